@@ -1,0 +1,52 @@
+// QuavStreamRoutines: the codec and the cipher the container applies to its
+// payload.
+//
+// Compressed stream: a 4-byte little-endian signed uncompressed size, then an
+// LZ77 + static-Huffman bit stream (8192-byte window, matches of 3..256 bytes,
+// codes rebuilt per block), most significant bit first, last byte zero-padded.
+//
+// Encrypted stream: the bytes, then p = 8 - ((size + 1) mod 8) bytes of value 1
+// and one byte holding p, enciphered block by block (Blowfish, 16 rounds, ECB,
+// each 32-bit half little-endian). The key's bytes are used directly, its
+// length taken modulo 256.
+//
+// Every call keeps its working state in a per-call object: the routines are
+// re-entrant and may run on several threads at once.
+#pragma once
+
+#include <string_view>
+
+namespace kadrix {
+
+class Stream;
+class MemoryStream;
+
+namespace QuavStreamRoutines {
+
+// Compresses source from its position to its end, writing the compressed form
+// at dest's position. Source is left at its end, dest after the last byte.
+// Never fails on data; stream errors pass through.
+void CompressStream(Stream& source, Stream& dest);
+
+// Decompresses the compressed form at source's position into dest at dest's
+// position, producing exactly the stated number of bytes. Throws ECorruptFile
+// "Compressed file is corrupt" on a stream that is not decodable; dest then
+// keeps the whole 8192-byte chunks produced before the error.
+void DecompressStream(Stream& source, Stream& dest);
+
+// Encrypts the whole content of stream in place (it grows by the padding, 1 to
+// 9 bytes); the position is left at the new end. An empty stream is left alone.
+// Throws kadrix::Exception for an empty key (or one whose length is a multiple
+// of 256) and EWeakKey for a key the cipher refuses; the stream is then
+// unchanged.
+void EncryptStream(MemoryStream& stream, std::string_view key);
+
+// Decrypts the whole content of stream in place and removes the padding; the
+// position is left at the new end. An empty stream is left alone. A key the
+// cipher refuses leaves the stream unchanged (files written by other copies of
+// the program that way still open). Throws for an empty key, and when the
+// deciphered count byte exceeds size - 1 (wrong key or damage).
+void DecryptStream(MemoryStream& stream, std::string_view key);
+
+}  // namespace QuavStreamRoutines
+}  // namespace kadrix

@@ -1,0 +1,19 @@
+// Small helpers the tests share: deterministic byte patterns and file I/O.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kadrix::test {
+
+// Reproducible pseudo-random bytes (xorshift), the same on every machine.
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed = 1);
+// English-like text with repetition, for compression tests.
+std::vector<uint8_t> textBytes(size_t n);
+std::vector<uint8_t> readFile(const std::string& path);
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Parses "01 02 ff" (whitespace ignored) into bytes.
+std::vector<uint8_t> hexBytes(const std::string& hex);
+
+}  // namespace kadrix::test
