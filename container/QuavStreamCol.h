@@ -1,0 +1,143 @@
+// TQuavStreams: a set of named byte streams (entries) held in memory and
+// written to one container file, or read back from one.
+//
+// Container file (little-endian):
+//   byte 0   0x26 '&' when the payload is compressed, 0x20 otherwise
+//            (reading: anything but 0x26 means stored)
+//   byte 1   0x2A '*' when the payload is encrypted, 0x20 otherwise
+//            (reading: anything but 0x2A means not encrypted)
+//   2..end   the entries block, compressed if byte 0 says so, then encrypted
+//            if byte 1 says so
+// Entries block: signature 01 02 03 04 05 06 07 08, a signed 32-bit count N
+// (N <= 0: no entries), then N entries, each a 16-bit name length L, L name
+// bytes, a signed 32-bit data size S and S data bytes. Readers ignore what
+// follows the last entry.
+//
+// Entries are kept sorted by name ignoring letter case (ASCII and the
+// Windows-1250 letters), and names are unique ignoring case: adding under a
+// name already present replaces the bytes and keeps the first spelling.
+//
+// Errors: a payload that cannot be decoded (wrong key, damage, a file of
+// another kind) calls OnCorrupt once and raises ECorruptFile "Plik jest
+// uszkodzony."; an entry whose data runs past the payload raises EReadError;
+// file open/create errors pass through. A failed load leaves Compressed,
+// Encrypted and Key unchanged. Saving with Encrypted set and a key the cipher
+// refuses raises EWeakKey before anything is written.
+//
+// The component owns its entries' memory streams. It is not thread-safe; use
+// one instance from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/ECorruptFile.h"
+#include "platform/MemoryStream.h"
+
+namespace kadrix {
+
+class Stream;
+
+class TQuavStreams {
+ public:
+  // Asked for the key while an encrypted file is loaded; whatever it returns,
+  // the empty string included, is the key tried.
+  using TOnAskForKey = std::function<std::string(TQuavStreams& sender)>;
+  // Told that a file is being rejected as damaged, just before ECorruptFile.
+  using TNotifyEvent = std::function<void(TQuavStreams& sender)>;
+
+  // Longest name an entry can have (the name length is a 16-bit field).
+  static constexpr size_t kMaxNameLength = 65535;
+
+  // Compressed true, Encrypted false, Key empty, no events, no entries.
+  TQuavStreams();
+  ~TQuavStreams();
+  TQuavStreams(const TQuavStreams&) = delete;
+  TQuavStreams& operator=(const TQuavStreams&) = delete;
+
+  // Saving compresses the payload. After a successful load: whether the file
+  // read was compressed.
+  bool Compressed() const { return compressed_; }
+  void SetCompressed(bool value) { compressed_ = value; }
+  // Saving encrypts the payload, but only if Key is not empty. After a
+  // successful load: whether the file read was encrypted.
+  bool Encrypted() const { return encrypted_; }
+  void SetEncrypted(bool value) { encrypted_ = value; }
+  // The key, 8-bit characters (Windows-1250) used as bytes. After a successful
+  // load of an encrypted file: the key it was read with.
+  const std::string& Key() const { return key_; }
+  void SetKey(std::string value);
+
+  const TOnAskForKey& OnAskForKey() const { return onAskForKey_; }
+  void SetOnAskForKey(TOnAskForKey handler) { onAskForKey_ = std::move(handler); }
+  const TNotifyEvent& OnCorrupt() const { return onCorrupt_; }
+  void SetOnCorrupt(TNotifyEvent handler) { onCorrupt_ = std::move(handler); }
+
+  // Adds a copy of stream's whole content (read from its start; stream is left
+  // at its end) as the entry name. An empty name or no stream does nothing.
+  // Throws kadrix::Exception for a name longer than kMaxNameLength bytes.
+  void AddStream(const std::string& name, Stream* stream);
+  void AddStream(const std::string& name, Stream& stream) { AddStream(name, &stream); }
+  // Same, but takes stream's bytes over without copying; stream is left empty.
+  void AddStream(const std::string& name, MemoryStream&& stream);
+
+  // Appends the entry's whole content to dest at dest's position, then sets
+  // dest's position to 0 (also when the name is absent). An empty name does
+  // nothing at all. The name is looked up ignoring case.
+  void GetStream(const std::string& name, Stream& dest) const;
+  // The entry's stream, or nullptr when absent; valid until the entries change.
+  // Readers start from data(), whatever the stream's position.
+  const MemoryStream* FindStream(const std::string& name) const;
+  // Moves the entry's bytes into dest (its old content released, position 0)
+  // and removes the entry. Returns false, leaving dest alone, when absent.
+  bool TakeStream(const std::string& name, MemoryStream& dest);
+
+  // Number of entries and their names, in the sorted order.
+  size_t StreamCount() const { return entries_.size(); }
+  const std::string& StreamName(size_t index) const { return entries_.at(index).name; }
+
+  // Releases all entries.
+  void ClearStreams();
+
+  // Creates (truncates) the file and saves into it; the file is closed also
+  // when saving fails.
+  void SaveToFile(const std::string& fileName);
+  // Writes the two flag bytes and the payload at dest's position.
+  void SaveToStream(Stream& dest);
+  // Opens the existing file and loads from it; closed also when loading fails.
+  void LoadFromFile(const std::string& fileName);
+  // Reads a container from the whole of src, replacing the entries.
+  void LoadFromStream(Stream& src);
+
+ private:
+  struct Entry {
+    std::string name;
+    std::unique_ptr<MemoryStream> stream;
+  };
+
+  void WriteEntries(Stream& dest) const;
+  static void WriteEntryName(Stream& dest, const std::string& name);
+  void ReadEntries(MemoryStream& entries);
+  std::string ReadEntryName(MemoryStream& entries);
+  void CheckSignature(MemoryStream& stream);
+  [[noreturn]] void RaiseCorrupt();
+
+  // Puts (name, stream) at its sorted place, or replaces the bytes of the
+  // entry whose name equals it ignoring case.
+  void putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream);
+  // Index of the first entry not ordered before name.
+  size_t lowerBound(const std::string& name) const;
+  int64_t entriesBlockSize() const;
+
+  bool compressed_ = true;
+  bool encrypted_ = false;
+  std::string key_;
+  TOnAskForKey onAskForKey_;
+  TNotifyEvent onCorrupt_;
+  std::vector<Entry> entries_;  // the StreamList, kept sorted
+};
+
+}  // namespace kadrix
