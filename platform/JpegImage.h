@@ -1,0 +1,90 @@
+// JpegImage: one JPEG picture, kept as its compressed bytes, over libjpeg.
+//
+// Loading keeps the bytes exactly as given and reads the header at once
+// (width, height, grayscale, number of scans); the progressive flag is then
+// set to "more than one scan". decode() decompresses at full scale with the
+// default parameters into a 24-bit BGR bitmap (QImage::Format_BGR888), or into
+// an 8-bit palette of gray levels (Format_Indexed8) for a grayscale JPEG; CMYK
+// and YCCK pictures are converted to BGR. encode() replaces the bytes by the
+// bitmap encoded at quality 90 with baseline tables, YCbCr (never grayscale),
+// progressive when the flag is set; it leaves the flag alone.
+//
+// Errors: every libjpeg failure raises EJpegError "JPEG error #N" with N
+// libjpeg's message code; the object then keeps the bytes it was given (a
+// failed load leaves no header values). Not thread-safe per object; separate
+// objects may be used on separate threads.
+#pragma once
+
+// Qt
+#include <QImage>
+#include <QString>
+
+// Local
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace kadrix {
+
+class Stream;
+
+// A libjpeg failure; the message is "JPEG error #N".
+class EJpegError : public Exception {
+ public:
+  explicit EJpegError(int code);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class JpegImage {
+ public:
+  JpegImage() = default;
+
+  // Takes the bytes (copied, or moved in) and reads the header.
+  void loadFromBytes(std::span<const uint8_t> bytes);
+  void loadFromBytes(std::vector<uint8_t>&& bytes);
+  // Takes every byte of source from its position to its end.
+  void loadFromStream(Stream& source);
+  // Reads the whole file. File errors raise EFOpenError / EReadError.
+  void loadFromFile(const QString& path);
+
+  // Decompresses the held bytes. Throws EJpegError.
+  QImage decode() const;
+  // Replaces the bytes by bitmap encoded as described above; the bitmap is
+  // converted to 24-bit first. Width and height become the bitmap's.
+  void encode(const QImage& bitmap);
+
+  // The compressed bytes exactly as loaded or encoded.
+  std::span<const uint8_t> bytes() const { return bytes_; }
+  int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
+  bool empty() const { return bytes_.empty(); }
+  void clear();
+  // Writes the bytes at out's position.
+  void saveToStream(Stream& out) const;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool grayscale() const { return grayscale_; }
+  // Start-of-scan markers found in the loaded bytes (0 after encode()).
+  int scanCount() const { return scanCount_; }
+
+  // Progressive output for encode(); starts clear, set by every load.
+  bool progressive() const { return progressive_; }
+  void setProgressive(bool value) { progressive_ = value; }
+
+ private:
+  void readHeader();
+
+  std::vector<uint8_t> bytes_;
+  int width_ = 0;
+  int height_ = 0;
+  bool grayscale_ = false;
+  int scanCount_ = 0;
+  bool progressive_ = false;
+};
+
+}  // namespace kadrix

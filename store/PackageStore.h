@@ -1,0 +1,164 @@
+// PackageStore: the one open package held in memory, the shared picture
+// objects beside it, the inner package format and the picture operations.
+//
+// The main window owns one store. Pictures are slots 1..ImageCount of
+// ImageTable; slot 0 is the template record, never saved. PackageData is the
+// data block: every picture's JPEG bytes, found only through Offset and Size.
+//
+// Inner package (little-endian): count N (signed 32-bit), N records of 32
+// bytes, DataSize (signed 32-bit), DataSize bytes of data block. Readers
+// ignore anything after the data block.
+//
+// Window steps are not done here. The store reports through results and
+// exceptions, and the caller repaints, updates fields and shows messages:
+//   - PictureKind returns -1 and Ajouter/Wstawiaj return -1 for a refused
+//     extension; the caller shows kUnsupportedPictureText.
+//   - a damaged inner package raises ECorruptFile with a message naming the
+//     fault; file and stream errors raise EStreamError subclasses; pictures
+//     that cannot be read raise EJpegError or kadrix::Exception naming the
+//     file.
+// Every operation that fails leaves the package (records, count, data block,
+// PackageName) exactly as it was. Not thread-safe: one thread uses the store.
+#pragma once
+
+// Qt
+#include <QImage>
+#include <QString>
+
+// Local
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/Thumbnails.h"
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+#include "store/TImageRecord.h"
+
+namespace kadrix {
+
+class Stream;
+
+// The message shown when PictureKind refuses a file.
+inline constexpr const char* kUnsupportedPictureText = "Ten format obrazu nie jest uznawany przez program.";
+// The name of the one container entry that holds the inner package.
+inline constexpr const char* PayloadEntryName = "k#z5i3t";
+
+// ".bmp" for Kind 0, ".jpg" for Kind 1, "?" for any other value.
+const char* KindExtension(int32_t kind);
+
+// The part of fileName before its first "." (all of it when there is none).
+QString NomPaquet(const QString& fileName);
+// The file-name part of path: what follows its last '/'.
+QString fileNamePart(const QString& path);
+// The extension of path's file-name part from its last "." on, or empty.
+QString pictureExtension(const QString& path);
+// 0 for ".bmp", 1 for ".jpg" and ".jpe" (A-Z compared as a-z), -1 otherwise.
+int PictureKind(const QString& extension);
+// The picture name for a file: its file-name part before the first ".", cut
+// to 11 characters, as Windows-1250 bytes (unknown characters become '?').
+std::string NomImage(const QString& path);
+
+class PackageStore {
+ public:
+  PackageStore();
+  ~PackageStore();
+  PackageStore(const PackageStore&) = delete;
+  PackageStore& operator=(const PackageStore&) = delete;
+
+  // --- Shared objects ------------------------------------------------------
+  // Creates SourceBitmap, JpegImage, StripBitmap, BlankCell (drawn),
+  // ThumbBitmap, PackageData and SaveBuffer afresh, in that order.
+  void CreateSharedObjects();
+  // Releases them, in the same order.
+  void FreeSharedObjects();
+
+  // --- Package -------------------------------------------------------------
+  // Makes an empty package: count 0, the template alone in slot 0, an empty
+  // data block. PackageName is the caller's to set.
+  void resetToEmptyPackage();
+
+  // Reads the inner package in the file at path and replaces the package by
+  // it; PackageName := NomPaquet(file-name part of path). The package is
+  // checked before anything is replaced (ECorruptFile); on any failure the
+  // previous package stays exactly as it was.
+  void ChargerUnPaquet(const QString& path);
+  // Same, reading from source at its position; fileName gives PackageName.
+  void ChargerUnPaquet(Stream& source, const QString& fileName);
+  // Same, taking inner's bytes over without copying the data block (it is
+  // moved to the front in place). On success inner is left empty; on failure
+  // it is unchanged.
+  void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName);
+
+  // Empties SaveBuffer and writes the inner package into it. The package is
+  // unchanged, apart from PackageData's position.
+  void WritePackage();
+  // Like WritePackage, but moves the data block into SaveBuffer instead of
+  // copying it: PackageData is empty afterwards and SaveBuffer holds the inner
+  // package. restorePackageData() moves the bytes back while SaveBuffer still
+  // holds them; callers that hand SaveBuffer away (the container's moving
+  // AddStream) keep the package only in the file.
+  void movePackageIntoSaveBuffer();
+  void restorePackageData();
+
+  // Rebuilds PackageData with only the bytes of pictures 1..ImageCount, back
+  // to back in table order, updating each Offset. On failure nothing changes.
+  void ReorganizujPakiet();
+
+  // --- Pictures ------------------------------------------------------------
+  // Appends the picture of PickedFile as the last picture. Returns the new
+  // slot, or -1 when PictureKind refuses the extension (nothing changes). A
+  // file that cannot be read or decoded raises and leaves the package as it
+  // was.
+  int32_t Ajouter();
+  // Inserts the picture of PickedFile at slot currentIndex (1..ImageCount);
+  // the pictures from there on move one slot up. Returns currentIndex, or -1
+  // as Ajouter. An invalid index raises std::out_of_range and changes nothing.
+  int32_t Wstawiaj(int32_t currentIndex);
+  // Deletes picture index (1..ImageCount): the later records move down a slot,
+  // the count falls by one, and the data block is compacted. The table keeps
+  // its length. An invalid index raises std::out_of_range.
+  void deletePicture(int32_t index);
+
+  // Decodes record's picture into JpegImage and SourceBitmap.
+  void LoadImageBitmap(TImageRecord record);
+  // Fits SourceBitmap into one cell: ThumbBitmap and the four fit values.
+  void FormatujMiniaturki();
+
+  // Decodes record's picture, then writes it in its source format: the stored
+  // JPEG bytes unchanged for Kind 1 (and any kind but 0), SourceBitmap as a BMP
+  // file (24-bit, or 8-bit palette for gray) for Kind 0.
+  void writePictureInSourceFormat(const TImageRecord& record, Stream& out);
+  // Same, to a file, created or replaced.
+  void writePictureInSourceFormat(const TImageRecord& record, const QString& path);
+
+  // The record of picture index, or nullptr when index is not 1..ImageCount.
+  const TImageRecord* picture(int32_t index) const;
+
+  // --- State ---------------------------------------------------------------
+  std::vector<TImageRecord> ImageTable;  // slot 0 template; may be longer than ImageCount + 1
+  int32_t ImageCount = 0;
+  MemoryStream PackageData;  // the data block
+  MemoryStream SaveBuffer;   // the inner package assembled for saving
+  QString PackageName;       // working name; empty until created or opened
+  QString AppDir;            // the program's folder, with a trailing '/'
+  QString PickedFile;        // the picture file being added or inserted
+  TImageRecord ClipboardRecord;
+
+  QImage SourceBitmap;              // last decoded picture, full size
+  kadrix::JpegImage JpegImage;      // the JPEG codec object
+  QImage StripBitmap;               // the strip's off-screen picture (windows' content)
+  QImage BlankCell;                 // white cell with a black outline
+  QImage ThumbBitmap;               // last fitted thumbnail
+  int32_t ThumbWidth = 0;
+  int32_t ThumbHeight = 0;
+  int32_t ThumbOffsetX = 0;
+  int32_t ThumbOffsetY = 0;
+
+ private:
+  // Reads PickedFile into JpegImage (encoding a BMP); returns its kind or -1.
+  int32_t loadPickedFile(std::string& name);
+  void replacePackage(std::vector<TImageRecord>&& records, MemoryStream& data, const QString& fileName);
+};
+
+}  // namespace kadrix
