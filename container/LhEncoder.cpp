@@ -43,7 +43,11 @@ constexpr int kThreshold = lh::kMinMatch;            // 3
 constexpr int kWindowBytes = 2 * kDicSize + kMaxMatch;  // 16640
 constexpr uint16_t kPercFlag = 0x8000;
 constexpr int kListHeads = kDicSize * 2;             // next[] entries from 16384 on are list heads
-// List heads run from hash(0, 0) to hash(last root, 255).
+// Child lists: the children of node q whose edge starts with byte c are found
+// in the list headed at hash(q, c) = q + 16c + 16384. For a given q, distinct
+// bytes always get distinct lists, so a list holds at most one child of any q
+// and a child is recognised by its parent alone. Heads run up to
+// hash(last root, 255).
 constexpr int kNextSize = kListHeads + (kDicSize + 255) + 16 * 255 + 1;  // 28912
 constexpr int kBlockBufferSize = 16384;
 constexpr int kBlockFlushAt = kBlockBufferSize - 3 * 8;  // 16360: a group of eight matches still fits
@@ -91,9 +95,15 @@ class Encoder {
   std::array<uint8_t, kDicSize + 256> depth_{};
   std::array<uint16_t, kDicSize + 256> position_{};
   std::array<uint8_t, kDicSize + 256> childCount_{};
-  std::array<uint16_t, kDicSize * 2> parent_{};
-  std::array<uint16_t, kNextSize> next_{};
-  std::array<uint16_t, kDicSize * 2> prev_{};
+  // parent, forward and backward links of one node side by side, so that a
+  // walk touches one cache line per node. List heads use only the forward link.
+  struct Links {
+    uint16_t next, prev, parent;
+  };
+  std::array<Links, kNextSize> links_{};
+  uint16_t& next_at(int i) { return links_[i].next; }
+  uint16_t& prev_at(int i) { return links_[i].prev; }
+  uint16_t& parent_at(int i) { return links_[i].parent; }
   int scanPos_ = 0;
   int remainder_ = 0;
   int matchLen_ = 0;
@@ -132,34 +142,34 @@ class Encoder {
 // --- trie -----------------------------------------------------------------
 
 int Encoder::findChild(int q, int c) {
-  int r = next_[hash(q, c)];
-  parent_[0] = static_cast<uint16_t>(q);  // stop marker
-  while (parent_[r] != q) r = next_[r];
+  int r = next_at(hash(q, c));
+  parent_at(0) = static_cast<uint16_t>(q);  // stop marker
+  while (parent_at(r) != q) r = next_at(r);
   return r;
 }
 
 void Encoder::makeChild(int q, int c, int r) {
   const int h = hash(q, c);
-  const int t = next_[h];
-  next_[h] = static_cast<uint16_t>(r);
-  next_[r] = static_cast<uint16_t>(t);
-  prev_[t] = static_cast<uint16_t>(r);
-  prev_[r] = static_cast<uint16_t>(h);
-  parent_[r] = static_cast<uint16_t>(q);
+  const int t = next_at(h);
+  next_at(h) = static_cast<uint16_t>(r);
+  next_at(r) = static_cast<uint16_t>(t);
+  prev_at(t) = static_cast<uint16_t>(r);
+  prev_at(r) = static_cast<uint16_t>(h);
+  parent_at(r) = static_cast<uint16_t>(q);
   childCount_[q]++;
 }
 
 void Encoder::splitNode(int old) {
   const int n = avail_;
-  avail_ = next_[n];
+  avail_ = next_at(n);
   childCount_[n] = 0;
-  int t = prev_[old];
-  prev_[n] = static_cast<uint16_t>(t);
-  next_[t] = static_cast<uint16_t>(n);
-  t = next_[old];
-  next_[n] = static_cast<uint16_t>(t);
-  prev_[t] = static_cast<uint16_t>(n);
-  parent_[n] = parent_[old];
+  int t = prev_at(old);
+  prev_at(n) = static_cast<uint16_t>(t);
+  next_at(t) = static_cast<uint16_t>(n);
+  t = next_at(old);
+  next_at(n) = static_cast<uint16_t>(t);
+  prev_at(t) = static_cast<uint16_t>(n);
+  parent_at(n) = parent_at(old);
   depth_[n] = static_cast<uint8_t>(matchLen_);
   position_[n] = static_cast<uint16_t>(scanPos_);
   makeChild(n, text_[matchPos_ + matchLen_], old);
@@ -175,15 +185,15 @@ void Encoder::insertString() {
     // the previous match: start from the node reached through that match.
     matchLen_--;
     r = (matchPos_ + 1) | kDicSize;
-    while ((q = parent_[r]) == 0) r = next_[r];
+    while ((q = parent_at(r)) == 0) r = next_at(r);
     while (depth_[q] >= matchLen_) {
       r = q;
-      q = parent_[q];
+      q = parent_at(q);
     }
     int t = q;
     while (position_[t] & kPercFlag) {
       position_[t] = static_cast<uint16_t>(scanPos_);
-      t = parent_[t];
+      t = parent_at(t);
     }
     if (t < kDicSize) position_[t] = static_cast<uint16_t>(scanPos_ | kPercFlag);
   } else {
@@ -232,26 +242,26 @@ void Encoder::insertString() {
 
   // A full-length match against leaf r: the new leaf takes r's place, and r's
   // forward link points at its replacement for a later shortcut that lands on r.
-  int t = prev_[r];
-  prev_[scanPos_] = static_cast<uint16_t>(t);
-  next_[t] = static_cast<uint16_t>(scanPos_);
-  t = next_[r];
-  next_[scanPos_] = static_cast<uint16_t>(t);
-  prev_[t] = static_cast<uint16_t>(scanPos_);
-  parent_[scanPos_] = static_cast<uint16_t>(q);
-  parent_[r] = 0;
-  next_[r] = static_cast<uint16_t>(scanPos_);
+  int t = prev_at(r);
+  prev_at(scanPos_) = static_cast<uint16_t>(t);
+  next_at(t) = static_cast<uint16_t>(scanPos_);
+  t = next_at(r);
+  next_at(scanPos_) = static_cast<uint16_t>(t);
+  prev_at(t) = static_cast<uint16_t>(scanPos_);
+  parent_at(scanPos_) = static_cast<uint16_t>(q);
+  parent_at(r) = 0;
+  next_at(r) = static_cast<uint16_t>(scanPos_);
 }
 
 // Removes leaf scanPos_, the string that has just left the window.
 void Encoder::removeString() {
-  if (parent_[scanPos_] == 0) return;
-  int r = prev_[scanPos_];
-  int s = next_[scanPos_];
-  next_[r] = static_cast<uint16_t>(s);
-  prev_[s] = static_cast<uint16_t>(r);
-  r = parent_[scanPos_];
-  parent_[scanPos_] = 0;
+  if (parent_at(scanPos_) == 0) return;
+  int r = prev_at(scanPos_);
+  int s = next_at(scanPos_);
+  next_at(r) = static_cast<uint16_t>(s);
+  prev_at(s) = static_cast<uint16_t>(r);
+  r = parent_at(scanPos_);
+  parent_at(scanPos_) = 0;
   if (r >= kDicSize) return;  // a root
   if (--childCount_[r] > 1) return;
 
@@ -259,14 +269,14 @@ void Encoder::removeString() {
   int t = position_[r] & ~kPercFlag;
   if (t >= scanPos_) t -= kDicSize;
   s = t;
-  int q = parent_[r];
+  int q = parent_at(r);
   int u;
   while ((u = position_[q]) & kPercFlag) {
     u &= ~kPercFlag;
     if (u >= scanPos_) u -= kDicSize;
     if (u > s) s = u;
     position_[q] = static_cast<uint16_t>(s | kDicSize);
-    q = parent_[q];
+    q = parent_at(q);
   }
   if (q < kDicSize) {
     u = position_[q];
@@ -276,19 +286,19 @@ void Encoder::removeString() {
   }
 
   s = findChild(r, text_[t + depth_[r]]);
-  t = prev_[s];
-  u = next_[s];
-  next_[t] = static_cast<uint16_t>(u);
-  prev_[u] = static_cast<uint16_t>(t);
-  t = prev_[r];
-  next_[t] = static_cast<uint16_t>(s);
-  prev_[s] = static_cast<uint16_t>(t);
-  t = next_[r];
-  prev_[t] = static_cast<uint16_t>(s);
-  next_[s] = static_cast<uint16_t>(t);
-  parent_[s] = parent_[r];
-  parent_[r] = 0;
-  next_[r] = static_cast<uint16_t>(avail_);
+  t = prev_at(s);
+  u = next_at(s);
+  next_at(t) = static_cast<uint16_t>(u);
+  prev_at(u) = static_cast<uint16_t>(t);
+  t = prev_at(r);
+  next_at(t) = static_cast<uint16_t>(s);
+  prev_at(s) = static_cast<uint16_t>(t);
+  t = next_at(r);
+  prev_at(t) = static_cast<uint16_t>(s);
+  next_at(s) = static_cast<uint16_t>(t);
+  parent_at(s) = parent_at(r);
+  parent_at(r) = 0;
+  next_at(r) = static_cast<uint16_t>(avail_);
   avail_ = r;
 }
 
@@ -572,8 +582,8 @@ void Encoder::run() {
 
   // Trie: roots have depth 1 and position 0; branch nodes 1..8191 are free.
   for (int i = kDicSize; i < kDicSize + 256; ++i) depth_[i] = 1;
-  for (int i = 1; i < kDicSize; ++i) next_[i] = static_cast<uint16_t>(i + 1);
-  next_[kDicSize - 1] = 0;
+  for (int i = 1; i < kDicSize; ++i) next_at(i) = static_cast<uint16_t>(i + 1);
+  next_at(kDicSize - 1) = 0;
   avail_ = 1;
 
   // The window starts zeroed (text_ is value-initialised), so bytes past the
