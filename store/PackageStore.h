@@ -85,9 +85,9 @@ class PackageStore {
   void ChargerUnPaquet(const QString& path);
   // Same, reading from source at its position; fileName gives PackageName.
   void ChargerUnPaquet(Stream& source, const QString& fileName);
-  // Same, taking inner's bytes over without copying the data block (it is
-  // moved to the front in place). On success inner is left empty; on failure
-  // it is unchanged.
+  // Same, reading inner from its start and taking its bytes over without
+  // copying the data block (it is moved to the front in place). On success
+  // inner is left empty; on failure it is unchanged.
   void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName);
 
   // Empties SaveBuffer and writes the inner package into it. The package is
@@ -96,8 +96,9 @@ class PackageStore {
   // Like WritePackage, but moves the data block into SaveBuffer instead of
   // copying it: PackageData is empty afterwards and SaveBuffer holds the inner
   // package. restorePackageData() moves the bytes back while SaveBuffer still
-  // holds them; callers that hand SaveBuffer away (the container's moving
-  // AddStream) keep the package only in the file.
+  // holds them (it raises std::logic_error when it does not); callers that
+  // hand SaveBuffer away (the container's moving AddStream) keep the package
+  // only in the file.
   void movePackageIntoSaveBuffer();
   void restorePackageData();
 
@@ -156,9 +157,13 @@ class PackageStore {
   int32_t ThumbOffsetY = 0;
 
  private:
-  // Reads PickedFile into JpegImage (encoding a BMP); returns its kind or -1.
-  int32_t loadPickedFile(std::string& name);
-  void replacePackage(std::vector<TImageRecord>&& records, MemoryStream& data, const QString& fileName);
+  // Reads PickedFile into JpegImage (and SourceBitmap for a BMP, which is
+  // then encoded) and returns the record to store, or Kind -1 when refused.
+  TImageRecord loadPickedFile(const TImageRecord& base);
+  // Appends JpegImage's bytes to PackageData and sets record's Offset and Size.
+  void appendJpegBytes(TImageRecord& record);
+  // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
+  void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
 };
 
 }  // namespace kadrix

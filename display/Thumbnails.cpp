@@ -1,0 +1,157 @@
+#include "display/Thumbnails.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+
+namespace kadrix {
+
+namespace {
+
+// Nearest integer, halfway going to the even one (the default rounding mode),
+// limited to last.
+int64_t nearestLimited(double t, int64_t last) {
+  const auto v = static_cast<int64_t>(std::nearbyint(t));
+  return std::min(v, last);
+}
+
+// Box ends for each target index: start nearest(i * s), end nearest(i * s + s).
+void boxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_t>& from,
+             std::vector<int64_t>& to) {
+  from.resize(static_cast<size_t>(targetLength));
+  to.resize(static_cast<size_t>(targetLength));
+  for (int32_t i = 0; i < targetLength; ++i) {
+    double t = static_cast<double>(i) * step;
+    from[i] = nearestLimited(t, last);
+    t = t + step;
+    to[i] = nearestLimited(t, last);
+  }
+}
+
+uint8_t clampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+}  // namespace
+
+QImage makeBlankCell() {
+  QImage cell(CellWidth, CellHeight, QImage::Format_BGR888);
+  cell.fill(Qt::white);
+  for (int x = 0; x < CellWidth; ++x) {
+    std::memset(cell.scanLine(0) + 3 * x, 0, 3);
+    std::memset(cell.scanLine(CellHeight - 1) + 3 * x, 0, 3);
+  }
+  for (int y = 0; y < CellHeight; ++y) {
+    std::memset(cell.scanLine(y), 0, 3);
+    std::memset(cell.scanLine(y) + 3 * (CellWidth - 1), 0, 3);
+  }
+  return cell;
+}
+
+void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
+                     QImage& SourceBitmap) {
+  const int64_t offset = record.Offset;
+  const int64_t size = record.Size;
+  if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
+  PackageData.seek(offset + size);
+  JpegImage.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  SourceBitmap = JpegImage.decode();
+}
+
+ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap) {
+  // Products in 64 bits: the same results as 32-bit arithmetic wherever that
+  // does not overflow, and no overflow for tall pictures.
+  int64_t w = SourceBitmap.width();
+  int64_t h = SourceBitmap.height();
+  bool shrunk = false;
+  if (w > CellWidth) {
+    h = h * CellWidth / w;
+    w = CellWidth;
+    shrunk = true;
+  }
+  if (h > CellHeight) {
+    w = w * CellHeight / h;
+    h = CellHeight;
+    shrunk = true;
+  }
+  ThumbnailFit fit;
+  fit.ThumbWidth = static_cast<int32_t>(w);
+  fit.ThumbHeight = static_cast<int32_t>(h);
+  fit.resampled = shrunk;
+  if (shrunk) {
+    ResampleBitmap(SourceBitmap, ThumbBitmap, fit.ThumbWidth, fit.ThumbHeight, true);
+  } else {
+    // Already fits: copied pixel for pixel, into a 24-bit thumbnail like the
+    // resampled ones.
+    ThumbBitmap = SourceBitmap.copy(0, 0, fit.ThumbWidth, fit.ThumbHeight);
+    if (ThumbBitmap.format() != QImage::Format_BGR888) {
+      ThumbBitmap = ThumbBitmap.convertToFormat(QImage::Format_BGR888);
+    }
+  }
+  fit.ThumbOffsetX = w < CellWidth ? static_cast<int32_t>((CellWidth - w) / 2) : 0;
+  fit.ThumbOffsetY = h < CellHeight ? static_cast<int32_t>((CellHeight - h) / 2) : 0;
+  return fit;
+}
+
+void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int32_t NewHeight, bool Notify,
+                    const std::function<void()>& changed) {
+  // A source of another format is read through a 24-bit copy, so Source itself
+  // keeps its format.
+  const QImage converted =
+      Source.format() == QImage::Format_BGR888 ? Source : Source.convertToFormat(QImage::Format_BGR888);
+  const int32_t targetWidth = std::max<int32_t>(NewWidth, 1);
+  const int32_t targetHeight = std::max<int32_t>(NewHeight, 1);
+  Target = QImage(targetWidth, targetHeight, QImage::Format_BGR888);
+  if (Target.isNull()) throw Exception("Za mało pamięci na miniaturę.");
+
+  const int64_t srcWidth = converted.width();
+  const int64_t srcHeight = converted.height();
+  if (srcWidth == 0 || srcHeight == 0) {
+    Target.fill(Qt::white);
+  } else {
+    const double sx = static_cast<double>(srcWidth) / targetWidth;
+    const double sy = static_cast<double>(srcHeight) / targetHeight;
+    std::vector<int64_t> x0, x1, y0, y1;
+    boxEnds(targetWidth, sx, srcWidth - 1, x0, x1);
+    boxEnds(targetHeight, sy, srcHeight - 1, y0, y1);
+
+    // Sums for one target row, accumulated source row by source row so that
+    // every source row is read straight through once per target row it
+    // falls in.
+    std::vector<uint64_t> sums(static_cast<size_t>(targetWidth) * 3);
+    for (int32_t r = 0; r < targetHeight; ++r) {
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int64_t y = y0[r]; y <= y1[r]; ++y) {
+        const uint8_t* row = converted.constScanLine(static_cast<int>(y));
+        uint64_t* s = sums.data();
+        for (int32_t c = 0; c < targetWidth; ++c, s += 3) {
+          uint64_t b = 0, g = 0, red = 0;
+          const uint8_t* p = row + 3 * x0[c];
+          const uint8_t* end = row + 3 * (x1[c] + 1);
+          for (; p < end; p += 3) {
+            b += p[0];
+            g += p[1];
+            red += p[2];
+          }
+          s[0] += b;
+          s[1] += g;
+          s[2] += red;
+        }
+      }
+      uint8_t* out = Target.scanLine(r);
+      const int64_t rows = y1[r] - y0[r] + 1;
+      for (int32_t c = 0; c < targetWidth; ++c, out += 3) {
+        const auto count = static_cast<uint64_t>(rows * (x1[c] - x0[c] + 1));
+        out[0] = clampByte(static_cast<int64_t>(sums[3 * c] / count));
+        out[1] = clampByte(static_cast<int64_t>(sums[3 * c + 1] / count));
+        out[2] = clampByte(static_cast<int64_t>(sums[3 * c + 2] / count));
+      }
+    }
+  }
+  if (Notify && changed) changed();
+}
+
+}  // namespace kadrix

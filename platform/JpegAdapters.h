@@ -1,0 +1,44 @@
+// The two adapters through which Kadrix talks to libjpeg, and nothing else.
+//
+// JpegErrorManager: error_exit records the message code and longjmps back to
+// the frame that armed `jump` with setjmp; warnings are silenced (libjpeg goes
+// on after them). The caller turns a jump into EJpegError in its own C++
+// frame, so no exception ever passes through libjpeg's frames.
+//
+// Memory source and vector destination: the decoder reads from one block of
+// bytes (an empty block fails with JERR_INPUT_EMPTY, a block that ends early
+// gets an EOI marker inserted, as libjpeg's own sources do); the encoder
+// writes into a std::vector that grows as needed (a failed allocation becomes
+// JERR_OUT_OF_MEMORY).
+//
+// Internal to platform/: only JpegImage.cpp includes this header.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace kadrix::jpeg {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;  // first, so libjpeg's pointer is also ours
+  std::jmp_buf jump;
+  int code = 0;
+};
+
+// Installs the manager as cinfo's error handler; call before jpeg_create_*.
+jpeg_error_mgr* installErrorManager(JpegErrorManager& manager);
+
+// Reads from [data, data + size); the block must outlive the decompression.
+void setMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size);
+
+// Writes into out (cleared first); out must outlive the compression. The
+// vector is trimmed to the bytes written when jpeg_finish_compress returns.
+void setVectorDestination(j_compress_ptr cinfo, std::vector<uint8_t>& out);
+
+}  // namespace kadrix::jpeg

@@ -1,0 +1,261 @@
+#include "platform/JpegImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include <QFile>
+
+#include "platform/FileStream.h"
+#include "platform/JpegAdapters.h"
+#include "platform/Stream.h"
+
+namespace kadrix {
+
+namespace {
+
+// A decoded picture larger than this many pixels is refused before any
+// memory is taken for it (a damaged header can claim 65500 x 65500).
+constexpr int64_t kMaxPixels = int64_t{1} << 28;
+constexpr int kRowsPerCall = 16;
+
+// Counts the start-of-scan markers, walking the marker segments and skipping
+// the entropy-coded data after each scan. Stops quietly at anything odd: the
+// count only feeds the progressive flag.
+int countScans(std::span<const uint8_t> b) {
+  const size_t n = b.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+  int scans = 0;
+  size_t i = 2;
+  while (i < n) {
+    if (b[i] != 0xFF) {  // stray bytes: look for the next marker, as decoders do
+      const void* ff = std::memchr(b.data() + i, 0xFF, n - i);
+      if (!ff) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(ff) - b.data());
+    }
+    while (i < n && b[i] == 0xFF) ++i;  // fill bytes
+    if (i >= n) break;
+    const uint8_t marker = b[i++];
+    if (marker == 0xD9) break;                                          // EOI
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (i + 2 > n) break;
+    const size_t length = (static_cast<size_t>(b[i]) << 8) | b[i + 1];
+    if (length < 2) break;
+    i += length;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte) or a
+    // restart marker; anything else ends the scan.
+    while (i < n) {
+      const void* ff = std::memchr(b.data() + i, 0xFF, n - i);
+      if (!ff) {
+        i = n;
+        break;
+      }
+      i = static_cast<size_t>(static_cast<const uint8_t*>(ff) - b.data());
+      if (i + 1 >= n) {
+        i = n;
+        break;
+      }
+      const uint8_t next = b[i + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        i += 2;
+        continue;
+      }
+      break;
+    }
+  }
+  return scans;
+}
+
+QVector<QRgb> grayTable() {
+  QVector<QRgb> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+  return table;
+}
+
+// CMYK rows to BGR. Adobe's encoder stores the inks inverted (255 = no ink).
+void cmykRowToBgr(const uint8_t* in, uint8_t* out, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, in += 4, out += 3) {
+    int c = in[0], m = in[1], y = in[2], k = in[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    out[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    out[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    out[2] = static_cast<uint8_t>((c * k + 127) / 255);
+  }
+}
+
+struct HeaderInfo {
+  int width = 0;
+  int height = 0;
+  bool grayscale = false;
+};
+
+// Each routine below arms setjmp first and returns the libjpeg message code
+// (0 on success); only trivially destructible locals live across libjpeg
+// calls. The C++ callers throw.
+
+int readHeaderInto(const std::vector<uint8_t>& bytes, HeaderInfo& info) {
+  jpeg_decompress_struct cinfo;
+  jpeg::JpegErrorManager err;
+  cinfo.err = jpeg::installErrorManager(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.code ? err.code : JERR_UNKNOWN_MARKER;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg::setMemorySource(&cinfo, bytes.data(), bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  info.width = static_cast<int>(cinfo.image_width);
+  info.height = static_cast<int>(cinfo.image_height);
+  info.grayscale = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uint8_t>& cmykRow) {
+  jpeg_decompress_struct cinfo;
+  jpeg::JpegErrorManager err;
+  cinfo.err = jpeg::installErrorManager(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.code ? err.code : JERR_UNKNOWN_MARKER;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg::setMemorySource(&cinfo, bytes.data(), bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+
+  const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  // Default parameters throughout; only the output order is chosen, BGR being
+  // the same samples as the default RGB in the bitmap's order.
+  cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  if (static_cast<int64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+    ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(kMaxPixels));
+  }
+  jpeg_start_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width);
+  const int height = static_cast<int>(cinfo.output_height);
+  image = QImage(width, height, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+  if (image.isNull()) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 1);
+  if (cmyk) {
+    cmykRow.resize(static_cast<size_t>(width) * 4);
+    JSAMPROW row[1] = {cmykRow.data()};
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      jpeg_read_scanlines(&cinfo, row, 1);
+      cmykRowToBgr(cmykRow.data(), image.scanLine(y), width, cinfo.saw_Adobe_marker);
+    }
+  } else {
+    JSAMPROW rows[kRowsPerCall];
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      const int count = std::min(kRowsPerCall, height - y);
+      for (int i = 0; i < count; ++i) rows[i] = image.scanLine(y + i);
+      jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+int encodeInto(const QImage& bgr, bool progressive, std::vector<uint8_t>& out) {
+  jpeg_compress_struct cinfo;
+  jpeg::JpegErrorManager err;
+  cinfo.err = jpeg::installErrorManager(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return err.code ? err.code : JERR_UNKNOWN_MARKER;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg::setVectorDestination(&cinfo, out);
+  cinfo.image_width = static_cast<JDIMENSION>(bgr.width());
+  cinfo.image_height = static_cast<JDIMENSION>(bgr.height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);  // YCbCr, JFIF, standard Huffman tables
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row[1] = {const_cast<JSAMPLE*>(bgr.constScanLine(static_cast<int>(cinfo.next_scanline)))};
+    jpeg_write_scanlines(&cinfo, row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return 0;
+}
+
+}  // namespace
+
+EJpegError::EJpegError(int code) : Exception("JPEG error #" + std::to_string(code)), code_(code) {}
+
+void JpegImage::clear() {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  width_ = height_ = scanCount_ = 0;
+  grayscale_ = false;
+}
+
+void JpegImage::loadFromBytes(std::span<const uint8_t> bytes) {
+  loadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void JpegImage::loadFromBytes(std::vector<uint8_t>&& bytes) {
+  bytes_ = std::move(bytes);
+  width_ = height_ = scanCount_ = 0;
+  grayscale_ = false;
+  readHeader();
+}
+
+void JpegImage::loadFromStream(Stream& source) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(source.remaining(), 0)));
+  source.readBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  loadFromBytes(std::move(bytes));
+}
+
+void JpegImage::loadFromFile(const QString& path) {
+  FileStream file(QFile::encodeName(path).toStdString(), FileStream::Mode::Read);
+  loadFromStream(file);
+}
+
+void JpegImage::readHeader() {
+  HeaderInfo info;
+  if (const int code = readHeaderInto(bytes_, info)) throw EJpegError(code);
+  width_ = info.width;
+  height_ = info.height;
+  grayscale_ = info.grayscale;
+  scanCount_ = countScans(bytes_);
+  progressive_ = scanCount_ > 1;
+}
+
+QImage JpegImage::decode() const {
+  QImage image;
+  std::vector<uint8_t> cmykRow;
+  if (const int code = decodeInto(bytes_, image, cmykRow)) throw EJpegError(code);
+  if (image.format() == QImage::Format_Indexed8) image.setColorTable(grayTable());
+  return image;
+}
+
+void JpegImage::encode(const QImage& bitmap) {
+  const QImage bgr =
+      bitmap.format() == QImage::Format_BGR888 ? bitmap : bitmap.convertToFormat(QImage::Format_BGR888);
+  if (bgr.isNull() && !bitmap.isNull()) throw EJpegError(JERR_OUT_OF_MEMORY);
+  std::vector<uint8_t> out;
+  if (const int code = encodeInto(bgr, progressive_, out)) throw EJpegError(code);
+  bytes_ = std::move(out);
+  width_ = bgr.width();
+  height_ = bgr.height();
+  grayscale_ = false;
+  scanCount_ = 0;
+}
+
+void JpegImage::saveToStream(Stream& out) const { out.write(bytes_.data(), static_cast<int64_t>(bytes_.size())); }
+
+}  // namespace kadrix

@@ -1,0 +1,399 @@
+#include "store/PackageStore.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "container/ECorruptFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/Win1250.h"
+
+namespace kadrix {
+
+namespace {
+
+constexpr int64_t kHeaderBytes = 8;  // the count and DataSize
+// Largest BMP file Qt's reader may allocate for, in megabytes.
+constexpr int kBmpAllocationLimitMb = 2048;
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+int32_t readI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+void putI32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+[[noreturn]] void refuse(const QString& why) {
+  throw ECorruptFile(QStringLiteral("Pakiet jest uszkodzony: %1").arg(why).toStdString());
+}
+
+// The checks every inner package passes before it replaces the open one.
+// bytesAfterCount: how many bytes follow the count in the source.
+void checkCount(int32_t count, int64_t bytesAfterCount) {
+  if (count < 0 || int64_t{count} * TImageRecord::kSize + 4 > bytesAfterCount) {
+    refuse(QStringLiteral("liczba obrazów %1 nie zgadza się z długością pliku.").arg(count));
+  }
+}
+
+void checkRecords(const std::vector<TImageRecord>& records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].storedNameLength() > TImageRecord::kMaxNameLength) {
+      refuse(QStringLiteral("nazwa obrazu nr %1 jest dłuższa niż 11 znaków.").arg(i + 1));
+    }
+  }
+}
+
+void checkDataBlock(const std::vector<TImageRecord>& records, int32_t dataSize, int64_t bytesLeft) {
+  if (dataSize < 0 || dataSize > bytesLeft) {
+    refuse(QStringLiteral("rozmiar bloku danych %1 nie zgadza się z długością pliku.").arg(dataSize));
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    const TImageRecord& r = records[i];
+    if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > dataSize) {
+      refuse(QStringLiteral("obraz nr %1 wskazuje poza blok danych.").arg(i + 1));
+    }
+  }
+}
+
+std::vector<TImageRecord> decodeRecords(const uint8_t* p, int32_t count) {
+  std::vector<TImageRecord> records(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) records[i] = TImageRecord::decode(p + int64_t{i} * TImageRecord::kSize);
+  return records;
+}
+
+}  // namespace
+
+// --- Free helpers ------------------------------------------------------------
+
+const char* KindExtension(int32_t kind) {
+  switch (kind) {
+    case 0:
+      return ".bmp";
+    case 1:
+      return ".jpg";
+    default:
+      return "?";
+  }
+}
+
+QString NomPaquet(const QString& fileName) {
+  const qsizetype dot = fileName.indexOf(u'.');
+  return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+QString pictureExtension(const QString& path) {
+  const QString name = fileNamePart(path);
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+int PictureKind(const QString& extension) {
+  // Only A-Z are lowered; every other character is compared as it is.
+  QString lowered = extension;
+  for (QChar& c : lowered) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  if (lowered == u".bmp") return 0;
+  if (lowered == u".jpg" || lowered == u".jpe") return 1;
+  return -1;
+}
+
+std::string NomImage(const QString& path) {
+  const QString name = fileNamePart(path);
+  const qsizetype dot = name.indexOf(u'.');
+  return Win1250::fromUnicode(dot < 0 ? QStringView() : QStringView(name).left(dot),
+                              TImageRecord::kMaxNameLength);
+}
+
+// --- Shared objects ----------------------------------------------------------
+
+PackageStore::PackageStore() { CreateSharedObjects(); }
+
+PackageStore::~PackageStore() = default;
+
+void PackageStore::CreateSharedObjects() {
+  SourceBitmap = QImage();
+  JpegImage = kadrix::JpegImage();
+  StripBitmap = QImage();
+  BlankCell = makeBlankCell();
+  ThumbBitmap = QImage();
+  PackageData.clear();
+  SaveBuffer.clear();
+}
+
+void PackageStore::FreeSharedObjects() {
+  SourceBitmap = QImage();
+  JpegImage.clear();
+  StripBitmap = QImage();
+  BlankCell = QImage();
+  ThumbBitmap = QImage();
+  PackageData.clear();
+  SaveBuffer.clear();
+}
+
+// --- Package -----------------------------------------------------------------
+
+void PackageStore::resetToEmptyPackage() {
+  ImageCount = 0;
+  ImageTable.assign(1, TImageRecord::templateRecord());
+  PackageData.clear();
+}
+
+void PackageStore::replacePackage(std::vector<TImageRecord>& records, MemoryStream& data,
+                                  const QString& fileName) {
+  // Slot 0 stays as it was (all zero when the table had no slots).
+  const TImageRecord slot0 = ImageTable.empty() ? TImageRecord{} : ImageTable[0];
+  records.insert(records.begin(), slot0);
+  QString name = NomPaquet(fileNamePart(fileName));
+  // Nothing below can fail: the package is replaced whole or not at all.
+  ImageTable.swap(records);
+  ImageCount = static_cast<int32_t>(ImageTable.size() - 1);
+  PackageData.swap(data);
+  PackageData.seek(0);
+  PackageName.swap(name);
+}
+
+void PackageStore::ChargerUnPaquet(const QString& path) {
+  FileStream file(localPath(path), FileStream::Mode::Read);
+  ChargerUnPaquet(file, path);
+}
+
+void PackageStore::ChargerUnPaquet(Stream& source, const QString& fileName) {
+  const int32_t count = source.readI32();
+  checkCount(count, source.remaining());
+  std::vector<uint8_t> raw(static_cast<size_t>(count) * TImageRecord::kSize);
+  source.readBuffer(raw.data(), static_cast<int64_t>(raw.size()));
+  std::vector<TImageRecord> records = decodeRecords(raw.data(), count);
+  checkRecords(records);
+  const int32_t dataSize = source.readI32();
+  checkDataBlock(records, dataSize, source.remaining());
+  MemoryStream data;
+  data.setSize(dataSize);
+  source.readBuffer(data.data(), dataSize);
+  replacePackage(records, data, fileName);
+}
+
+void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName) {
+  const int64_t size = inner.size();
+  const uint8_t* p = inner.data();
+  if (size < 4) throw EReadError();
+  const int32_t count = readI32(p);
+  checkCount(count, size - 4);
+  std::vector<TImageRecord> records = decodeRecords(p + 4, count);
+  checkRecords(records);
+  const int64_t dataStart = 4 + int64_t{count} * TImageRecord::kSize + 4;
+  const int32_t dataSize = readI32(p + dataStart - 4);
+  checkDataBlock(records, dataSize, size - dataStart);
+
+  // Checked: take the bytes over and move the data block to the front.
+  MemoryStream data;
+  data.swap(inner);
+  std::memmove(data.data(), data.data() + dataStart, static_cast<size_t>(dataSize));
+  data.setSize(dataSize);
+  replacePackage(records, data, fileName);
+}
+
+void PackageStore::WritePackage() {
+  const int64_t dataSize = PackageData.size();
+  SaveBuffer.clear();
+  SaveBuffer.reserve(kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize + dataSize);
+  SaveBuffer.writeI32(ImageCount);
+  for (int32_t i = 1; i <= ImageCount; ++i) {
+    const auto bytes = ImageTable[i].encode();
+    SaveBuffer.write(bytes.data(), TImageRecord::kSize);
+  }
+  SaveBuffer.writeI32(static_cast<int32_t>(dataSize));
+  PackageData.seek(0);
+  SaveBuffer.copyFrom(PackageData, dataSize);
+}
+
+void PackageStore::movePackageIntoSaveBuffer() {
+  const int64_t header = kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize;
+  const int64_t dataSize = PackageData.size();
+  SaveBuffer.clear();
+  SaveBuffer.swap(PackageData);
+  try {
+    SaveBuffer.setSize(header + dataSize);
+  } catch (...) {
+    SaveBuffer.swap(PackageData);
+    throw;
+  }
+  uint8_t* p = SaveBuffer.data();
+  std::memmove(p + header, p, static_cast<size_t>(dataSize));
+  putI32(p, ImageCount);
+  for (int32_t i = 1; i <= ImageCount; ++i) ImageTable[i].encode(p + 4 + int64_t{i - 1} * TImageRecord::kSize);
+  putI32(p + header - 4, static_cast<int32_t>(dataSize));
+  SaveBuffer.seek(SaveBuffer.size());
+}
+
+void PackageStore::restorePackageData() {
+  const int64_t header = kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize;
+  if (PackageData.size() != 0 || SaveBuffer.size() < header ||
+      readI32(SaveBuffer.data()) != ImageCount) {
+    throw std::logic_error("restorePackageData: SaveBuffer does not hold the package");
+  }
+  const int64_t dataSize = SaveBuffer.size() - header;
+  uint8_t* p = SaveBuffer.data();
+  std::memmove(p, p + header, static_cast<size_t>(dataSize));
+  SaveBuffer.setSize(dataSize);
+  PackageData.swap(SaveBuffer);
+  PackageData.seek(0);
+  SaveBuffer.clear();
+}
+
+void PackageStore::ReorganizujPakiet() {
+  int64_t total = 0;
+  for (int32_t i = 1; i <= ImageCount; ++i) {
+    const TImageRecord& r = ImageTable[i];
+    if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > PackageData.size()) throw EReadError();
+    total += r.Size;
+  }
+  // The new offsets are kept aside until every byte is copied, so a failure
+  // leaves the package as it was.
+  MemoryStream compacted;
+  compacted.reserve(total);
+  std::vector<int32_t> offsets(static_cast<size_t>(ImageCount) + 1);
+  for (int32_t i = 1; i <= ImageCount; ++i) {
+    const TImageRecord& r = ImageTable[i];
+    offsets[i] = static_cast<int32_t>(compacted.size());
+    compacted.write(PackageData.data() + r.Offset, r.Size);
+  }
+  for (int32_t i = 1; i <= ImageCount; ++i) ImageTable[i].Offset = offsets[i];
+  PackageData.swap(compacted);
+  PackageData.seek(PackageData.size());
+}
+
+// --- Pictures ----------------------------------------------------------------
+
+TImageRecord PackageStore::loadPickedFile(const TImageRecord& base) {
+  TImageRecord record = base;
+  record.Kind = PictureKind(pictureExtension(PickedFile));
+  if (record.Kind < 0) return record;
+  record.setNameBytes(NomImage(PickedFile));
+  if (record.Kind == 0) {
+    QImageReader reader(PickedFile, "bmp");
+    reader.setAllocationLimit(kBmpAllocationLimitMb);
+    QImage bitmap = reader.read();
+    if (bitmap.isNull()) {
+      throw Exception(QStringLiteral("Nie mogę odczytać obrazu BMP \"%1\": %2")
+                          .arg(PickedFile, reader.errorString())
+                          .toStdString());
+    }
+    SourceBitmap = std::move(bitmap);
+    JpegImage.encode(SourceBitmap);
+  } else {
+    JpegImage.loadFromFile(PickedFile);
+  }
+  record.Width = JpegImage.width();
+  record.Height = JpegImage.height();
+  return record;
+}
+
+void PackageStore::appendJpegBytes(TImageRecord& record) {
+  const int64_t offset = PackageData.size();
+  const int64_t size = JpegImage.size();
+  // Offsets and sizes are signed 32-bit: the data block stays below 2 GiB.
+  if (offset + size > INT32_MAX) throw Exception("Pakiet nie może przekroczyć 2 GB danych obrazów.");
+  PackageData.seek(offset);
+  try {
+    PackageData.write(JpegImage.bytes().data(), size);
+  } catch (...) {
+    PackageData.setSize(offset);
+    throw;
+  }
+  record.Offset = static_cast<int32_t>(offset);
+  record.Size = static_cast<int32_t>(size);
+}
+
+int32_t PackageStore::Ajouter() {
+  // Every step that can fail runs before the table changes.
+  TImageRecord record = loadPickedFile(ImageTable.empty() ? TImageRecord{} : ImageTable[0]);
+  if (record.Kind < 0) return -1;
+  if (ImageTable.empty()) ImageTable.emplace_back();
+  ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  appendJpegBytes(record);
+  ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
+  ++ImageCount;
+  ImageTable[ImageCount] = record;
+  return ImageCount;
+}
+
+int32_t PackageStore::Wstawiaj(int32_t currentIndex) {
+  if (currentIndex < 1 || currentIndex > ImageCount) throw std::out_of_range("Wstawiaj: no picture selected");
+  // The new record starts from the one it displaces, as the table shift
+  // leaves it.
+  TImageRecord record = loadPickedFile(ImageTable[currentIndex]);
+  if (record.Kind < 0) return -1;
+  ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  appendJpegBytes(record);
+  ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
+  ++ImageCount;
+  for (int32_t i = ImageCount - 1; i >= currentIndex; --i) ImageTable[i + 1] = ImageTable[i];
+  ImageTable[currentIndex] = record;
+  return currentIndex;
+}
+
+void PackageStore::deletePicture(int32_t index) {
+  if (index < 1 || index > ImageCount) throw std::out_of_range("deletePicture: no picture selected");
+  for (int32_t i = index; i <= ImageCount - 1; ++i) ImageTable[i] = ImageTable[i + 1];
+  --ImageCount;
+  ReorganizujPakiet();
+}
+
+void PackageStore::LoadImageBitmap(TImageRecord record) {
+  kadrix::LoadImageBitmap(record, PackageData, JpegImage, SourceBitmap);
+}
+
+void PackageStore::FormatujMiniaturki() {
+  const ThumbnailFit fit = kadrix::FormatujMiniaturki(SourceBitmap, ThumbBitmap);
+  ThumbWidth = fit.ThumbWidth;
+  ThumbHeight = fit.ThumbHeight;
+  ThumbOffsetX = fit.ThumbOffsetX;
+  ThumbOffsetY = fit.ThumbOffsetY;
+}
+
+void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
+  LoadImageBitmap(record);
+  if (record.Kind != 0) {
+    JpegImage.saveToStream(out);
+    return;
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "bmp");
+  if (!writer.write(SourceBitmap)) {
+    throw Exception(QStringLiteral("Nie mogę zapisać obrazu BMP: %1").arg(writer.errorString()).toStdString());
+  }
+  out.write(buffer.data().constData(), buffer.data().size());
+}
+
+void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
+  LoadImageBitmap(record);  // decode first: a bad picture leaves no file behind
+  FileStream file(localPath(path), FileStream::Mode::Create);
+  writePictureInSourceFormat(record, file);
+  file.close();
+}
+
+const TImageRecord* PackageStore::picture(int32_t index) const {
+  if (index < 1 || index > ImageCount || static_cast<size_t>(index) >= ImageTable.size()) return nullptr;
+  return &ImageTable[index];
+}
+
+}  // namespace kadrix
