@@ -1,0 +1,76 @@
+// Blowfish: the 64-bit block cipher (16 rounds) the container encrypts its
+// payload with.
+//
+// A block is 8 bytes: bytes 0-3 the left half, bytes 4-7 the right half, each
+// half little-endian. (Published vectors write halves big-endian; here a block
+// enciphers as the standard cipher would with each half's bytes reversed.)
+//
+// Keying starts from the initial tables every time, XORs 72 key bytes (the key
+// used cyclically) into the P-array, most significant byte of each word first,
+// then replaces P and the S-boxes by a chain of encipherments starting at
+// (0, 0). A key is refused (weak) when an S-box then holds one value twice.
+//
+// The object holds its own tables, so separate objects may work at the same
+// time; the keyed tables are wiped when the object goes away.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kadrix {
+
+class Blowfish {
+ public:
+  static constexpr int kRounds = 16;
+  static constexpr size_t kBlockSize = 8;
+  static constexpr size_t kPWords = kRounds + 2;
+  static constexpr size_t kSBoxWords = 4 * 256;
+  static constexpr size_t kScheduleBytes = 4 * kPWords;  // 72 key bytes are consumed
+
+  // What the user is told when a key is refused.
+  static constexpr const char* kRefusedKeyMessage = "Szyfr odrzucił to hasło. Wybierz inne hasło.";
+
+  // Padding put after size data bytes of a stream before its count byte: 1 to
+  // 8 bytes, so that data, padding and count fill whole blocks.
+  static constexpr int64_t paddingFor(int64_t size) {
+    return static_cast<int64_t>(kBlockSize) - (size + 1) % static_cast<int64_t>(kBlockSize);
+  }
+
+  // Starts with the initial tables.
+  Blowfish() { ResetCipherTables(); }
+  ~Blowfish();
+  Blowfish(const Blowfish&) = delete;
+  Blowfish& operator=(const Blowfish&) = delete;
+
+  // Copies the initial P-array and S-boxes into this object.
+  void ResetCipherTables();
+
+  // Keys the tables with the key's bytes; the key length counts modulo 256.
+  // Returns false when the key is refused (the keyed tables stay). Throws
+  // kadrix::Exception, leaving the initial tables, when the length modulo 256
+  // is 0 (an empty key), since there is nothing to key with.
+  bool SetCipherKey(std::string_view key);
+
+  // One block given as its two halves.
+  void EncryptBlock(uint32_t& left, uint32_t& right) const;
+  void DecryptBlock(uint32_t& left, uint32_t& right) const;
+
+  // count consecutive 8-byte blocks in place, each on its own (ECB).
+  void encryptBlocks(uint8_t* data, size_t count) const;
+  void decryptBlocks(uint8_t* data, size_t count) const;
+
+  // The weak-key test on the current S-boxes: true when one of them holds the
+  // same value at two indexes.
+  bool hasRepeatedSBoxEntry() const;
+
+  // The current tables, for inspection.
+  const uint32_t* pArray() const { return p_; }
+  const uint32_t* sBoxes() const { return s_; }
+
+ private:
+  uint32_t p_[kPWords];
+  uint32_t s_[kSBoxWords];  // the four S-boxes back to back
+};
+
+}  // namespace kadrix
