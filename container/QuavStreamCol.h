@@ -39,6 +39,8 @@
 
 namespace kadrix {
 
+class Blowfish;
+class ByteChainStream;
 class Stream;
 
 class TQuavStreams {
@@ -118,19 +120,34 @@ class TQuavStreams {
     std::unique_ptr<MemoryStream> stream;
   };
 
-  void WriteEntries(Stream& dest) const;
+  // Lays out the entries block: the small fields go into fields, the entries'
+  // bytes are referenced where they are.
+  void WriteEntries(MemoryStream& fields, ByteChainStream& block) const;
   static void WriteEntryName(Stream& dest, const std::string& name);
   void ReadEntries(MemoryStream& entries);
-  std::string ReadEntryName(MemoryStream& entries);
+  // Reads a 16-bit length and that many name bytes; false when the block
+  // ends first.
+  static bool ReadEntryName(MemoryStream& entries, std::string& name);
   void CheckSignature(MemoryStream& stream);
   [[noreturn]] void RaiseCorrupt();
 
-  // Puts (name, stream) at its sorted place, or replaces the bytes of the
-  // entry whose name equals it ignoring case.
+  // Whether saving encrypts: Encrypted set and Key not empty.
+  bool encryptsOnSave() const { return encrypted_ && !key_.empty(); }
+  // Keys cipher with Key; throws (EWeakKey for a refused key) before saving
+  // has written anything.
+  void keyForSave(Blowfish& cipher) const;
+  // Puts (name, stream) at its sorted place, or gives the entry whose name
+  // equals it ignoring case the new bytes.
   void putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream);
+  // The next size bytes of entries as an entry's stream (the last entry may
+  // take over entries' memory instead of copying).
+  static std::unique_ptr<MemoryStream> readEntryData(MemoryStream& entries, int32_t size, bool last);
+  // Appends loaded entries (file order) to the empty list, sorted, later
+  // duplicates giving their bytes to the first spelling.
+  void adoptEntries(std::vector<Entry>& loaded);
   // Index of the first entry not ordered before name.
   size_t lowerBound(const std::string& name) const;
-  int64_t entriesBlockSize() const;
+  const Entry* find(const std::string& name) const;
 
   bool compressed_ = true;
   bool encrypted_ = false;

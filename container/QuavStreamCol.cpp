@@ -1,0 +1,368 @@
+#include "container/QuavStreamCol.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "container/Blowfish.h"
+#include "container/ByteChainStream.h"
+#include "container/QuavStreamRoutines.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+namespace kadrix {
+namespace {
+
+constexpr uint8_t kCompressFlag[2] = {0x20, 0x26};  // indexed by Compressed
+constexpr uint8_t kEncryptFlag[2] = {0x20, 0x2A};   // indexed by "Encrypted and Key not empty"
+constexpr uint8_t kStreamSignature[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+constexpr int64_t kSignatureSize = sizeof(kStreamSignature);
+constexpr const char* kCorruptMessage = "Plik jest uszkodzony.";
+constexpr const char* kNameTooLongMessage = "Nazwa wpisu jest za długa (najwyżej 65535 bajtów).";
+
+// Letter case folding for names: ASCII plus the letters of Windows-1250,
+// each capital mapped to its small letter.
+constexpr auto kFold = [] {
+  struct Table {
+    uint8_t to[256];
+  } t{};
+  for (int c = 0; c < 256; ++c) t.to[c] = static_cast<uint8_t>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) t.to[c] = static_cast<uint8_t>(c + 0x20);
+  // Š Ś Ť Ž Ź, Ł Ą Ş Ż, Ľ
+  const uint8_t pairs[][2] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E}, {0x8F, 0x9F},
+                              {0xA3, 0xB3}, {0xA5, 0xB9}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xBC, 0xBE}};
+  for (const auto& p : pairs) t.to[p[0]] = p[1];
+  // Ŕ..Ţ map to ŕ..ţ, except the multiplication sign at 0xD7.
+  for (int c = 0xC0; c <= 0xDE; ++c)
+    if (c != 0xD7) t.to[c] = static_cast<uint8_t>(c + 0x20);
+  return t;
+}();
+
+// Orders names ignoring case: <0, 0 or >0.
+int compareNames(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = kFold.to[static_cast<uint8_t>(a[i])];
+    const uint8_t y = kFold.to[static_cast<uint8_t>(b[i])];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void storeI32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// Enciphers source (from its start) into dest a piece at a time, padding the
+// end exactly as EncryptStream does, so no enciphered copy of the whole
+// block is ever held. cipher must already be keyed.
+void writeEncrypted(Stream& source, Stream& dest, const Blowfish& cipher) {
+  constexpr int64_t kChunk = int64_t{1} << 20;  // a multiple of the block size
+  std::vector<uint8_t> buffer(kChunk + Blowfish::kBlockSize + 1);
+  source.seek(0);
+  int64_t total = 0;
+  for (;;) {
+    int64_t n = source.read(buffer.data(), kChunk);
+    total += n;
+    if (n == kChunk) {
+      cipher.encryptBlocks(buffer.data(), kChunk / Blowfish::kBlockSize);
+      dest.write(buffer.data(), n);
+      continue;
+    }
+    const int64_t padding = Blowfish::paddingFor(total);
+    std::memset(buffer.data() + n, 1, static_cast<size_t>(padding));
+    buffer[n + padding] = static_cast<uint8_t>(padding);
+    n += padding + 1;
+    cipher.encryptBlocks(buffer.data(), static_cast<size_t>(n) / Blowfish::kBlockSize);
+    dest.write(buffer.data(), n);
+    return;
+  }
+}
+
+}  // namespace
+
+TQuavStreams::TQuavStreams() = default;
+
+TQuavStreams::~TQuavStreams() { ClearStreams(); }
+
+void TQuavStreams::SetKey(std::string value) { key_ = std::move(value); }
+
+size_t TQuavStreams::lowerBound(const std::string& name) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [](const Entry& e, const std::string& n) { return compareNames(e.name, n) < 0; });
+  return static_cast<size_t>(it - entries_.begin());
+}
+
+const TQuavStreams::Entry* TQuavStreams::find(const std::string& name) const {
+  const size_t i = lowerBound(name);
+  if (i < entries_.size() && compareNames(entries_[i].name, name) == 0) return &entries_[i];
+  return nullptr;
+}
+
+void TQuavStreams::putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream) {
+  const size_t i = lowerBound(name);
+  if (i < entries_.size() && compareNames(entries_[i].name, name) == 0) {
+    entries_[i].stream = std::move(stream);  // keeps the first spelling
+    return;
+  }
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), Entry{name, std::move(stream)});
+}
+
+void TQuavStreams::AddStream(const std::string& name, Stream* stream) {
+  if (name.empty() || stream == nullptr) return;
+  if (name.size() > kMaxNameLength) throw Exception(kNameTooLongMessage);
+  auto copy = std::make_unique<MemoryStream>();
+  copy->reserve(stream->size());
+  copy->copyFrom(*stream, 0);
+  putEntry(name, std::move(copy));
+}
+
+void TQuavStreams::AddStream(const std::string& name, MemoryStream&& stream) {
+  if (name.empty()) return;
+  if (name.size() > kMaxNameLength) throw Exception(kNameTooLongMessage);
+  auto taken = std::make_unique<MemoryStream>();
+  taken->swap(stream);
+  taken->seek(taken->size());
+  putEntry(name, std::move(taken));
+}
+
+void TQuavStreams::GetStream(const std::string& name, Stream& dest) const {
+  if (name.empty()) return;
+  if (const Entry* e = find(name)) dest.write(e->stream->data(), e->stream->size());
+  dest.seek(0);
+}
+
+const MemoryStream* TQuavStreams::FindStream(const std::string& name) const {
+  const Entry* e = find(name);
+  return e ? e->stream.get() : nullptr;
+}
+
+bool TQuavStreams::TakeStream(const std::string& name, MemoryStream& dest) {
+  const size_t i = lowerBound(name);
+  if (i >= entries_.size() || compareNames(entries_[i].name, name) != 0) return false;
+  dest.clear();
+  dest.swap(*entries_[i].stream);
+  dest.seek(0);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+  return true;
+}
+
+void TQuavStreams::ClearStreams() { entries_.clear(); }
+
+void TQuavStreams::SaveToFile(const std::string& fileName) {
+  // A key the cipher refuses is reported before the file is created, so an
+  // existing file of that name is not truncated for nothing.
+  if (encryptsOnSave()) {
+    Blowfish cipher;
+    keyForSave(cipher);
+  }
+  FileStream file(fileName, FileStream::Mode::Create);
+  SaveToStream(file);
+  file.close();
+}
+
+void TQuavStreams::keyForSave(Blowfish& cipher) const {
+  if (!cipher.SetCipherKey(key_)) throw EWeakKey(Blowfish::kRefusedKeyMessage);
+}
+
+void TQuavStreams::WriteEntryName(Stream& dest, const std::string& name) {
+  dest.writeU16(static_cast<uint16_t>(name.size()));
+  dest.write(name.data(), static_cast<int64_t>(name.size()));
+}
+
+void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) const {
+  // First every small field, remembering where each entry's fields end; then
+  // the chain, once fields no longer moves in memory.
+  std::vector<int64_t> fieldEnds;
+  fieldEnds.reserve(entries_.size() + 1);
+  fields.write(kStreamSignature, kSignatureSize);
+  fields.writeI32(static_cast<int32_t>(entries_.size()));
+  fieldEnds.push_back(fields.size());
+  for (const Entry& e : entries_) {
+    WriteEntryName(fields, e.name);
+    fields.writeI32(static_cast<int32_t>(e.stream->size()));
+    fieldEnds.push_back(fields.size());
+  }
+  block.append(fields.data(), fieldEnds[0]);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    block.append(fields.data() + fieldEnds[i], fieldEnds[i + 1] - fieldEnds[i]);
+    block.append(entries_[i].stream->data(), entries_[i].stream->size());
+  }
+}
+
+void TQuavStreams::SaveToStream(Stream& dest) {
+  const bool encrypt = encryptsOnSave();
+  Blowfish cipher;
+  if (encrypt) keyForSave(cipher);  // nothing is written under a refused key
+
+  MemoryStream fields;
+  ByteChainStream entries;
+  WriteEntries(fields, entries);
+  entries.seek(0);
+
+  const uint8_t flags[2] = {kCompressFlag[compressed_], kEncryptFlag[encrypt]};
+  dest.write(flags, 2);
+  if (compressed_) {
+    MemoryStream payload;
+    QuavStreamRoutines::CompressStream(entries, payload);
+    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_);
+    dest.write(payload.data(), payload.size());
+  } else if (encrypt) {
+    writeEncrypted(entries, dest, cipher);
+  } else {
+    entries.writeTo(dest);
+  }
+}
+
+void TQuavStreams::LoadFromFile(const std::string& fileName) {
+  FileStream file(fileName, FileStream::Mode::Read);
+  LoadFromStream(file);
+}
+
+void TQuavStreams::LoadFromStream(Stream& src) {
+  std::string keyToUse = key_;
+  src.seek(0);
+  const int64_t fileSize = src.size();
+  if (fileSize < 2) RaiseCorrupt();
+  uint8_t flags[2];
+  src.readBuffer(flags, 2);
+  const bool compressed = flags[0] == kCompressFlag[1];
+  const bool encrypted = flags[1] == kEncryptFlag[1];
+
+  MemoryStream payload;
+  if (fileSize > 2) {
+    payload.reserve(fileSize - 2);
+    payload.copyFrom(src, fileSize - 2);
+  }
+  payload.seek(0);
+
+  if (encrypted) {
+    if (onAskForKey_) keyToUse = onAskForKey_(*this);
+    bool failed = false;
+    try {
+      QuavStreamRoutines::DecryptStream(payload, keyToUse);
+    } catch (...) {
+      failed = true;
+    }
+    if (failed) RaiseCorrupt();
+  }
+
+  if (compressed) {
+    MemoryStream decoded;
+    bool failed = false;
+    try {
+      payload.seek(0);
+      QuavStreamRoutines::DecompressStream(payload, decoded);
+    } catch (...) {
+      failed = true;
+    }
+    if (failed) RaiseCorrupt();
+    payload.clear();  // only the decoded block is needed from here on
+    ReadEntries(decoded);
+  } else {
+    // A stored payload is the entries block itself; it is read in place
+    // rather than copied once more.
+    ReadEntries(payload);
+  }
+
+  key_ = std::move(keyToUse);
+  compressed_ = compressed;
+  encrypted_ = encrypted;
+}
+
+void TQuavStreams::CheckSignature(MemoryStream& stream) {
+  stream.seek(0);
+  if (stream.size() < kSignatureSize || std::memcmp(stream.data(), kStreamSignature, kSignatureSize) != 0)
+    RaiseCorrupt();
+  stream.seek(kSignatureSize);
+}
+
+bool TQuavStreams::ReadEntryName(MemoryStream& entries, std::string& name) {
+  if (entries.remaining() < 2) return false;
+  const uint16_t length = entries.readU16();
+  if (entries.remaining() < length) return false;
+  name.assign(length, '\0');
+  entries.readBuffer(name.data(), length);
+  return true;
+}
+
+void TQuavStreams::ReadEntries(MemoryStream& entries) {
+  CheckSignature(entries);
+  ClearStreams();
+  entries.seek(kSignatureSize);
+  if (entries.remaining() < 4) RaiseCorrupt();
+  const int32_t count = entries.readI32();
+
+  // Entries are gathered in file order and sorted once at the end, so that a
+  // file listing many entries out of order still loads in n log n. Whatever
+  // stops the loop, the entries completed before it are kept.
+  std::vector<Entry> loaded;
+  enum class Stop { None, Corrupt, ReadError } stop = Stop::None;
+  try {
+    for (int32_t i = 0; i < count && stop == Stop::None; ++i) {
+      std::string name;
+      if (!ReadEntryName(entries, name) || entries.remaining() < 4) {
+        stop = Stop::Corrupt;
+        break;
+      }
+      const int32_t size = entries.readI32();
+      if (size < 0) {
+        stop = Stop::Corrupt;
+      } else if (entries.remaining() < size) {
+        // Declared data past the end is the stream's read error, found
+        // before anything of that size is allocated.
+        stop = Stop::ReadError;
+      } else {
+        loaded.push_back({std::move(name), readEntryData(entries, size, i == count - 1)});
+      }
+    }
+  } catch (...) {
+    adoptEntries(loaded);
+    throw;
+  }
+  adoptEntries(loaded);
+  if (stop == Stop::Corrupt) RaiseCorrupt();
+  if (stop == Stop::ReadError) throw EReadError();
+}
+
+std::unique_ptr<MemoryStream> TQuavStreams::readEntryData(MemoryStream& entries, int32_t size, bool last) {
+  auto stream = std::make_unique<MemoryStream>();
+  const int64_t start = entries.position();
+  if (last && size > 0 && size >= entries.size() / 2) {
+    // The last entry, holding most of the block (a package): its bytes are
+    // moved to the front of the block's memory, which the entry then takes
+    // over, instead of being copied into memory of their own.
+    std::memmove(entries.data(), entries.data() + start, static_cast<size_t>(size));
+    entries.setSize(size);
+    stream->swap(entries);
+  } else if (size > 0) {
+    stream->write(entries.data() + start, size);
+    entries.seek(start + size);
+  }
+  stream->seek(stream->size());
+  return stream;
+}
+
+void TQuavStreams::adoptEntries(std::vector<Entry>& loaded) {
+  // Equal names (ignoring case) end up side by side in file order: the group
+  // keeps the first spelling and the last one's bytes, as if each had been
+  // added in turn.
+  std::stable_sort(loaded.begin(), loaded.end(),
+                   [](const Entry& a, const Entry& b) { return compareNames(a.name, b.name) < 0; });
+  for (Entry& e : loaded) {
+    if (!entries_.empty() && compareNames(entries_.back().name, e.name) == 0)
+      entries_.back().stream = std::move(e.stream);
+    else
+      entries_.push_back(std::move(e));
+  }
+  loaded.clear();
+}
+
+void TQuavStreams::RaiseCorrupt() {
+  if (onCorrupt_) onCorrupt_(*this);
+  throw ECorruptFile(kCorruptMessage);
+}
+
+}  // namespace kadrix

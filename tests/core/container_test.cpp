@@ -1,0 +1,527 @@
+// The container component: named entries in memory, the container file, its
+// flags, key handling and the rejection of damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "container/ECorruptFile.h"
+#include "container/QuavStreamCol.h"
+#include "container/QuavStreamRoutines.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/MemoryStream.h"
+#include "support/TestBytes.h"
+
+namespace kadrix {
+namespace {
+
+using test::hexBytes;
+using test::randomBytes;
+using Bytes = std::vector<uint8_t>;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+const std::string kRefusedKey = "k69185";  // keying leaves an S-box with a repeated entry
+
+// The codec is built separately; the compressed paths are skipped while it is
+// missing.
+bool codecAvailable() {
+  try {
+    MemoryStream plain(Bytes{1, 2, 3}), packed, unpacked;
+    QuavStreamRoutines::CompressStream(plain, packed);
+    packed.seek(0);
+    QuavStreamRoutines::DecompressStream(packed, unpacked);
+    return unpacked.toVector() == Bytes{1, 2, 3};
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+#define REQUIRE_CODEC() \
+  if (!codecAvailable()) GTEST_SKIP() << "the compression codec is not built yet"
+
+void add(TQuavStreams& q, const std::string& name, const Bytes& bytes) {
+  MemoryStream s(bytes);
+  q.AddStream(name, s);
+}
+
+Bytes save(TQuavStreams& q) {
+  MemoryStream out;
+  q.SaveToStream(out);
+  return out.toVector();
+}
+
+void load(TQuavStreams& q, const Bytes& file) {
+  MemoryStream in(file);
+  q.LoadFromStream(in);
+}
+
+Entries entriesOf(const TQuavStreams& q) {
+  Entries out;
+  for (size_t i = 0; i < q.StreamCount(); ++i) {
+    const std::string& name = q.StreamName(i);
+    out.emplace_back(name, q.FindStream(name)->toVector());
+  }
+  return out;
+}
+
+// Hand-made entries blocks.
+struct Block {
+  Bytes b;
+  Block& raw(const Bytes& v) {
+    b.insert(b.end(), v.begin(), v.end());
+    return *this;
+  }
+  Block& signature() { return raw({1, 2, 3, 4, 5, 6, 7, 8}); }
+  Block& i32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return raw({static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                static_cast<uint8_t>(u >> 24)});
+  }
+  Block& u16(uint16_t v) { return raw({static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+  Block& name(const std::string& n) {
+    u16(static_cast<uint16_t>(n.size()));
+    return raw(Bytes(n.begin(), n.end()));
+  }
+  Block& entry(const std::string& n, const Bytes& data) {
+    name(n);
+    i32(static_cast<int32_t>(data.size()));
+    return raw(data);
+  }
+  // A whole file with the given flag bytes.
+  Bytes file(uint8_t flag0 = 0x20, uint8_t flag1 = 0x20) const {
+    Bytes f{flag0, flag1};
+    f.insert(f.end(), b.begin(), b.end());
+    return f;
+  }
+};
+
+// A component with the listed entries and its flags set as asked.
+struct Fixture {
+  TQuavStreams q;
+  int corruptCalls = 0;
+  int askCalls = 0;
+  Fixture() {
+    q.SetOnCorrupt([this](TQuavStreams&) { ++corruptCalls; });
+  }
+};
+
+TEST(TQuavStreams, ConstructionValues) {
+  TQuavStreams q;
+  EXPECT_TRUE(q.Compressed());
+  EXPECT_FALSE(q.Encrypted());
+  EXPECT_EQ(q.Key(), "");
+  EXPECT_FALSE(q.OnAskForKey());
+  EXPECT_FALSE(q.OnCorrupt());
+  EXPECT_EQ(q.StreamCount(), 0u);
+}
+
+TEST(TQuavStreams, WorkedFilesByteForByteAndBack) {
+  const struct {
+    Entries entries;
+    const char* file;
+  } cases[] = {
+      {{}, "20 20 01 02 03 04 05 06 07 08 00 00 00 00"},
+      {{{"A", {0xFF, 0xFE}}}, "20 20 01 02 03 04 05 06 07 08 01 00 00 00 01 00 41 02 00 00 00 FF FE"},
+  };
+  for (const auto& c : cases) {
+    TQuavStreams q;
+    q.SetCompressed(false);
+    for (const auto& [name, bytes] : c.entries) add(q, name, bytes);
+    EXPECT_EQ(save(q), hexBytes(c.file));
+
+    TQuavStreams back;
+    add(back, "stale", {1});
+    load(back, hexBytes(c.file));
+    EXPECT_EQ(entriesOf(back), c.entries);
+    EXPECT_FALSE(back.Compressed());
+    EXPECT_FALSE(back.Encrypted());
+  }
+}
+
+TEST(TQuavStreams, EntriesAreSortedIgnoringCaseAndKeepTheirFirstSpelling) {
+  TQuavStreams q;
+  q.SetCompressed(false);
+  add(q, "b", {2});
+  add(q, "A", {1});
+  add(q, "\xA3\xB9ka", {3});  // "Łąka" in Windows-1250
+  add(q, "\xA3\xA5KA", {4});  // "ŁĄKA": Windows-1250 capitals fold too, same entry
+  add(q, "a", {5});     // replaces A's bytes, keeps the spelling A
+  const Entries expected = {{"A", {5}}, {"b", {2}}, {"\xA3\xB9ka", {4}}};
+  EXPECT_EQ(entriesOf(q), expected);
+
+  const Bytes file = save(q);
+  const Bytes head = Block().signature().i32(3).name("A").i32(1).raw({5}).name("b").b;
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), file.begin() + 2));  // A is written before b
+
+  TQuavStreams back;
+  load(back, file);
+  EXPECT_EQ(entriesOf(back), expected);
+}
+
+TEST(TQuavStreams, LoadedNamesDifferingInCaseBecomeOneEntry) {
+  // First spelling, second one's bytes, whatever the order in the file.
+  const Bytes file = Block().signature().i32(4).entry("zdjecie", {1}).entry("B", {9}).entry("ZDJECIE", {2, 3})
+                         .entry("b", {}).file();
+  TQuavStreams q;
+  load(q, file);
+  EXPECT_EQ(entriesOf(q), (Entries{{"B", {}}, {"zdjecie", {2, 3}}}));
+}
+
+TEST(TQuavStreams, AddStreamCopiesAndRefusesBadNames) {
+  TQuavStreams q;
+  MemoryStream src(Bytes{7, 8, 9});
+  src.seek(2);
+  q.AddStream("x", src);
+  EXPECT_EQ(src.position(), 3);  // copied from the start, left at the end
+  src.seek(0);
+  src.write(Bytes{0}.data(), 1);
+  EXPECT_EQ(q.FindStream("X")->toVector(), (Bytes{7, 8, 9}));  // a copy
+
+  q.AddStream("", src);
+  q.AddStream("y", nullptr);
+  EXPECT_EQ(q.StreamCount(), 1u);
+
+  EXPECT_THROW(add(q, std::string(65536, 'n'), {1}), Exception);
+  EXPECT_EQ(q.StreamCount(), 1u);
+  const std::string longest(65535, 'n');
+  add(q, longest, {4});
+  q.SetCompressed(false);
+  TQuavStreams back;
+  load(back, save(q));
+  EXPECT_EQ(entriesOf(back), entriesOf(q));
+}
+
+TEST(TQuavStreams, MovingEntriesInAndOutKeepsTheBytes) {
+  TQuavStreams q;
+  const Bytes payload = randomBytes(5000, 3);
+  MemoryStream in(payload);
+  q.AddStream("pakiet", std::move(in));
+  EXPECT_EQ(in.size(), 0);
+  EXPECT_EQ(q.FindStream("PAKIET")->toVector(), payload);
+
+  MemoryStream out(Bytes{1, 2});
+  EXPECT_FALSE(q.TakeStream("inny", out));
+  EXPECT_EQ(out.toVector(), (Bytes{1, 2}));
+  EXPECT_TRUE(q.TakeStream("Pakiet", out));
+  EXPECT_EQ(out.toVector(), payload);
+  EXPECT_EQ(out.position(), 0);
+  EXPECT_EQ(q.StreamCount(), 0u);
+}
+
+TEST(TQuavStreams, GetStreamAppendsAndRewinds) {
+  TQuavStreams q;
+  add(q, "Foto", {4, 5});
+
+  MemoryStream dest(Bytes{1, 2, 3});
+  dest.seek(1);
+  q.GetStream("fOTO", dest);  // any case
+  EXPECT_EQ(dest.toVector(), (Bytes{1, 4, 5}));
+  EXPECT_EQ(dest.position(), 0);
+
+  dest.seek(2);
+  q.GetStream("brak", dest);  // absent: content kept, rewound
+  EXPECT_EQ(dest.toVector(), (Bytes{1, 4, 5}));
+  EXPECT_EQ(dest.position(), 0);
+
+  dest.seek(2);
+  q.GetStream("", dest);  // empty name: nothing at all
+  EXPECT_EQ(dest.position(), 2);
+}
+
+TEST(TQuavStreams, FlagsOnLoadUnknownBytesReadAsOff) {
+  const Block block = Block().signature().i32(1).entry("e", {1, 2});
+  for (const auto& flags : {std::pair<uint8_t, uint8_t>{0x20, 0x20}, {0x00, 0xFF}, {0x2A, 0x26}, {'A', 'B'}}) {
+    TQuavStreams q;
+    q.SetCompressed(true);
+    q.SetEncrypted(true);
+    q.SetKey("zostaje");
+    load(q, block.file(flags.first, flags.second));
+    EXPECT_FALSE(q.Compressed());
+    EXPECT_FALSE(q.Encrypted());
+    EXPECT_EQ(q.Key(), "zostaje");
+    EXPECT_EQ(entriesOf(q), (Entries{{"e", {1, 2}}}));
+  }
+}
+
+TEST(TQuavStreams, EncryptedWithEmptyKeyIsWrittenInTheClear) {
+  TQuavStreams q;
+  q.SetCompressed(false);
+  q.SetEncrypted(true);
+  add(q, "A", {0xFF, 0xFE});
+  const Bytes file = save(q);
+  EXPECT_EQ(file, hexBytes("20 20 01 02 03 04 05 06 07 08 01 00 00 00 01 00 41 02 00 00 00 FF FE"));
+  EXPECT_TRUE(q.Encrypted());
+
+  load(q, file);
+  EXPECT_FALSE(q.Encrypted());
+}
+
+TEST(TQuavStreams, EncryptedFileOpensOnlyWithItsKey) {
+  const Entries entries = {{"a", randomBytes(3 << 20, 1)}, {"b", {}}, {"c", {1, 2, 3}}};
+  TQuavStreams q;
+  q.SetCompressed(false);
+  q.SetEncrypted(true);
+  q.SetKey("tajne hasło");
+  for (const auto& [name, bytes] : entries) add(q, name, bytes);
+  const Bytes file = save(q);
+  ASSERT_EQ(file[0], 0x20);
+  ASSERT_EQ(file[1], 0x2A);
+
+  // The payload is exactly the entries block encrypted in place.
+  TQuavStreams clear;
+  clear.SetCompressed(false);
+  for (const auto& [name, bytes] : entries) add(clear, name, bytes);
+  Bytes plainFile = save(clear);
+  MemoryStream block(Bytes(plainFile.begin() + 2, plainFile.end()));
+  QuavStreamRoutines::EncryptStream(block, "tajne hasło");
+  EXPECT_TRUE(block.toVector() == Bytes(file.begin() + 2, file.end()));
+
+  // OnAskForKey unassigned: the Key property is the key.
+  TQuavStreams byProperty;
+  byProperty.SetKey("tajne hasło");
+  load(byProperty, file);
+  EXPECT_EQ(entriesOf(byProperty), entries);
+  EXPECT_TRUE(byProperty.Encrypted());
+
+  // OnAskForKey assigned: its answer is the key and becomes Key.
+  TQuavStreams asked;
+  int calls = 0;
+  asked.SetKey("inne");
+  asked.SetOnAskForKey([&](TQuavStreams& sender) {
+    EXPECT_EQ(&sender, &asked);
+    ++calls;
+    return std::string("tajne hasło");
+  });
+  load(asked, file);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(asked.Key(), "tajne hasło");
+  EXPECT_EQ(entriesOf(asked), entries);
+}
+
+TEST(TQuavStreams, WrongKeyIsReportedOnceAndChangesNothing) {
+  TQuavStreams writer;
+  writer.SetCompressed(false);
+  writer.SetEncrypted(true);
+  writer.SetKey("dobre");
+  add(writer, "pakiet", randomBytes(100, 5));
+  const Bytes file = save(writer);
+
+  // Wrong keys, the empty one included (which the cipher cannot even use).
+  for (const std::string& wrong : {std::string("złe"), std::string(), std::string("dobre ")}) {
+    Fixture f;
+    f.q.SetCompressed(true);
+    f.q.SetEncrypted(false);
+    f.q.SetKey("stary");
+    add(f.q, "poprzedni", {1, 2});
+    f.q.SetOnAskForKey([&](TQuavStreams&) {
+      ++f.askCalls;
+      return wrong;
+    });
+    try {
+      load(f.q, file);
+      ADD_FAILURE() << "a wrong key must not load";
+    } catch (const ECorruptFile& e) {
+      EXPECT_STREQ(e.what(), "Plik jest uszkodzony.");
+    }
+    EXPECT_EQ(f.askCalls, 1);
+    EXPECT_EQ(f.corruptCalls, 1);
+    EXPECT_TRUE(f.q.Compressed());
+    EXPECT_FALSE(f.q.Encrypted());
+    EXPECT_EQ(f.q.Key(), "stary");
+    EXPECT_EQ(entriesOf(f.q), (Entries{{"poprzedni", {1, 2}}}));
+  }
+}
+
+TEST(TQuavStreams, UnencryptedLoadNeverAsksForTheKey) {
+  Fixture f;
+  f.q.SetKey("k");
+  f.q.SetOnAskForKey([&](TQuavStreams&) {
+    ++f.askCalls;
+    return std::string("other");
+  });
+  load(f.q, Block().signature().i32(0).file());
+  EXPECT_EQ(f.askCalls, 0);
+  EXPECT_EQ(f.q.Key(), "k");
+}
+
+TEST(TQuavStreams, DamagedPayloads) {
+  enum Outcome { Loads, Corrupt, ReadError };
+  const struct {
+    const char* what;
+    Bytes file;
+    Outcome outcome;
+    Entries after;  // entries held afterwards (before the load: {"x": {9}})
+  } cases[] = {
+      {"empty file", {}, Corrupt, {{"x", {9}}}},
+      {"one byte", {0x20}, Corrupt, {{"x", {9}}}},
+      {"flags only", {0x20, 0x20}, Corrupt, {{"x", {9}}}},
+      {"short signature", Block().raw({1, 2, 3, 4, 5, 6, 7}).file(), Corrupt, {{"x", {9}}}},
+      {"wrong signature", Block().raw({1, 2, 3, 4, 5, 6, 7, 9}).i32(0).file(), Corrupt, {{"x", {9}}}},
+      {"ends in the count", Block().signature().raw({1, 0}).file(), Corrupt, {}},
+      {"ends in a name length", Block().signature().i32(2).entry("a", {1}).raw({3}).file(), Corrupt,
+       {{"a", {1}}}},
+      {"ends in a name", Block().signature().i32(1).u16(5).raw({'a', 'b'}).file(), Corrupt, {}},
+      {"ends in a data size", Block().signature().i32(1).name("a").raw({1, 0}).file(), Corrupt, {}},
+      {"negative data size", Block().signature().i32(1).name("a").i32(-1).raw({1, 2}).file(), Corrupt, {}},
+      {"data past the end", Block().signature().i32(2).entry("a", {1}).name("b").i32(5).raw({1, 2}).file(),
+       ReadError, {{"a", {1}}}},
+      {"huge data size", Block().signature().i32(1).name("a").i32(0x7FFFFFFF).file(), ReadError, {}},
+      {"huge count", Block().signature().i32(0x7FFFFFFF).entry("a", {}).file(), Corrupt, {{"a", {}}}},
+      {"count zero", Block().signature().i32(0).entry("a", {1}).file(), Loads, {}},
+      {"negative count", Block().signature().i32(-3).file(), Loads, {}},
+      {"empty entry and trailing bytes", Block().signature().i32(1).entry("", {}).raw({0xEE, 0xEE}).file(),
+       Loads, {{"", {}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.q.SetCompressed(true);
+    f.q.SetEncrypted(true);
+    f.q.SetKey("k");
+    add(f.q, "x", {9});
+    switch (c.outcome) {
+      case Loads:
+        load(f.q, c.file);
+        EXPECT_FALSE(f.q.Compressed());
+        break;
+      case Corrupt:
+        EXPECT_THROW(load(f.q, c.file), ECorruptFile);
+        EXPECT_TRUE(f.q.Compressed());
+        break;
+      case ReadError:
+        EXPECT_THROW(load(f.q, c.file), EReadError);
+        EXPECT_TRUE(f.q.Compressed());
+        break;
+    }
+    EXPECT_EQ(f.corruptCalls, c.outcome == Corrupt ? 1 : 0);
+    EXPECT_EQ(f.q.Encrypted(), c.outcome != Loads);
+    EXPECT_EQ(f.q.Key(), "k");
+    EXPECT_EQ(entriesOf(f.q), c.after);
+  }
+}
+
+TEST(TQuavStreams, RefusedKeyIsAnErrorBeforeAnythingIsWritten) {
+  TQuavStreams q;
+  q.SetCompressed(false);
+  q.SetEncrypted(true);
+  q.SetKey(kRefusedKey);
+  add(q, "pakiet", {1, 2, 3});
+
+  MemoryStream dest(Bytes{0xAB});
+  dest.seek(1);
+  try {
+    q.SaveToStream(dest);
+    ADD_FAILURE() << "a refused key must not save";
+  } catch (const EWeakKey& e) {
+    EXPECT_STREQ(e.what(), "Szyfr odrzucił to hasło. Wybierz inne hasło.");
+  }
+  EXPECT_EQ(dest.toVector(), Bytes{0xAB});
+
+  // An existing file of that name is not even truncated.
+  const std::string path = (std::filesystem::temp_directory_path() / "kadrix_refused_key.pak").string();
+  test::writeFile(path, {1, 2, 3, 4});
+  EXPECT_THROW(q.SaveToFile(path), EWeakKey);
+  EXPECT_EQ(test::readFile(path), (Bytes{1, 2, 3, 4}));
+  std::filesystem::remove(path);
+
+  // A file another copy of the program saved that way (flag set, payload in
+  // the clear) still opens with the key.
+  TQuavStreams reader;
+  reader.SetKey(kRefusedKey);
+  load(reader, Block().signature().i32(1).entry("pakiet", {1, 2, 3}).file(0x20, 0x2A));
+  EXPECT_EQ(entriesOf(reader), (Entries{{"pakiet", {1, 2, 3}}}));
+  EXPECT_TRUE(reader.Encrypted());
+}
+
+TEST(TQuavStreams, KeyOfLength256CannotSave) {
+  TQuavStreams q;
+  q.SetCompressed(false);
+  q.SetEncrypted(true);
+  q.SetKey(std::string(256, 'k'));
+  MemoryStream dest;
+  EXPECT_THROW(q.SaveToStream(dest), Exception);
+  EXPECT_EQ(dest.size(), 0);
+}
+
+TEST(TQuavStreams, FilesRoundTripAndOpenErrorsPassThrough) {
+  const std::string path = (std::filesystem::temp_directory_path() / "kadrix_container_test.pak").string();
+  TQuavStreams q;
+  q.SetCompressed(false);
+  q.SetEncrypted(true);
+  q.SetKey("plik");
+  const Entries entries = {{"duzy", randomBytes(200000, 8)}, {"maly", {1}}};
+  for (const auto& [name, bytes] : entries) add(q, name, bytes);
+  q.SaveToFile(path);
+
+  Fixture f;
+  f.q.SetKey("plik");
+  f.q.LoadFromFile(path);
+  EXPECT_EQ(entriesOf(f.q), entries);
+  std::filesystem::remove(path);
+
+  EXPECT_THROW(f.q.LoadFromFile(path), EFOpenError);
+  EXPECT_EQ(f.corruptCalls, 0);
+  EXPECT_EQ(entriesOf(f.q), entries);
+}
+
+TEST(TQuavStreams, CompressedRoundTrips) {
+  REQUIRE_CODEC();
+  const Entries entries = {{"A", test::textBytes(50000)}, {"b", {}}, {"c", randomBytes(70000, 2)}};
+  for (const bool encrypt : {false, true}) {
+    SCOPED_TRACE(encrypt);
+    TQuavStreams q;
+    q.SetEncrypted(encrypt);
+    q.SetKey("sekret");
+    for (const auto& [name, bytes] : entries) add(q, name, bytes);
+    const Bytes file = save(q);
+    EXPECT_EQ(file[0], 0x26);
+    EXPECT_EQ(file[1], encrypt ? 0x2A : 0x20);
+
+    Fixture f;
+    f.q.SetCompressed(false);
+    f.q.SetKey("sekret");
+    load(f.q, file);
+    EXPECT_EQ(entriesOf(f.q), entries);
+    EXPECT_TRUE(f.q.Compressed());
+    EXPECT_EQ(f.q.Encrypted(), encrypt);
+
+    if (encrypt) {
+      Fixture wrong;
+      wrong.q.SetKey("sekreT");
+      EXPECT_THROW(load(wrong.q, file), ECorruptFile);
+      EXPECT_EQ(wrong.corruptCalls, 1);
+    }
+  }
+}
+
+TEST(TQuavStreams, DamagedCompressedPayloadIsReportedOnce) {
+  REQUIRE_CODEC();
+  TQuavStreams writer;
+  add(writer, "pakiet", test::textBytes(20000));
+  const Bytes good = save(writer);
+
+  // A valid compressed stream of something that is not an entries block, and
+  // the good file with its codes damaged.
+  MemoryStream other(Bytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), packed;
+  QuavStreamRoutines::CompressStream(other, packed);
+  Bytes notEntries{0x26, 0x20};
+  notEntries.insert(notEntries.end(), packed.data(), packed.data() + packed.size());
+  Bytes damaged = good;
+  for (size_t i = 7; i < 12; ++i) damaged[i] ^= 0xFF;
+
+  for (const Bytes& file : {notEntries, damaged, Bytes(good.begin(), good.begin() + 5)}) {
+    Fixture f;
+    add(f.q, "x", {1});
+    f.q.SetCompressed(false);
+    EXPECT_THROW(load(f.q, file), ECorruptFile);
+    EXPECT_EQ(f.corruptCalls, 1);
+    EXPECT_FALSE(f.q.Compressed());
+    EXPECT_EQ(entriesOf(f.q), (Entries{{"x", {1}}}));
+  }
+}
+
+}  // namespace
+}  // namespace kadrix
