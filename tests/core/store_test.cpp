@@ -1,0 +1,411 @@
+// The package store: inner package format, loading checks, adding, inserting,
+// deleting, compaction and writing pictures in their source format.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "container/ECorruptFile.h"
+#include "platform/FileStream.h"
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+#include "store/PackageStore.h"
+#include "support/TestBytes.h"
+#include "support/TestPictures.h"
+
+namespace kadrix {
+namespace {
+
+using test::Rgb;
+
+std::vector<uint8_t> le32(int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+
+// Builds an inner package by hand: count, records, DataSize, data.
+struct InnerPackage {
+  std::vector<TImageRecord> records;
+  std::optional<int32_t> count;     // default: records.size()
+  std::optional<int32_t> dataSize;  // default: data.size()
+  std::vector<uint8_t> data;
+  size_t cutTo = SIZE_MAX;  // keep only this many bytes
+
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint8_t> out = le32(count.value_or(static_cast<int32_t>(records.size())));
+    for (const TImageRecord& r : records) {
+      const auto b = r.encode();
+      out.insert(out.end(), b.begin(), b.end());
+    }
+    const auto ds = le32(dataSize.value_or(static_cast<int32_t>(data.size())));
+    out.insert(out.end(), ds.begin(), ds.end());
+    out.insert(out.end(), data.begin(), data.end());
+    if (cutTo < out.size()) out.resize(cutTo);
+    return out;
+  }
+};
+
+TImageRecord record(int32_t offset, int32_t size, int32_t kind, const char* name) {
+  TImageRecord r;
+  r.Offset = offset;
+  r.Size = size;
+  r.Kind = kind;
+  r.Width = 8;
+  r.Height = 8;
+  r.setNameBytes(name);
+  return r;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    store_.resetToEmptyPackage();
+    store_.PackageName = "album";
+  }
+
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QString write(const QString& name, const std::vector<uint8_t>& bytes) {
+    test::writeFile(QFile::encodeName(path(name)).toStdString(), bytes);
+    return path(name);
+  }
+  std::vector<uint8_t> read(const QString& p) const { return test::readFile(QFile::encodeName(p).toStdString()); }
+
+  int32_t add(const QString& file) {
+    store_.PickedFile = file;
+    return store_.Ajouter();
+  }
+
+  // Everything a failed operation must leave alone.
+  struct Snapshot {
+    std::vector<TImageRecord> table;
+    int32_t count;
+    std::vector<uint8_t> data;
+    QString name;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() const {
+    return {store_.ImageTable, store_.ImageCount, store_.PackageData.toVector(), store_.PackageName};
+  }
+
+  QTemporaryDir dir_;
+  PackageStore store_;
+};
+
+TEST_F(StoreTest, EmptyInnerPackageIsEightBytesAndLoadsEmpty) {
+  store_.ImageTable[0].Width = 77;  // slot 0 must survive the load
+  const std::vector<uint8_t> empty = test::hexBytes("00000000 00000000");
+  store_.ChargerUnPaquet(write("pusty.2023.pak", empty));
+  EXPECT_EQ(store_.ImageCount, 0);
+  EXPECT_EQ(store_.PackageData.size(), 0);
+  ASSERT_EQ(store_.ImageTable.size(), 1u);
+  EXPECT_EQ(store_.ImageTable[0].Width, 77);
+  EXPECT_EQ(store_.PackageName, "pusty");
+  store_.WritePackage();
+  EXPECT_EQ(store_.SaveBuffer.toVector(), empty);
+}
+
+TEST_F(StoreTest, InsertThenCompactMovesOffsetsAsDocumented) {
+  const auto a = test::jpegOfSize(1000, 10), b = test::jpegOfSize(500, 20), c = test::jpegOfSize(300, 30);
+  const auto d = test::jpegOfSize(200, 40);
+  store_.ImageTable[0].Height = 99;  // the template: copied into appended records, never saved
+  ASSERT_EQ(add(write("A.jpg", a)), 1);
+  ASSERT_EQ(add(write("B.jpg", b)), 2);
+  store_.PickedFile = write("C.jpg", c);
+  ASSERT_EQ(store_.Wstawiaj(1), 1);
+
+  store_.WritePackage();
+  const std::vector<uint8_t> saved = store_.SaveBuffer.toVector();
+  ASSERT_EQ(saved.size(), 4 + 3 * 32 + 4 + 1800u);
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 4), le32(3));
+  const int32_t expectOffsets[] = {1500, 0, 1000};
+  const char* expectNames[] = {"C", "A", "B"};
+  for (int i = 0; i < 3; ++i) {
+    const TImageRecord r = TImageRecord::decode(saved.data() + 4 + 32 * i);
+    EXPECT_EQ(r.Offset, expectOffsets[i]) << i;
+    EXPECT_EQ(r.nameBytes(), expectNames[i]);
+    EXPECT_EQ(r.Kind, 1);
+    EXPECT_EQ(r.Width, 8);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 100, saved.begin() + 104), le32(1800));
+  std::vector<uint8_t> block = a;
+  block.insert(block.end(), b.begin(), b.end());
+  block.insert(block.end(), c.begin(), c.end());
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 104, saved.end()), block);
+
+  ASSERT_EQ(add(write("D.jpg", d)), 4);
+  store_.deletePicture(4);
+  EXPECT_EQ(store_.ImageCount, 3);
+  EXPECT_EQ(store_.ImageTable.size(), 5u);  // the table keeps its length
+  EXPECT_EQ(store_.ImageTable[1].Offset, 0);
+  EXPECT_EQ(store_.ImageTable[2].Offset, 300);
+  EXPECT_EQ(store_.ImageTable[3].Offset, 1300);
+  std::vector<uint8_t> compacted = c;
+  compacted.insert(compacted.end(), a.begin(), a.end());
+  compacted.insert(compacted.end(), b.begin(), b.end());
+  EXPECT_EQ(store_.PackageData.toVector(), compacted);
+  EXPECT_EQ(store_.ImageTable[0].Height, 99);
+}
+
+TEST_F(StoreTest, InsertedRecordStartsFromTheRecordItDisplaces) {
+  add(write("first.jpg", test::jpegOfSize(400)));
+  store_.ImageTable[1].Name = {3, 'a', 'b', 'c', 'X', 'Y', 'Z', 'W', 'V', 'U', 'T', 'S'};
+  store_.PickedFile = write("nowy.jpg", test::jpegOfSize(300));
+  store_.Wstawiaj(1);
+  // Name bytes past the new length are carried over, not zeroed.
+  EXPECT_EQ(store_.ImageTable[1].nameBytes(), "nowy");
+  EXPECT_EQ(store_.ImageTable[1].Name[5], 'Y');
+  EXPECT_EQ(store_.ImageTable[2].nameBytes(), "abc");
+}
+
+TEST_F(StoreTest, DeletingTheOnlyPictureEmptiesTheDataBlock) {
+  add(write("a.jpg", test::jpegOfSize(500)));
+  store_.deletePicture(1);
+  EXPECT_EQ(store_.ImageCount, 0);
+  EXPECT_EQ(store_.PackageData.size(), 0);
+  EXPECT_THROW(store_.deletePicture(1), std::out_of_range);
+}
+
+TEST_F(StoreTest, CompactionDropsUncoveredBytesAndSplitsSharedRanges) {
+  InnerPackage p;
+  p.data = test::randomBytes(100);
+  p.records = {record(50, 10, 1, "x"), record(50, 10, 1, "y"), record(0, 5, 1, "z")};
+  MemoryStream inner(p.bytes());
+  store_.ChargerUnPaquet(std::move(inner), "x.pak");
+  store_.WritePackage();  // saved as it is, uncovered bytes included
+  EXPECT_EQ(store_.SaveBuffer.size(), 4 + 3 * 32 + 4 + 100);
+  store_.ReorganizujPakiet();
+  ASSERT_EQ(store_.PackageData.size(), 25);
+  EXPECT_EQ(store_.ImageTable[2].Offset, 10);
+  EXPECT_EQ(store_.ImageTable[3].Offset, 20);
+  const auto out = store_.PackageData.toVector();
+  EXPECT_TRUE(std::equal(out.begin() + 10, out.begin() + 20, p.data.begin() + 50));
+  EXPECT_TRUE(std::equal(out.begin() + 20, out.end(), p.data.begin()));
+}
+
+TEST_F(StoreTest, HostilePackagesAreRefusedAndTheOpenPackageStays) {
+  add(write("keep.jpg", test::jpegOfSize(300)));
+  const Snapshot before = snapshot();
+  const std::vector<uint8_t> data(64, 7);
+  TImageRecord longName = record(0, 4, 1, "ok");
+  longName.Name[0] = 12;
+  struct Case {
+    const char* what;
+    InnerPackage package;
+  };
+  const Case cases[] = {
+      {"negative count", {{}, -1, 0, {}}},
+      {"most negative count", {{}, INT32_MIN, 0, {}}},
+      {"count beyond the file", {{record(0, 4, 1, "a")}, 1000, {}, data}},
+      {"cut inside the records", {{record(0, 4, 1, "a"), record(4, 4, 1, "b")}, {}, {}, data, 40}},
+      {"name longer than 11", {{longName}, {}, {}, data}},
+      {"negative DataSize", {{}, {}, -5, {}}},
+      {"DataSize past the end", {{record(0, 4, 1, "a")}, {}, 65, data}},
+      {"negative offset", {{record(-1, 4, 1, "a")}, {}, {}, data}},
+      {"negative size", {{record(0, -4, 1, "a")}, {}, {}, data}},
+      {"range past the block", {{record(60, 5, 1, "a")}, {}, {}, data}},
+      {"range overflowing 32 bits", {{record(0x7ffffff0, 0x7ffffff0, 1, "a")}, {}, {}, data}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = c.package.bytes();
+    EXPECT_THROW(store_.ChargerUnPaquet(write("bad.pak", bytes)), ECorruptFile);
+    EXPECT_TRUE(snapshot() == before);
+    MemoryStream stream(bytes);
+    EXPECT_THROW(store_.ChargerUnPaquet(stream, "bad.pak"), ECorruptFile);
+    EXPECT_TRUE(snapshot() == before);
+    MemoryStream inner(bytes);
+    EXPECT_THROW(store_.ChargerUnPaquet(std::move(inner), "bad.pak"), ECorruptFile);
+    EXPECT_EQ(inner.toVector(), bytes);  // a refused buffer is not taken
+    EXPECT_TRUE(snapshot() == before);
+  }
+  // Too short to hold a count, and a missing file: stream errors, same promise.
+  EXPECT_THROW(store_.ChargerUnPaquet(write("short.pak", {1, 0})), EReadError);
+  EXPECT_THROW(store_.ChargerUnPaquet(path("missing.pak")), EFOpenError);
+  EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
+  InnerPackage p;
+  p.data = test::randomBytes(300);
+  p.records = {record(100, 200, 0, "dwa"), record(0, 100, 1, "jeden")};
+  std::vector<uint8_t> bytes = p.bytes();
+  bytes.insert(bytes.end(), {9, 9, 9});  // ignored trailing bytes
+
+  store_.ChargerUnPaquet(write("a.b.pak", bytes));
+  const Snapshot fromFile = snapshot();
+  EXPECT_EQ(fromFile.name, "a");
+  store_.resetToEmptyPackage();
+  MemoryStream inner(bytes);
+  store_.ChargerUnPaquet(std::move(inner), "a.b.pak");
+  EXPECT_TRUE(snapshot() == fromFile);
+  EXPECT_EQ(inner.size(), 0);
+  EXPECT_EQ(store_.PackageData.toVector(), p.data);
+
+  // The in-place save gives the same bytes as the copying one, and gives the
+  // data block back.
+  store_.WritePackage();
+  const std::vector<uint8_t> copied = store_.SaveBuffer.toVector();
+  EXPECT_EQ(copied, p.bytes());
+  store_.movePackageIntoSaveBuffer();
+  EXPECT_EQ(store_.SaveBuffer.toVector(), copied);
+  EXPECT_EQ(store_.PackageData.size(), 0);
+  store_.restorePackageData();
+  EXPECT_TRUE(snapshot() == fromFile);
+}
+
+TEST_F(StoreTest, PictureKindAndNomImage) {
+  struct Case {
+    const char* path;
+    int kind;
+    const char* name;  // Windows-1250 bytes
+  };
+  const Case cases[] = {
+      {"/x/PHOTO.JPG", 1, "PHOTO"},
+      {"/x/skan.BMP", 0, "skan"},
+      {"/x/stary.jpe", 1, "stary"},
+      {"/x/Zdjecie.JpE", 1, "Zdjecie"},
+      {"/x/zdjęcie.jpeg", -1, "zdj\xEA" "cie"},
+      {"/x/obraz.png", -1, "obraz"},
+      {"/x/bez_kropki", -1, ""},
+      {"/x/wakacje_nad_morzem.jpg", 1, "wakacje_nad"},
+      {"/x/a.b.c.jpg", 1, "a"},
+      {"/kat.alog/plik", -1, ""},
+      {"/x/Łódź_żółw.bmp", 0, "\xA3\xF3\x64\x9F_\xBF\xF3\xB3w"},
+      {"/x/日本語.jpg", 1, "???"},
+      {"/x/ąąąąąąąąąąąąąą.jpg", 1, "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9"},
+  };
+  for (const Case& c : cases) {
+    const QString p = QString::fromUtf8(c.path);
+    EXPECT_EQ(PictureKind(pictureExtension(p)), c.kind) << c.path;
+    EXPECT_EQ(NomImage(p), c.name) << c.path;
+  }
+  EXPECT_EQ(NomPaquet("wakacje.2023.pak"), "wakacje");
+  EXPECT_EQ(NomPaquet("album"), "album");
+  EXPECT_EQ(NomPaquet(".pak"), "");
+  EXPECT_STREQ(KindExtension(0), ".bmp");
+  EXPECT_STREQ(KindExtension(1), ".jpg");
+  EXPECT_STREQ(KindExtension(2), "?");
+  EXPECT_STREQ(KindExtension(-1), "?");
+}
+
+TEST_F(StoreTest, FailedAddsAndInsertsLeaveThePackageAlone) {
+  add(write("keep.jpg", test::jpegOfSize(300)));
+  add(write("keep2.jpg", test::jpegOfSize(400)));
+  const Snapshot before = snapshot();
+  const QString files[] = {
+      write("smieci.jpg", test::textBytes(500)),    // not a JPEG
+      write("pusty.jpg", {}),                       // empty
+      write("smieci.bmp", test::textBytes(500)),    // not a BMP
+      path("brak.jpg"),                             // missing
+  };
+  for (const QString& f : files) {
+    SCOPED_TRACE(f.toStdString());
+    store_.PickedFile = f;
+    EXPECT_THROW(store_.Ajouter(), Exception);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_THROW(store_.Wstawiaj(1), Exception);
+    EXPECT_TRUE(snapshot() == before);
+  }
+  store_.PickedFile = write("obraz.png", test::jpegOfSize(300));
+  EXPECT_EQ(store_.Ajouter(), -1);
+  EXPECT_EQ(store_.Wstawiaj(2), -1);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_THROW(store_.Wstawiaj(3), std::out_of_range);
+  EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(StoreTest, JpegIsStoredAndExportedByteForByte) {
+  test::JpegSpec spec;
+  spec.width = 40;
+  spec.height = 30;
+  spec.progressive = true;
+  spec.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 8), 90}; };
+  const std::vector<uint8_t> original = test::makeJpeg(spec);
+  add(write("foto.jpg", original));
+  const TImageRecord& r = store_.ImageTable[1];
+  EXPECT_EQ(r.Size, static_cast<int32_t>(original.size()));
+  EXPECT_EQ(r.Width, 40);
+  EXPECT_EQ(r.Height, 30);
+  EXPECT_EQ(store_.PackageData.toVector(), original);
+  store_.writePictureInSourceFormat(r, path("x.jpg"));
+  EXPECT_EQ(read(path("x.jpg")), original);
+}
+
+TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
+  const auto pixel = [](int x, int y) { return Rgb{uint8_t(x * 20), uint8_t(y * 20), 128}; };
+  const QString bmp = write("skan.bmp", test::makeBmp24(12, 10, pixel));
+  const QString gray = write("szary.bmp", test::makeBmp8Gray(12, 10, [](int x, int) { return uint8_t(x * 20); }));
+
+  store_.JpegImage.setProgressive(false);
+  add(bmp);
+  // Loading a progressive JPEG sets the flag; encoding leaves it alone.
+  test::JpegSpec progressive;
+  progressive.progressive = true;
+  add(write("prog.jpg", test::makeJpeg(progressive)));
+  EXPECT_TRUE(store_.JpegImage.progressive());
+  add(gray);
+  EXPECT_TRUE(store_.JpegImage.progressive());
+
+  const auto stored = [&](int i) {
+    const TImageRecord& r = store_.ImageTable[i];
+    const auto all = store_.PackageData.toVector();
+    return std::vector<uint8_t>(all.begin() + r.Offset, all.begin() + r.Offset + r.Size);
+  };
+  EXPECT_EQ(store_.ImageTable[1].Kind, 0);
+  EXPECT_EQ(store_.ImageTable[1].Width, 12);
+  EXPECT_EQ(store_.ImageTable[1].Height, 10);
+  EXPECT_EQ(test::jpegFrameMarker(stored(1)), 0xC0);
+  EXPECT_EQ(test::jpegScanCount(stored(1)), 1);
+  EXPECT_EQ(test::jpegFrameMarker(stored(3)), 0xC2);
+  EXPECT_GT(test::jpegScanCount(stored(3)), 1);
+  EXPECT_EQ(test::jpegComponents(stored(3)), 3);  // a gray BMP is still encoded in colour
+
+  // Export of a BMP picture: a 24-bit BMP of the decoded pixels, whatever the
+  // extension asked for.
+  store_.writePictureInSourceFormat(store_.ImageTable[1], path("obraz.jpg"));
+  const std::vector<uint8_t> out = read(path("obraz.jpg"));
+  ASSERT_GT(out.size(), 54u);
+  EXPECT_EQ(out[0], 'B');
+  EXPECT_EQ(out[28], 24);
+  QImage back;
+  ASSERT_TRUE(back.load(path("obraz.jpg"), "bmp"));
+  EXPECT_EQ(back.size(), QSize(12, 10));
+  const QColor px = back.pixelColor(5, 4);
+  EXPECT_NEAR(px.red(), 100, 6);
+  EXPECT_NEAR(px.green(), 80, 6);
+  EXPECT_NEAR(px.blue(), 128, 6);
+}
+
+TEST_F(StoreTest, GrayJpegUnderBmpKindExportsAnEightBitPaletteBmp) {
+  test::JpegSpec spec;
+  spec.colour = test::JpegColour::Gray;
+  spec.pixel = [](int, int) { return Rgb{77, 0, 0}; };
+  const auto gray = test::makeJpeg(spec);
+  InnerPackage p;
+  p.data = gray;
+  p.records = {record(0, static_cast<int32_t>(gray.size()), 0, "szary")};
+  MemoryStream inner(p.bytes());
+  store_.ChargerUnPaquet(std::move(inner), "g.pak");
+  MemoryStream out;
+  store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+  ASSERT_GT(out.size(), 54);
+  EXPECT_EQ(out.data()[28], 8);
+  EXPECT_EQ(store_.SourceBitmap.format(), QImage::Format_Indexed8);
+}
+
+TEST_F(StoreTest, PictureAccessorNeverReadsOutsideTheTable) {
+  add(write("a.jpg", test::jpegOfSize(300)));
+  EXPECT_NE(store_.picture(1), nullptr);
+  EXPECT_EQ(store_.picture(0), nullptr);
+  EXPECT_EQ(store_.picture(2), nullptr);
+}
+
+}  // namespace
+}  // namespace kadrix
