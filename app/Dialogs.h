@@ -1,0 +1,53 @@
+// Dialogs: every question the program asks the user, behind one interface.
+//
+// The commands of the main window never open a dialog themselves; they ask
+// through this interface and act on the answer. The program uses QtDialogs;
+// tests give scripted answers. Every message box is titled with the
+// application title, "Kadrix".
+//
+// A modal dialog may be left because the program is ending (the user chose
+// "Koniec pracy" from inside it). An implementation then raises
+// ECommandCancelled instead of answering, so the waiting command stops before
+// it touches the package again.
+#pragma once
+
+// Qt
+#include <QString>
+#include <QStringList>
+
+namespace kadrix {
+
+// What a file dialog shows. The filter is a list of description and pattern
+// pairs separated by "|", for example "Plik pakietu (*.pak)|*.pak".
+struct FileDialogSpec {
+  QString filter;
+  int filterIndex = 1;  // 1-based, into the pairs of filter
+  QString initialDir;
+  QString fileName;     // the name proposed in the dialog
+  QString defaultExt;   // added to a typed name without an extension
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A picture or package open dialog. Returns the chosen files (several only
+  // when multiSelect), or nothing when cancelled.
+  virtual QStringList openFiles(const FileDialogSpec& spec, bool multiSelect) = 0;
+  // A save dialog. Returns the chosen path, or an empty text when cancelled.
+  virtual QString saveFile(const FileDialogSpec& spec) = 0;
+  // The input box; Cancel returns the empty text.
+  virtual QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+  // A plain message box with an OK button.
+  virtual void message(const QString& text) = 0;
+  // A confirmation box with a question icon; true only for Yes.
+  virtual bool confirm(const QString& text) = 0;
+  // Shows the password dialog modally; its field and the main window's mirror
+  // keep what was typed. Returns 1 for OK, 2 for Cancel or any other close.
+  virtual int password() = 0;
+  // The default error report: an error box showing the message, with the
+  // full stop added by ErrorReport::text.
+  virtual void errorReport(const QString& message) = 0;
+};
+
+}  // namespace kadrix

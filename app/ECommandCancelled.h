@@ -1,0 +1,14 @@
+// ECommandCancelled: a command was stopped because the program is ending
+// while the command waited in a modal window. It is never reported.
+#pragma once
+
+#include "platform/Exceptions.h"
+
+namespace kadrix {
+
+class ECommandCancelled : public Exception {
+ public:
+  ECommandCancelled() : Exception("Command cancelled") {}
+};
+
+}  // namespace kadrix

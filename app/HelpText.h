@@ -1,0 +1,11 @@
+// HelpText: the fixed Polish text of the help window.
+#pragma once
+
+// Qt
+#include <QString>
+
+namespace kadrix {
+
+QString helpText();
+
+}  // namespace kadrix

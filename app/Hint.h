@@ -1,0 +1,30 @@
+// Hint: the hints of controls and menu items.
+//
+// A hint is stored as "|" followed by the long hint. The short part before
+// the bar, which would be a tooltip, is always empty, so no tooltip shows;
+// the long part is what the hint line shows. Hints are kept in a property of
+// the object, never in its tool tip.
+#pragma once
+
+// Qt
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace kadrix {
+
+class Hint {
+ public:
+  // Stores hint (already in the "|long" form) on object.
+  static void set(QObject* object, const QString& hint);
+  // The stored hint of object itself, or an empty text.
+  static QString of(const QObject* object);
+  // The hint of widget or, when it has none, of its nearest parent that has
+  // one, up to and including its window; empty when none has.
+  static QString nearest(const QWidget* widget);
+  // The part after the first "|", or the whole text when there is no "|".
+  static QString longHint(const QString& hint);
+};
+
+}  // namespace kadrix

@@ -1,0 +1,27 @@
+#include "app/KadrixApplication.h"
+
+// Local
+#include <exception>
+
+#include "app/ECommandCancelled.h"
+#include "app/ErrorReport.h"
+
+namespace kadrix {
+
+KadrixApplication::KadrixApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Kadrix"));
+  setOrganizationName(QStringLiteral("Kadrix"));
+}
+
+bool KadrixApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const ECommandCancelled&) {
+    return true;
+  } catch (const std::exception& e) {
+    ErrorReport::show(activeWindow(), QString::fromUtf8(e.what()));
+    return true;
+  }
+}
+
+}  // namespace kadrix

@@ -1,0 +1,20 @@
+// KadrixApplication: the application object, titled "Kadrix".
+//
+// Commands run through ErrorReport::run already; as a last line of defence
+// any exception that would still leave an event handler is reported here
+// the same way and the message loop goes on.
+#pragma once
+
+// Qt
+#include <QApplication>
+
+namespace kadrix {
+
+class KadrixApplication : public QApplication {
+ public:
+  KadrixApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,39 @@
+#include "app/KadrixWindows.h"
+
+// Qt
+#include <QSize>
+
+// Local
+#include "app/Dialogs.h"
+#include "app/QtDialogs.h"
+#include "app/TFHaslo.h"
+#include "app/TFPomoc.h"
+#include "app/TFmain.h"
+#include "display/widgets/TForm2.h"
+
+namespace kadrix {
+
+KadrixWindows::KadrixWindows(std::unique_ptr<Dialogs> dialogs) {
+  fmain_ = std::make_unique<TFmain>();
+  Fmain = fmain_.get();
+  FHaslo = new TFHaslo(Fmain->lblHaslo, Fmain->PopupMenu1, Fmain);
+  FHaslo->DefaultPasswordText = TFHaslo::loadDefaultPasswordText();
+  TFmain* fmain = Fmain;
+  form2_ = std::make_unique<TForm2>([fmain] { return QSize(fmain->PreviewWidth, fmain->PreviewHeight); },
+                                    Fmain->PopupMenu1);
+  Form2 = form2_.get();
+  FPomoc = new TFPomoc(Fmain->PopupMenu1, Fmain);
+  Fmain->attachWindows(FHaslo, Form2, FPomoc);
+
+  dialogs_ = dialogs ? std::move(dialogs)
+                     : std::make_unique<QtDialogs>(Fmain, FHaslo, [fmain] { return fmain->endRequested(); });
+  Fmain->setDialogs(dialogs_.get());
+}
+
+KadrixWindows::~KadrixWindows() {
+  // The preview shares the main window's popup menu: it goes first.
+  form2_.reset();
+  fmain_.reset();
+}
+
+}  // namespace kadrix

@@ -1,0 +1,336 @@
+#include "app/TFmain.h"
+
+// Qt
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+
+// Local
+#include "app/ErrorReport.h"
+#include "app/Hint.h"
+#include "app/HintTracker.h"
+#include "app/ShortcutRouter.h"
+#include "app/TFHaslo.h"
+#include "app/TFPomoc.h"
+#include "display/widgets/BevelPanel.h"
+#include "display/widgets/Look.h"
+#include "display/widgets/SelectionFrame.h"
+#include "display/widgets/StripView.h"
+#include "display/widgets/TForm2.h"
+#include "display/widgets/ThumbnailStrip.h"
+
+namespace kadrix {
+
+namespace {
+
+constexpr int kRightMargin = 20;
+constexpr int kBottomMargin = 60;
+
+QLabel* staticText(const char* name, const char* text, QWidget* parent, int x, int y, int w, int h) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(x, y, w, h);
+  return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette pal = widget->palette();
+  pal.setColor(QPalette::WindowText, color);
+  pal.setColor(QPalette::Text, color);
+  widget->setPalette(pal);
+}
+
+// An edit field that reads like a label: no border, blue bold text on the
+// panel's colour. maxLength limits typing only, as a programmatic text may be
+// longer.
+QLineEdit* labelEdit(const char* name, const char* text, int maxLength, bool readOnly, QWidget* parent, int x,
+                     int y, int w, int h) {
+  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(x, y, w, h);
+  edit->setFrame(false);
+  edit->setReadOnly(readOnly);
+  edit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,%1}").arg(maxLength)), edit));
+  QPalette pal = edit->palette();
+  pal.setColor(QPalette::Base, look::kButtonFace);
+  pal.setColor(QPalette::Text, look::kBlue);
+  edit->setPalette(pal);
+  edit->setTextMargins(0, 0, 0, 0);
+  return edit;
+}
+
+}  // namespace
+
+TFmain::TFmain()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("Fmain"));
+  setWindowTitle(QString::fromLatin1(kCaption));
+  setFont(look::windowFont(13, true));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, look::kButtonFace);
+  pal.setColor(QPalette::Button, look::kButtonFace);
+  setPalette(pal);
+
+  menus = std::make_unique<CommandMenus>(this);
+  MainMenu1 = menus->MainMenu1;
+  PopupMenu1 = menus->PopupMenu1;
+  setMenuBar(MainMenu1);
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  client->setAutoFillBackground(true);
+  setCentralWidget(client);
+
+  buildTopPanel(client);
+  Panel1 = new ThumbnailStrip(store_, client);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setGeometry(0, 32, kClientWidth, 148);
+  Panel1->setGuard([this](const std::function<void()>& action) { runCommand(action); });
+  Panel1->setOnSelectionChanged([this] { AktualizujAll(); });
+  Panel1->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
+  buildBottomPanels(client);
+
+  FileBox = new QListWidget(client);
+  FileBox->setObjectName(QStringLiteral("FileBox"));
+  FileBox->setGeometry(220, 65, 56, 51);
+  FileBox->setSortingEnabled(true);
+  FileBox->hide();
+
+  usePopup(this);
+  usePopup(edNazwa);
+
+  OPDlg.filter = QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;");
+  ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
+  ODlg.defaultExt = QStringLiteral("*.pak");
+  SPDlg.filter = QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg");
+  SDlg.filter = QStringLiteral("Plik pakietu (*.pak)|*.pak|Dowolny plik (*.*)|*.*");
+
+  menus->connect(CommandMenus::Command::Pokaz, [this] { runCommand([this] { mnuPokazClick(); }); });
+  menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
+  menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
+  connect(MainMenu1, &QMenuBar::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
+  for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
+    connect(menu, &QMenu::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
+  }
+  connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
+
+  adjustSize();
+  setFixedSize(sizeHint());
+  FormCreate();
+}
+
+TFmain::~TFmain() = default;
+
+void TFmain::buildTopPanel(QWidget* client) {
+  using Bevel = BevelPanel::Bevel;
+  Panel2 = new BevelPanel(Bevel::Lowered, Bevel::Lowered, client);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setGeometry(0, 0, kClientWidth, 32);
+  StaticText1 = staticText("StaticText1", "W pakiecie obrazów:", Panel2, 8, 8, 148, 20);
+  edIlosc = labelEdit("edIlosc", "00", 4, false, Panel2, 160, 8, 36, 18);
+  StaticText2 = staticText("StaticText2", "Obraz:", Panel2, 240, 8, 49, 20);
+  edNazwa = labelEdit("edNazwa", "brak", 12, true, Panel2, 290, 8, 103, 18);
+  StaticText4 = staticText("StaticText4", "Typ:", Panel2, 416, 8, 35, 20);
+  setTextColor(StaticText4, Qt::black);
+  edRoz = labelEdit("edRoz", "brak", 4, true, Panel2, 450, 8, 34, 18);
+  StaticText5 = staticText("StaticText5", "Rozmiar:", Panel2, 512, 8, 65, 20);
+  setTextColor(StaticText5, Qt::black);
+  edRozmiar = labelEdit("edRozmiar", "00", 24, true, Panel2, 584, 8, 185, 18);
+  lblHaslo = staticText("lblHaslo", "lblHaslo", Panel2, 776, 8, 59, 16);
+  setTextColor(lblHaslo, look::kRed);
+  lblHaslo->hide();
+}
+
+void TFmain::buildBottomPanels(QWidget* client) {
+  using Bevel = BevelPanel::Bevel;
+  pnlLewy = new BevelPanel(Bevel::Lowered, Bevel::Lowered, client);
+  pnlLewy->setObjectName(QStringLiteral("pnlLewy"));
+  pnlLewy->setGeometry(0, 180, 209, 26);
+  StaticText3 = staticText("StaticText3", "Pakiet:", pnlLewy, 8, 4, 52, 20);
+  lblPakiet = new QLabel(QStringLiteral("brak"), pnlLewy);
+  lblPakiet->setObjectName(QStringLiteral("lblPakiet"));
+  lblPakiet->move(64, 4);
+  setTextColor(lblPakiet, look::kBlue);
+  lblPakiet->adjustSize();
+
+  Panel4 = new BevelPanel(Bevel::Lowered, Bevel::Lowered, client);
+  Panel4->setObjectName(QStringLiteral("Panel4"));
+  Panel4->setGeometry(212, 180, 676, 26);
+  lblHint = new QLabel(Panel4);
+  lblHint->setObjectName(QStringLiteral("lblHint"));
+  lblHint->move(8, 4);
+  lblHint->adjustSize();
+}
+
+void TFmain::usePopup(QWidget* widget) {
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(widget, &QWidget::customContextMenuRequested, this,
+          [this, widget](const QPoint& pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
+}
+
+void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
+  FHaslo = haslo;
+  Form2 = form2;
+  FPomoc = pomoc;
+  for (QWidget* w : {static_cast<QWidget*>(haslo), static_cast<QWidget*>(form2), static_cast<QWidget*>(pomoc)}) {
+    if (w) shortcutRouter->addWindow(w);
+  }
+}
+
+int32_t& TFmain::FirstShown() { return Panel1->FirstShown; }
+
+int32_t& TFmain::CurrentIndex() { return Panel1->CurrentIndex; }
+
+void TFmain::FormCreate() {
+  store_.AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  store_.CreateSharedObjects();
+  Panel1->CurrentIndex = 0;
+
+  hintTracker = new HintTracker(this);
+  hintTracker->setHandler([this](const QString& hint) { ShowLongHint(hint); });
+  qApp->installEventFilter(hintTracker);
+  shortcutRouter = new ShortcutRouter(this, MainMenu1, PopupMenu1, this);
+  qApp->installEventFilter(shortcutRouter);
+
+  placeNearBottomRight();
+}
+
+void TFmain::FormClose() {
+  if (sharedObjectsFreed_) return;
+  sharedObjectsFreed_ = true;
+  store_.FreeSharedObjects();
+}
+
+void TFmain::placeNearBottomRight() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect s = screen->geometry();
+  const QRect frame = frameGeometry();
+  move(s.x() + s.width() - (frame.width() + kRightMargin), s.y() + s.height() - (frame.height() + kBottomMargin));
+}
+
+void TFmain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placedAfterShow_) {
+    // The frame's size is known only once the window manager has framed it.
+    placedAfterShow_ = true;
+    QTimer::singleShot(0, this, [this] { placeNearBottomRight(); });
+  }
+}
+
+void TFmain::ShowLongHint(const QString& hint) {
+  lblHint->setText(Hint::longHint(hint));
+  lblHint->adjustSize();
+}
+
+void TFmain::runCommand(const std::function<void()>& command) {
+  if (dialogs_ != nullptr) {
+    ErrorReport::run(*dialogs_, command);
+    return;
+  }
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ErrorReport::show(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TFmain::AfficherLesImages(int32_t First) { Panel1->AfficherLesImages(First); }
+
+BevelPanel* TFmain::Pnom(uint8_t i) const { return Panel1->Pnom(i); }
+
+QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
+
+void TFmain::AktualizujAll() {
+  setWindowTitle(PackagePath);
+  lblPakiet->setText(PackageFileName);
+  lblPakiet->adjustSize();
+  edIlosc->setText(QString::number(store_.ImageCount));
+  const int32_t index = Panel1->CurrentIndex;
+  const bool inTable = index >= 0 && index <= store_.ImageCount &&
+                       static_cast<size_t>(index) < store_.ImageTable.size();
+  if (inTable) {
+    const TImageRecord& record = store_.ImageTable[static_cast<size_t>(index)];
+    edNazwa->setText(record.nameText());
+    edRoz->setText(QString::fromLatin1(KindExtension(record.Kind)));
+    PreviewWidth = record.Width;
+    PreviewHeight = record.Height;
+  } else {
+    edNazwa->setText(QStringLiteral("brak"));
+    edRoz->setText(QStringLiteral("brak"));
+    PreviewWidth = 0;
+    PreviewHeight = 0;
+  }
+  edRozmiar->setText(QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
+}
+
+void TFmain::showEmptyPackage() {
+  Panel1->showBlankCell();
+  Panel1->clearCaptions();
+  Panel1->moveFrameToCell(0);
+}
+
+void TFmain::showOpenedPackage() {
+  Panel1->showBlankCell();
+  AfficherLesImages(1);
+  Panel1->moveFrameToCell(0);
+  AktualizujAll();
+}
+
+void TFmain::mnuPokazClick() {
+  const int32_t index = Panel1->CurrentIndex;
+  if (store_.ImageCount == 0 || index < 1 || index > store_.ImageCount || Form2 == nullptr) return;
+  const TImageRecord record = store_.ImageTable.at(static_cast<size_t>(index));
+  store_.LoadImageBitmap(record);
+  Form2->setPicture(store_.JpegImage, store_.SourceBitmap);
+  Form2->setWindowTitle(record.nameText());
+  Form2->show();
+  Form2->raise();
+  Form2->activateWindow();
+}
+
+void TFmain::mnuPomocClick() {
+  if (FPomoc != nullptr) FPomoc->exec();
+}
+
+void TFmain::closeModalWindows() {
+  // Each modal window is closed once; what waited in it sees endRequested().
+  for (int guard = 0; guard < 16; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+void TFmain::mnuKoniecClick() {
+  endRequested_ = true;
+  closeModalWindows();
+  close();
+}
+
+void TFmain::closeEvent(QCloseEvent* event) {
+  endRequested_ = true;
+  closeModalWindows();
+  FormClose();
+  if (Form2) Form2->hide();
+  event->accept();
+  if (onClosed_) onClosed_();
+}
+
+}  // namespace kadrix

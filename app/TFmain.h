@@ -1,0 +1,151 @@
+// TFmain: the main window, Fmain. Home of every command.
+//
+// It owns the package store and the selection (through the strip), lays out
+// the controls at their fixed pixel places, holds both menus, shows the long
+// hint of whatever is under the mouse in lblHint, and refreshes the caption
+// and the detail fields (AktualizujAll). Commands reach the user only through
+// the Dialogs interface; everything a command lets escape goes to the one
+// error report (ErrorReport::run), so no exception reaches Qt's event loop.
+//
+// Closing the window frees the store's shared objects and ends the program
+// without asking anything. Ending while a command waits in a modal window
+// closes that window and cancels the command (Dialogs raise
+// ECommandCancelled once endRequested() is true).
+#pragma once
+
+// Qt
+#include <QMainWindow>
+#include <QString>
+
+// Local
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/CommandMenus.h"
+#include "app/Dialogs.h"
+#include "store/PackageStore.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+
+namespace kadrix {
+
+class BevelPanel;
+class HintTracker;
+class ShortcutRouter;
+class TFHaslo;
+class TFPomoc;
+class TForm2;
+class ThumbnailStrip;
+
+class TFmain : public QMainWindow {
+ public:
+  static constexpr int kClientWidth = 890;
+  static constexpr int kClientHeight = 206;
+  static constexpr const char* kCaption = "Kadrix wer. 1.0";
+
+  TFmain();
+  ~TFmain() override;
+
+  // Hands over the other three windows once they exist (they are created
+  // after the main window) and the dialogs the commands ask through.
+  void attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc);
+  void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+  Dialogs& dialogs() const { return *dialogs_; }
+  // Called once the window has closed (the start-up ends the program there).
+  void setOnClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
+
+  // --- Package state and selection -------------------------------------
+  PackageStore& store() { return store_; }
+  int32_t& FirstShown();
+  int32_t& CurrentIndex();
+
+  QString PackagePath;
+  QString PackageFileName;
+  int32_t PreviewWidth = 0;
+  int32_t PreviewHeight = 0;
+
+  // --- Refresh -----------------------------------------------------------
+  void AfficherLesImages(int32_t First);
+  void AktualizujAll();
+  BevelPanel* Pnom(uint8_t i) const;
+  QLabel* Lbnum(uint8_t i) const;
+  // The strip and fields of a package just created: one blank cell, no
+  // names, the frame over the first cell, the empty details.
+  void showEmptyPackage();
+  // Shows a package just read: blank cell, strip from picture 1, details.
+  void showOpenedPackage();
+
+  // --- Handlers of this window ------------------------------------------
+  void FormCreate();
+  void FormClose();
+  void ShowLongHint(const QString& hint);
+  void mnuPokazClick();
+  void mnuPomocClick();
+  void mnuKoniecClick();
+
+  // Runs a command through the error report.
+  void runCommand(const std::function<void()>& command);
+  // True once the user asked to end the program.
+  bool endRequested() const { return endRequested_; }
+  // Places the window near the bottom-right corner of the primary screen.
+  void placeNearBottomRight();
+
+  // --- Controls ------------------------------------------------------------
+  BevelPanel* Panel2;
+  QLabel* StaticText1;
+  QLineEdit* edIlosc;
+  QLabel* StaticText2;
+  QLineEdit* edNazwa;
+  QLabel* StaticText4;
+  QLineEdit* edRoz;
+  QLabel* StaticText5;
+  QLineEdit* edRozmiar;
+  QLabel* lblHaslo;
+  ThumbnailStrip* Panel1;
+  BevelPanel* pnlLewy;
+  QLabel* StaticText3;
+  QLabel* lblPakiet;
+  BevelPanel* Panel4;
+  QLabel* lblHint;
+  QListWidget* FileBox;
+
+  std::unique_ptr<CommandMenus> menus;
+  QMenuBar* MainMenu1;
+  QMenu* PopupMenu1;
+
+  // The four file dialogs' settings.
+  FileDialogSpec OPDlg;
+  FileDialogSpec ODlg;
+  FileDialogSpec SPDlg;
+  FileDialogSpec SDlg;
+
+  TFHaslo* FHaslo = nullptr;
+  TForm2* Form2 = nullptr;
+  TFPomoc* FPomoc = nullptr;
+  HintTracker* hintTracker = nullptr;
+  ShortcutRouter* shortcutRouter = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildTopPanel(QWidget* client);
+  void buildBottomPanels(QWidget* client);
+  void usePopup(QWidget* widget);
+  void closeModalWindows();
+
+  PackageStore store_;
+  Dialogs* dialogs_ = nullptr;
+  std::function<void()> onClosed_;
+  bool endRequested_ = false;
+  bool placedAfterShow_ = false;
+  bool sharedObjectsFreed_ = false;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,34 @@
+// NavGlyph: the pictures on the six navigation buttons of the strip.
+//
+// Each glyph is 36 x 44 pixels: navy shapes on a transparent ground (the
+// white of the original pictures is the transparent colour). Triangles are
+// 16 pixels wide and 32 high, bars 3 pixels wide and as high as a triangle.
+#pragma once
+
+// Qt
+#include <QImage>
+
+namespace kadrix {
+
+class NavGlyph {
+ public:
+  enum class Kind {
+    Left,          // triangle pointing left
+    LeftPage,      // triangle pointing left with a bar on its right
+    LeftEnd,       // bar, then a triangle pointing left
+    Right,         // triangle pointing right
+    RightPage,     // bar, then a triangle pointing right
+    RightEnd,      // triangle pointing right with a bar on its right
+  };
+
+  static constexpr int kWidth = 36;
+  static constexpr int kHeight = 44;
+  static constexpr int kTriangleWidth = 16;
+  static constexpr int kTriangleHeight = 32;
+  static constexpr int kBarWidth = 3;
+  static constexpr int kGap = 2;
+
+  static QImage draw(Kind kind);
+};
+
+}  // namespace kadrix

@@ -1,0 +1,32 @@
+// SpeedButton: a flat push button with a glyph and a tag.
+//
+// Flat: no face and no edge until the mouse is over it (a raised edge) or it
+// is held down (a lowered edge). It never takes the keyboard focus. The tag
+// tells the navigation handlers how far to move.
+#pragma once
+
+// Qt
+#include <QAbstractButton>
+#include <QImage>
+
+namespace kadrix {
+
+class SpeedButton : public QAbstractButton {
+ public:
+  SpeedButton(int tag, const QImage& glyph, QWidget* parent);
+
+  int tag() const { return tag_; }
+  const QImage& glyph() const { return glyph_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  int tag_;
+  QImage glyph_;
+  bool hovered_ = false;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,213 @@
+#include "display/widgets/ThumbnailStrip.h"
+
+// Qt
+#include <QLabel>
+#include <QPainter>
+
+// Local
+#include <algorithm>
+
+#include "display/Thumbnails.h"
+#include "display/widgets/Look.h"
+#include "display/widgets/NavGlyph.h"
+#include "display/widgets/SelectionFrame.h"
+#include "display/widgets/SpeedButton.h"
+#include "display/widgets/StripView.h"
+#include "store/PackageStore.h"
+
+namespace kadrix {
+
+namespace {
+
+constexpr int kButtonWidth = 40;
+constexpr int kButtonHeight = 48;
+constexpr int kLeftButtons = 3;
+constexpr int kRightButtons = 846;
+constexpr int kNameTop = 124;
+constexpr int kNameHeight = 21;
+
+}  // namespace
+
+ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
+    : BevelPanel(Bevel::Lowered, Bevel::Lowered, parent), store_(store) {
+  const auto button = [this](int tag, NavGlyph::Kind glyph, int left, const char* name) {
+    auto* b = new SpeedButton(tag, NavGlyph::draw(glyph), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(left, kStripTop + tag * kButtonHeight, kButtonWidth, kButtonHeight);
+    return b;
+  };
+  SBGauche = button(0, NavGlyph::Kind::Left, kLeftButtons, "SBGauche");
+  SBGpage = button(1, NavGlyph::Kind::LeftPage, kLeftButtons, "SBGpage");
+  SBGdeb = button(2, NavGlyph::Kind::LeftEnd, kLeftButtons, "SBGdeb");
+  SBdroite = button(0, NavGlyph::Kind::Right, kRightButtons, "SBdroite");
+  SBDpage = button(1, NavGlyph::Kind::RightPage, kRightButtons, "SBDpage");
+  SBDdeb = button(2, NavGlyph::Kind::RightEnd, kRightButtons, "SBDdeb");
+  for (SpeedButton* b : {SBGauche, SBGpage, SBGdeb}) {
+    QObject::connect(b, &SpeedButton::clicked, this, [this, b] { guarded([&] { SBGaucheClick(b); }); });
+  }
+  for (SpeedButton* b : {SBdroite, SBDpage, SBDdeb}) {
+    QObject::connect(b, &SpeedButton::clicked, this, [this, b] { guarded([&] { SBdroiteClick(b); }); });
+  }
+
+  PBxIma = new StripView(store_.StripBitmap, this);
+  PBxIma->setObjectName(QStringLiteral("PBxIma"));
+  PBxIma->setGeometry(kStripLeft, kStripTop, kCells * CellWidth, CellHeight);
+  PBxIma->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+    guarded([&] { PBxImaMouseUp(b, s, x, y); });
+    if (b == Qt::RightButton && onPopup_) onPopup_(PBxIma->mapToGlobal(QPoint(x, y)));
+  });
+
+  VShape = new SelectionFrame(this);
+  VShape->setObjectName(QStringLiteral("VShape"));
+  VShape->setGeometry(kStripLeft, kStripTop, CellWidth, CellHeight);
+  VShape->raise();
+  VShape->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+    guarded([&] { VShapeMouseUp(b, s, x, y); });
+    if (b == Qt::RightButton && onPopup_) onPopup_(VShape->mapToGlobal(QPoint(x, y)));
+  });
+
+  for (int i = 0; i < kCells; ++i) {
+    auto* panel = new BevelPanel(Bevel::Raised, Bevel::Lowered, this);
+    panel->setObjectName(QStringLiteral("Pnom%1").arg(i));
+    panel->setColor(look::kYellow);
+    panel->setGeometry(kStripLeft + CellWidth * i, kNameTop, CellWidth, kNameHeight);
+    auto* label = new QLabel(panel);
+    label->setObjectName(QStringLiteral("Lbn%1").arg(i));
+    label->move(5, 3);
+    label->adjustSize();
+    pnom_[i] = panel;
+    lbn_[i] = label;
+  }
+}
+
+void ThumbnailStrip::guarded(const std::function<void()>& action) {
+  if (guard_) {
+    guard_(action);
+  } else {
+    action();
+  }
+}
+
+void ThumbnailStrip::selectionChanged() {
+  if (onSelectionChanged_) onSelectionChanged_();
+}
+
+BevelPanel* ThumbnailStrip::Pnom(uint8_t i) const { return pnom_.at(i); }
+
+QLabel* ThumbnailStrip::Lbnum(uint8_t i) const { return lbn_.at(i); }
+
+void ThumbnailStrip::setCellCaptions(int cell, const QString& name, const QString& number) {
+  Pnom(static_cast<uint8_t>(cell))->setCaption(name);
+  QLabel* label = Lbnum(static_cast<uint8_t>(cell));
+  label->setText(number);
+  label->adjustSize();
+}
+
+void ThumbnailStrip::widenStrip(int cells) {
+  // A wider bitmap keeps the cells already drawn.
+  QImage wider(cells * CellWidth, CellHeight, QImage::Format_RGB32);
+  wider.fill(Qt::white);
+  if (!store_.StripBitmap.isNull()) {
+    QPainter p(&wider);
+    p.drawImage(0, 0, store_.StripBitmap);
+  }
+  store_.StripBitmap = std::move(wider);
+}
+
+void ThumbnailStrip::AfficherLesImages(int32_t First) {
+  store_.StripBitmap = QImage();
+  FirstShown = First;
+  const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
+  for (int32_t n = First; n <= Last; ++n) {
+    const int j = n - First;
+    widenStrip(j + 1);
+    store_.LoadImageBitmap(store_.ImageTable.at(static_cast<size_t>(n)));
+    store_.FormatujMiniaturki();
+    {
+      QPainter p(&store_.StripBitmap);
+      p.drawImage(j * CellWidth, 0, store_.BlankCell);
+      p.drawImage(j * CellWidth + store_.ThumbOffsetX, store_.ThumbOffsetY, store_.ThumbBitmap);
+    }
+    // Synchronous, so each cell shows while the next one is still decoding.
+    PBxIma->repaint();
+    setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
+  }
+  for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
+  if (Last < First) PBxIma->repaint();
+  CurrentIndex = FirstShown;
+  moveFrameToCell(0);
+}
+
+void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+  if (store_.ImageCount == 0) return;
+  // A button pressed on the strip and released elsewhere names no cell.
+  if (!PBxIma->rect().contains(X, Y)) return;
+  const int cell = X / CellWidth;
+  CurrentIndex = FirstShown + cell;
+  if (CurrentIndex > store_.ImageCount) CurrentIndex = store_.ImageCount;
+  moveFrameToCell(CurrentIndex - FirstShown);
+  selectionChanged();
+}
+
+void ThumbnailStrip::VShapeMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (CurrentIndex > store_.ImageCount) CurrentIndex = store_.ImageCount;
+  VShape->update();
+}
+
+void ThumbnailStrip::SBGaucheClick(const SpeedButton* Sender) {
+  if (store_.ImageCount < 6 || FirstShown == 1) return;
+  switch (Sender->tag()) {
+    case 0:
+      FirstShown = FirstShown - 1;
+      break;
+    case 1:
+      FirstShown = FirstShown >= 6 ? FirstShown - 5 : 1;
+      break;
+    case 2:
+      FirstShown = 1;
+      break;
+  }
+  CurrentIndex = FirstShown;
+  AfficherLesImages(FirstShown);
+  selectionChanged();
+}
+
+void ThumbnailStrip::SBdroiteClick(const SpeedButton* Sender) {
+  if (store_.ImageCount < 6) return;
+  switch (Sender->tag()) {
+    case 0:
+      if (FirstShown + 4 <= store_.ImageCount) FirstShown = FirstShown + 1;
+      break;
+    case 1:
+      if (FirstShown + 5 <= store_.ImageCount) FirstShown = FirstShown + 5;
+      break;
+    case 2:
+      FirstShown = store_.ImageCount - 4;
+      break;
+  }
+  CurrentIndex = FirstShown;
+  AfficherLesImages(FirstShown);
+  selectionChanged();
+}
+
+void ThumbnailStrip::showBlankCell() {
+  store_.StripBitmap = QImage();
+  widenStrip(1);
+  {
+    QPainter p(&store_.StripBitmap);
+    p.drawImage(0, 0, store_.BlankCell);
+  }
+  PBxIma->repaint();
+}
+
+void ThumbnailStrip::clearCaptions() {
+  for (int j = 0; j < kCells; ++j) setCellCaptions(j, QString(), QString());
+}
+
+void ThumbnailStrip::moveFrameToCell(int cell) {
+  VShape->move(PBxIma->x() + cell * CellWidth, VShape->y());
+}
+
+int ThumbnailStrip::frameCell() const { return (VShape->x() - PBxIma->x()) / CellWidth; }
+
+}  // namespace kadrix
