@@ -1,0 +1,179 @@
+// The JPEG picture object: header, decoding into 24-bit BGR or 8-bit gray,
+// CMYK pictures, encoding settings and libjpeg's error codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+#include "support/TestBytes.h"
+#include "support/TestPictures.h"
+
+namespace kadrix {
+namespace {
+
+using test::Rgb;
+
+// Blue, green, red of a 24-bit pixel.
+Rgb bgrAt(const QImage& image, int x, int y) {
+  const uint8_t* p = image.constScanLine(y) + 3 * x;
+  return {p[2], p[1], p[0]};
+}
+
+TEST(JpegImageTest, HeaderAndProgressiveFlagFollowTheLoadedFile) {
+  struct Case {
+    const char* what;
+    test::JpegColour colour;
+    bool progressive;
+    bool gray;
+  };
+  const Case cases[] = {
+      {"baseline colour", test::JpegColour::Colour, false, false},
+      {"progressive colour", test::JpegColour::Colour, true, false},
+      {"baseline gray", test::JpegColour::Gray, false, true},
+      {"progressive gray", test::JpegColour::Gray, true, true},
+  };
+  JpegImage jpeg;
+  EXPECT_FALSE(jpeg.progressive());  // starts clear
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::JpegSpec spec;
+    spec.width = 33;
+    spec.height = 17;
+    spec.colour = c.colour;
+    spec.progressive = c.progressive;
+    const std::vector<uint8_t> bytes = test::makeJpeg(spec);
+    MemoryStream stream(bytes);
+    stream.seek(0);
+    jpeg.loadFromStream(stream);
+    EXPECT_EQ(std::vector<uint8_t>(jpeg.bytes().begin(), jpeg.bytes().end()), bytes);
+    EXPECT_EQ(jpeg.width(), 33);
+    EXPECT_EQ(jpeg.height(), 17);
+    EXPECT_EQ(jpeg.grayscale(), c.gray);
+    EXPECT_EQ(jpeg.scanCount(), test::jpegScanCount(bytes));
+    EXPECT_EQ(jpeg.progressive(), c.progressive);
+  }
+}
+
+TEST(JpegImageTest, DecodesColourToBgrAndGrayToAGrayPalette) {
+  test::JpegSpec spec;
+  spec.width = 24;
+  spec.height = 16;
+  spec.pixel = [](int x, int) { return x < 12 ? Rgb{250, 20, 20} : Rgb{20, 20, 250}; };
+  JpegImage jpeg;
+  jpeg.loadFromBytes(test::makeJpeg(spec));
+  const QImage colour = jpeg.decode();
+  ASSERT_EQ(colour.format(), QImage::Format_BGR888);
+  ASSERT_EQ(colour.size(), QSize(24, 16));
+  const Rgb left = bgrAt(colour, 2, 8), right = bgrAt(colour, 21, 8);
+  EXPECT_NEAR(left.r, 250, 8);
+  EXPECT_NEAR(left.b, 20, 8);
+  EXPECT_NEAR(right.r, 20, 8);
+  EXPECT_NEAR(right.b, 250, 8);
+
+  spec.colour = test::JpegColour::Gray;
+  spec.pixel = [](int, int y) { return Rgb{uint8_t(y < 8 ? 30 : 220), 0, 0}; };
+  jpeg.loadFromBytes(test::makeJpeg(spec));
+  const QImage gray = jpeg.decode();
+  ASSERT_EQ(gray.format(), QImage::Format_Indexed8);
+  ASSERT_EQ(gray.colorCount(), 256);
+  EXPECT_EQ(gray.color(200), qRgb(200, 200, 200));
+  EXPECT_NEAR(gray.constScanLine(2)[5], 30, 4);
+  EXPECT_NEAR(gray.constScanLine(13)[5], 220, 4);
+}
+
+TEST(JpegImageTest, CmykAndYcckDecodeToTheirColours) {
+  for (const auto colour : {test::JpegColour::Cmyk, test::JpegColour::Ycck}) {
+    test::JpegSpec spec;
+    spec.width = spec.height = 16;
+    spec.colour = colour;
+    spec.pixel = [](int x, int y) {
+      if (y < 8) return x < 8 ? Rgb{230, 30, 30} : Rgb{30, 200, 40};
+      return x < 8 ? Rgb{40, 40, 220} : Rgb{255, 255, 255};
+    };
+    JpegImage jpeg;
+    jpeg.loadFromBytes(test::makeJpeg(spec));
+    const QImage image = jpeg.decode();
+    ASSERT_EQ(image.format(), QImage::Format_BGR888);
+    const struct {
+      int x, y;
+      Rgb want;
+    } probes[] = {{3, 3, {230, 30, 30}}, {12, 3, {30, 200, 40}}, {3, 12, {40, 40, 220}}, {12, 12, {255, 255, 255}}};
+    for (const auto& p : probes) {
+      const Rgb got = bgrAt(image, p.x, p.y);
+      EXPECT_NEAR(got.r, p.want.r, 12) << p.x << "," << p.y;
+      EXPECT_NEAR(got.g, p.want.g, 12) << p.x << "," << p.y;
+      EXPECT_NEAR(got.b, p.want.b, 12) << p.x << "," << p.y;
+    }
+  }
+}
+
+TEST(JpegImageTest, FailuresCarryLibjpegsMessageCode) {
+  test::JpegSpec spec;
+  const std::vector<uint8_t> good = test::makeJpeg(spec);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int code;
+  };
+  const Case cases[] = {
+      {"empty", {}, JERR_INPUT_EMPTY},
+      {"not a JPEG", test::textBytes(100), JERR_NO_SOI},
+      {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 30), JERR_NO_IMAGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JpegImage jpeg;
+    try {
+      jpeg.loadFromBytes(c.bytes);
+      FAIL() << "loaded";
+    } catch (const EJpegError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(c.code));
+    }
+    // The bytes are kept as given, and decoding them fails the same way.
+    EXPECT_EQ(jpeg.size(), static_cast<int64_t>(c.bytes.size()));
+    EXPECT_THROW(jpeg.decode(), EJpegError);
+  }
+}
+
+TEST(JpegImageTest, EncodesColourAtQualityNinetyBaselineOrProgressive) {
+  QImage gray(20, 10, QImage::Format_Grayscale8);
+  gray.fill(120);
+  JpegImage jpeg;
+  jpeg.encode(gray);
+  std::vector<uint8_t> bytes(jpeg.bytes().begin(), jpeg.bytes().end());
+  EXPECT_EQ(test::jpegFrameMarker(bytes), 0xC0);
+  EXPECT_EQ(test::jpegComponents(bytes), 3);
+  EXPECT_EQ(jpeg.width(), 20);
+  EXPECT_EQ(jpeg.height(), 10);
+  EXPECT_FALSE(jpeg.progressive());
+
+  jpeg.setProgressive(true);
+  jpeg.encode(gray);
+  bytes.assign(jpeg.bytes().begin(), jpeg.bytes().end());
+  EXPECT_EQ(test::jpegFrameMarker(bytes), 0xC2);
+  EXPECT_TRUE(jpeg.progressive());
+
+  // Quality 90 with baseline tables: libjpeg scales its luminance table's
+  // first entry, 16, to 16 * 20 / 100 = 3.
+  const uint8_t dqtMarker[] = {0xFF, 0xDB};
+  const auto dqt = std::search(bytes.begin(), bytes.end(), std::begin(dqtMarker), std::end(dqtMarker));
+  ASSERT_NE(dqt, bytes.end());
+  EXPECT_EQ(dqt[4], 0x00);  // 8-bit table 0
+  EXPECT_EQ(dqt[5], 3);
+
+  // Encoding then decoding gives the picture back closely.
+  const QImage back = [&] {
+    JpegImage again;
+    again.loadFromBytes(bytes);
+    return again.decode();
+  }();
+  EXPECT_NEAR(bgrAt(back, 10, 5).g, 120, 3);
+}
+
+}  // namespace
+}  // namespace kadrix
