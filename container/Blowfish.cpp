@@ -218,36 +218,56 @@ void wipe(void* p, size_t n) {
   asm volatile("" : : "r"(p) : "memory");
 }
 
-// N blocks at once: the rounds of one block depend on each other, so running
-// several side by side keeps the processor's pipelines full. P is walked
-// forwards (enciphering) or backwards (deciphering); the swaps of the round
-// description are folded into alternating halves.
-template <int N, bool Forward>
-inline void cipherBlocks(const uint32_t* p, const uint32_t* s, uint8_t* data) {
+// One block; P is walked forwards (enciphering) or backwards (deciphering).
+// The swaps of the round description are folded into alternating halves.
+template <bool Forward>
+inline void cipherBlock(const uint32_t* p, const uint32_t* s, uint8_t* block) {
   auto pk = [p](int i) { return Forward ? p[i] : p[Blowfish::kPWords - 1 - i]; };
-  uint32_t a[N], b[N];
-  for (int j = 0; j < N; ++j) {
-    a[j] = load32_le(data + 8 * j) ^ pk(0);
-    b[j] = load32_le(data + 8 * j + 4);
+  uint32_t a = load32_le(block) ^ pk(0);
+  uint32_t b = load32_le(block + 4);
+  for (int i = 1; i <= Blowfish::kRounds; i += 2) {
+    b ^= roundF(s, a) ^ pk(i);
+    a ^= roundF(s, b) ^ pk(i + 1);
   }
+  store32_le(block, b ^ pk(Blowfish::kRounds + 1));
+  store32_le(block + 4, a);
+}
+
+// Four blocks side by side: the rounds of one block depend on each other, so
+// interleaving independent blocks keeps the processor's pipelines full. The
+// halves are separate scalars on purpose, so that the compiler keeps them in
+// registers instead of turning the table lookups into vector shuffles.
+template <bool Forward>
+inline void cipherFourBlocks(const uint32_t* p, const uint32_t* s, uint8_t* d) {
+  auto pk = [p](int i) { return Forward ? p[i] : p[Blowfish::kPWords - 1 - i]; };
+  const uint32_t k0 = pk(0);
+  uint32_t a0 = load32_le(d) ^ k0, b0 = load32_le(d + 4);
+  uint32_t a1 = load32_le(d + 8) ^ k0, b1 = load32_le(d + 12);
+  uint32_t a2 = load32_le(d + 16) ^ k0, b2 = load32_le(d + 20);
+  uint32_t a3 = load32_le(d + 24) ^ k0, b3 = load32_le(d + 28);
+#pragma GCC unroll 8
   for (int i = 1; i <= Blowfish::kRounds; i += 2) {
     const uint32_t k1 = pk(i), k2 = pk(i + 1);
-    for (int j = 0; j < N; ++j) b[j] ^= roundF(s, a[j]) ^ k1;
-    for (int j = 0; j < N; ++j) a[j] ^= roundF(s, b[j]) ^ k2;
+    b0 ^= roundF(s, a0) ^ k1;
+    b1 ^= roundF(s, a1) ^ k1;
+    b2 ^= roundF(s, a2) ^ k1;
+    b3 ^= roundF(s, a3) ^ k1;
+    a0 ^= roundF(s, b0) ^ k2;
+    a1 ^= roundF(s, b1) ^ k2;
+    a2 ^= roundF(s, b2) ^ k2;
+    a3 ^= roundF(s, b3) ^ k2;
   }
   const uint32_t last = pk(Blowfish::kRounds + 1);
-  for (int j = 0; j < N; ++j) {
-    store32_le(data + 8 * j, b[j] ^ last);
-    store32_le(data + 8 * j + 4, a[j]);
-  }
+  store32_le(d, b0 ^ last), store32_le(d + 4, a0);
+  store32_le(d + 8, b1 ^ last), store32_le(d + 12, a1);
+  store32_le(d + 16, b2 ^ last), store32_le(d + 20, a2);
+  store32_le(d + 24, b3 ^ last), store32_le(d + 28, a3);
 }
 
 template <bool Forward>
 void cipherRun(const uint32_t* p, const uint32_t* s, uint8_t* data, size_t count) {
-  constexpr int kLanes = 4;
-  for (; count >= kLanes; count -= kLanes, data += kLanes * Blowfish::kBlockSize)
-    cipherBlocks<kLanes, Forward>(p, s, data);
-  for (; count > 0; --count, data += Blowfish::kBlockSize) cipherBlocks<1, Forward>(p, s, data);
+  for (; count >= 4; count -= 4, data += 4 * Blowfish::kBlockSize) cipherFourBlocks<Forward>(p, s, data);
+  for (; count > 0; --count, data += Blowfish::kBlockSize) cipherBlock<Forward>(p, s, data);
 }
 
 }  // namespace
