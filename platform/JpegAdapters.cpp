@@ -16,6 +16,13 @@ namespace {
 
 void outputMessage(j_common_ptr) {}
 
+void emitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  ++manager->warnings;
+  manager->lastWarning = manager->pub.msg_code;
+}
+
 // --- Memory source ---------------------------------------------------------
 
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
@@ -90,7 +97,8 @@ jpeg_error_mgr* installErrorManager(JpegErrorManager& manager) {
   jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
   err->error_exit = errorExit;
   err->output_message = outputMessage;
-  manager.code = 0;
+  err->emit_message = emitMessage;
+  manager.code = manager.warnings = manager.lastWarning = 0;
   return err;
 }
 

@@ -1,8 +1,8 @@
 // The two adapters through which Kadrix talks to libjpeg, and nothing else.
 //
 // JpegErrorManager: error_exit records the message code and longjmps back to
-// the frame that armed `jump` with setjmp; warnings are silenced (libjpeg goes
-// on after them). The caller turns a jump into EJpegError in its own C++
+// the frame that armed `jump` with setjmp; warnings are counted and their
+// last code kept, but nothing is printed (libjpeg goes on after them). The caller turns a jump into EJpegError in its own C++
 // frame, so no exception ever passes through libjpeg's frames.
 //
 // Memory source and vector destination: the decoder reads from one block of
@@ -28,7 +28,9 @@ namespace kadrix::jpeg {
 struct JpegErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer is also ours
   std::jmp_buf jump;
-  int code = 0;
+  int code = 0;         // the message code of the failure
+  int warnings = 0;     // warnings met (damaged data libjpeg went past)
+  int lastWarning = 0;  // the message code of the last one
 };
 
 // Installs the manager as cinfo's error handler; call before jpeg_create_*.

@@ -118,12 +118,19 @@ int readHeaderInto(const std::vector<uint8_t>& bytes, HeaderInfo& info) {
   return 0;
 }
 
-int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uint8_t>& cmykRow) {
+struct DecodeWarnings {
+  int count = 0;
+  int lastCode = 0;
+};
+
+int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uint8_t>& cmykRow,
+               DecodeWarnings& warnings) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
+    warnings = {err.warnings, err.lastWarning};
     return err.code ? err.code : JERR_UNKNOWN_MARKER;
   }
   jpeg_create_decompress(&cinfo);
@@ -162,6 +169,7 @@ int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uin
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  warnings = {err.warnings, err.lastWarning};
   return 0;
 }
 
@@ -238,7 +246,11 @@ void JpegImage::readHeader() {
 QImage JpegImage::decode() const {
   QImage image;
   std::vector<uint8_t> cmykRow;
-  if (const int code = decodeInto(bytes_, image, cmykRow)) throw EJpegError(code);
+  DecodeWarnings warnings;
+  const int code = decodeInto(bytes_, image, cmykRow, warnings);
+  lastDecodeWarnings_ = warnings.count;
+  lastDecodeWarningCode_ = warnings.lastCode;
+  if (code) throw EJpegError(code);
   if (image.format() == QImage::Format_Indexed8) image.setColorTable(grayTable());
   return image;
 }

@@ -54,6 +54,10 @@ class JpegImage {
 
   // Decompresses the held bytes. Throws EJpegError.
   QImage decode() const;
+  // Warnings of the last decode(): damaged data that libjpeg went past (a cut
+  // body is filled with gray, for instance), and the code of the last one.
+  int lastDecodeWarnings() const { return lastDecodeWarnings_; }
+  int lastDecodeWarningCode() const { return lastDecodeWarningCode_; }
   // Replaces the bytes by bitmap encoded as described above; the bitmap is
   // converted to 24-bit first. Width and height become the bitmap's.
   void encode(const QImage& bitmap);
@@ -85,6 +89,8 @@ class JpegImage {
   bool grayscale_ = false;
   int scanCount_ = 0;
   bool progressive_ = false;
+  mutable int lastDecodeWarnings_ = 0;
+  mutable int lastDecodeWarningCode_ = 0;
 };
 
 }  // namespace kadrix

@@ -1,0 +1,365 @@
+// kadrix-pak end to end: the built tool is run on packages and pictures made
+// here, and its files, output and exit status are checked.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "KadrixPakPath.h"
+#include "container/QuavStreamCol.h"
+#include "platform/MemoryStream.h"
+#include "store/TImageRecord.h"
+#include "support/TestBytes.h"
+#include "support/TestPictures.h"
+
+namespace kadrix {
+namespace {
+
+using test::Rgb;
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the tool in its own session, so that it has no terminal to ask on.
+Result runTool(const std::vector<std::string>& args, const std::string& scratch) {
+  const std::string outPath = scratch + "/.stdout", errPath = scratch + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(KADRIX_PAK_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KADRIX_PAK_PATH, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Result r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+  return out;
+}
+
+constexpr const char* kDamaged = "Złe hasło lub plik jest uszkodzony!";
+
+class KadrixPakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    root_ = dir_.path().toStdString();
+  }
+  std::string path(const std::string& name) const { return root_ + "/" + name; }
+  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    test::writeFile(path(name), bytes);
+    return path(name);
+  }
+  Result run(const std::vector<std::string>& args) { return runTool(args, root_); }
+
+  // A package file holding a hand-made inner package.
+  std::string package(const std::string& name, const std::vector<uint8_t>& inner) {
+    TQuavStreams container;
+    container.SetCompressed(false);
+    MemoryStream stream(inner);
+    container.AddStream(PayloadEntryName(), stream);
+    container.SaveToFile(path(name));
+    return path(name);
+  }
+  static std::string PayloadEntryName() { return "k#z5i3t"; }
+
+  QTemporaryDir dir_;
+  std::string root_;
+};
+
+std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records, const std::vector<uint8_t>& data) {
+  MemoryStream s;
+  s.writeI32(static_cast<int32_t>(records.size()));
+  for (const TImageRecord& r : records) {
+    const auto b = r.encode();
+    s.write(b.data(), TImageRecord::kSize);
+  }
+  s.writeI32(static_cast<int32_t>(data.size()));
+  s.write(data.data(), static_cast<int64_t>(data.size()));
+  return s.toVector();
+}
+
+TImageRecord record(int32_t offset, int32_t size, int32_t kind, std::string_view name, int w = 8, int h = 8) {
+  TImageRecord r;
+  r.Offset = offset;
+  r.Size = size;
+  r.Kind = kind;
+  r.Width = w;
+  r.Height = h;
+  r.setNameBytes(name);
+  return r;
+}
+
+TEST_F(KadrixPakTest, CreateListExtractVerifyPlainCompressedAndEncrypted) {
+  test::JpegSpec baseline;
+  baseline.width = 64;
+  baseline.height = 48;
+  baseline.pixel = [](int x, int y) { return Rgb{uint8_t(x * 4), uint8_t(y * 5), 70}; };
+  test::JpegSpec progressive = baseline;
+  progressive.progressive = true;
+  progressive.width = 30;
+  const auto jpeg1 = test::makeJpeg(baseline);
+  const auto jpeg2 = test::makeJpeg(progressive);
+  const std::string p1 = write("plaża.jpg", jpeg1);
+  const std::string p2 = write("wakacje_nad_morzem.JPE", jpeg2);
+  const std::string p3 = write("skan.bmp", test::makeBmp24(20, 10, [](int x, int) { return Rgb{uint8_t(x * 12), 40, 200}; }));
+  write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\r', '\n', 'x'});
+  write("zle.txt", {'i', 'n', 'n', 'e', '\n'});
+
+  struct Variant {
+    const char* name;
+    std::vector<std::string> options;
+    uint8_t flag0, flag1;
+  };
+  const std::string pw = path("haslo.txt");
+  const Variant variants[] = {
+      {"plain", {}, 0x20, 0x20},
+      {"compressed", {"--compress"}, 0x26, 0x20},
+      {"encrypted", {"--password-file", pw}, 0x20, 0x2A},
+      {"compressed and encrypted", {"--compress", "--password-file", pw}, 0x26, 0x2A},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const std::string pak = path(std::string(v.name) + ".pak");
+    std::vector<std::string> args{"create", pak};
+    args.insert(args.end(), v.options.begin(), v.options.end());
+    args.insert(args.end(), {p1, p2, p3});
+    Result r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto file = test::readFile(pak);
+    ASSERT_GT(file.size(), 2u);
+    EXPECT_EQ(file[0], v.flag0);
+    EXPECT_EQ(file[1], v.flag1);
+    const bool encrypted = v.flag1 == 0x2A;
+    std::vector<std::string> key;
+    if (encrypted) key = {"--password-file", pw};
+
+    std::vector<std::string> listArgs{"list", pak, "--tsv"};
+    listArgs.insert(listArgs.end(), key.begin(), key.end());
+    r = run(listArgs);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string> want[] = {
+        {"1", "plaża", ".jpg", "64", "48", std::to_string(jpeg1.size()), "0"},
+        {"2", "wakacje_nad", ".jpg", "30", "48", std::to_string(jpeg2.size()), std::to_string(jpeg1.size())},
+    };
+    EXPECT_EQ(fields(rows[0]), want[0]);
+    EXPECT_EQ(fields(rows[1]), want[1]);
+    const auto third = fields(rows[2]);
+    ASSERT_EQ(third.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(third.begin(), third.begin() + 5),
+              (std::vector<std::string>{"3", "skan", ".bmp", "20", "10"}));
+    EXPECT_EQ(third[6], std::to_string(jpeg1.size() + jpeg2.size()));
+
+    const std::string out = path(std::string(v.name) + "-out");
+    std::vector<std::string> extractArgs{"extract", pak, out};
+    extractArgs.insert(extractArgs.end(), key.begin(), key.end());
+    r = run(extractArgs);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readFile(out + "/001-plaża.jpg"), jpeg1);
+    EXPECT_EQ(test::readFile(out + "/002-wakacje_nad.jpg"), jpeg2);
+    QImage bmp;
+    ASSERT_TRUE(bmp.load(QString::fromStdString(out + "/003-skan.bmp"), "bmp"));
+    EXPECT_EQ(bmp.size(), QSize(20, 10));
+    EXPECT_NEAR(bmp.pixelColor(10, 5).red(), 120, 8);
+
+    std::vector<std::string> verifyArgs{"verify", pak};
+    verifyArgs.insert(verifyArgs.end(), key.begin(), key.end());
+    r = run(verifyArgs);
+    EXPECT_EQ(r.code, 0) << r.err;
+
+    if (encrypted) {
+      r = run({"list", pak, "--password-file", path("zle.txt")});
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find(kDamaged), std::string::npos) << r.err;
+      r = run({"list", pak});  // no terminal to ask on
+      EXPECT_EQ(r.code, 1) << r.err;
+    }
+  }
+}
+
+TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
+  const auto jpeg = test::makeJpeg({});
+  const std::string pak = package("n.pak", innerPackage({record(0, int32_t(jpeg.size()), 7, "a\x1b[2Jb\tc", 16, 16)}, jpeg));
+  Result r = run({"list", pak});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("Nazwa"), std::string::npos);
+  EXPECT_EQ(rows[1].find('\x1b'), std::string::npos);
+  EXPECT_NE(rows[1].find("a?[2Jb?c"), std::string::npos);
+  EXPECT_NE(rows[1].find(" ? "), std::string::npos);  // an unknown kind shows as "?"
+  r = run({"list", pak, "--tsv"});
+  EXPECT_EQ(fields(lines(r.out)[0]).size(), 7u);
+}
+
+TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
+  const auto jpeg = test::makeJpeg({});
+  const int32_t n = static_cast<int32_t>(jpeg.size());
+  TImageRecord longName = record(0, n, 1, "x");
+  longName.Name[0] = 40;
+  auto cut = test::readFile(package("whole.pak", innerPackage({record(0, n, 1, "a")}, jpeg)));
+  cut.resize(cut.size() - 10);
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"range past the data", package("r.pak", innerPackage({record(0, n + 1, 1, "a")}, jpeg))},
+      {"negative offset", package("o.pak", innerPackage({record(-4, 4, 1, "a")}, jpeg))},
+      {"long name", package("l.pak", innerPackage({longName}, jpeg))},
+      {"negative count", package("c.pak", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0})},
+      {"no payload entry", [&] {
+         TQuavStreams c;
+         c.SetCompressed(false);
+         MemoryStream s(jpeg);
+         c.AddStream("inne", s);
+         c.SaveToFile(path("e.pak"));
+         return path("e.pak");
+       }()},
+      {"not a package", write("tekst.pak", test::textBytes(300))},
+      {"cut short", write("cut.pak", cut)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* command : {"list", "verify", "extract"}) {
+      std::vector<std::string> args{command, c.file};
+      if (std::string(command) == "extract") args.push_back(path("nic"));
+      const Result r = run(args);
+      EXPECT_EQ(r.code, 2) << command << ": " << r.err;
+      EXPECT_EQ(lines(r.err).at(0), kDamaged);
+    }
+    EXPECT_FALSE(QDir(QString::fromStdString(path("nic"))).exists());
+  }
+}
+
+TEST_F(KadrixPakTest, ExtractNeverWritesOutsideItsFolder) {
+  const auto jpeg = test::makeJpeg({});
+  const int32_t n = static_cast<int32_t>(jpeg.size());
+  const std::string pak = package(
+      "h.pak", innerPackage({record(0, n, 1, "../../evil", 16, 16), record(0, n, 1, "/etc/x", 16, 16),
+                             record(0, n, 1, "..", 16, 16), record(0, n, 1, "a\nb:c*?", 16, 16)},
+                            jpeg));
+  const std::string out = path("sub/out");
+  const Result r = run({"extract", pak, out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const QStringList written = QDir(QString::fromStdString(out)).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(written, (QStringList{"001-.._.._evil.jpg", "002-_etc_x.jpg", "003-...jpg", "004-a_b_c__.jpg"}));
+  EXPECT_EQ(QDir(QString::fromStdString(path("sub"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"out"});
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(root_ + "/evil.jpg")));
+}
+
+TEST_F(KadrixPakTest, VerifyNamesBadPictures) {
+  test::JpegSpec spec;
+  spec.width = spec.height = 64;
+  spec.pixel = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(spec);
+  std::vector<uint8_t> data = good;
+  const int32_t g = static_cast<int32_t>(good.size());
+  const auto junk = test::textBytes(200);
+  data.insert(data.end(), junk.begin(), junk.end());
+  data.insert(data.end(), good.begin(), good.begin() + g / 2);  // cut in the middle of its scan
+  const std::string pak = package(
+      "v.pak", innerPackage({record(0, g, 1, "dobry", 64, 64), record(g, 200, 1, "smieci", 64, 64),
+                             record(g + 200, g / 2, 1, "uciety", 64, 64), record(0, g, 1, "wymiary", 65, 64)},
+                            data));
+  const Result r = run({"verify", pak});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.find("dobry"), std::string::npos) << r.err;
+  for (const char* name : {"smieci", "uciety", "wymiary"}) EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(kDamaged), std::string::npos);
+}
+
+TEST_F(KadrixPakTest, UsageAndInputErrors) {
+  const std::string jpeg = write("a.jpg", test::makeJpeg({}));
+  const std::string junk = write("zly.jpg", test::textBytes(100));
+  write("pusty.txt", {'\n'});
+  const std::string keep = write("stary.pak", {1, 2, 3});
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* inErr;  // expected in standard error
+  };
+  const Case cases[] = {
+      {{}, 1, "Brak polecenia"},
+      {{"pakuj"}, 1, "pakuj"},
+      {{"list"}, 1, "list"},
+      {{"list", keep, "--compress"}, 1, "--compress"},
+      {{"create", path("x.pak"), "--password=tajne", jpeg}, 1, "nigdy w wierszu"},
+      {{"create", path("x.pak"), path("obraz.png")}, 1, "Ten format obrazu nie jest uznawany przez program."},
+      {{"create", path("x.pak"), "--password-file", path("pusty.txt"), jpeg}, 1, "pusty.txt"},
+      {{"create", path("x.pak"), "--password-file", path("brak.txt"), jpeg}, 3, "brak.txt"},
+      {{"create", keep, jpeg, junk}, 3, "zly.jpg"},
+      {{"create", keep, jpeg, path("brak.jpg")}, 3, "brak.jpg"},
+      {{"create", path("brak/x.pak"), jpeg}, 3, "brak/x.pak"},
+      {{"list", path("brak.pak")}, 3, "brak.pak"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+  }
+  // A failed create leaves the old file and no temporary file behind.
+  EXPECT_EQ(test::readFile(keep), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("x.pak"))));
+  for (const QString& f : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden)) {
+    EXPECT_FALSE(f.startsWith(".stary.pak") || f.startsWith(".x.pak")) << f.toStdString();
+  }
+
+  Result r = run({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Użycie"), std::string::npos);
+  r = run({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "kadrix-pak 1.0.0\n");
+}
+
+}  // namespace
+}  // namespace kadrix

@@ -1,0 +1,355 @@
+#include "KadrixPak.h"
+
+// Qt
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+// Local
+#include <cstdio>
+#include <iomanip>
+#include <new>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+#include "AtomicFile.h"
+#include "TerminalPassword.h"
+#include "container/ECorruptFile.h"
+#include "container/QuavStreamCol.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+#include "platform/Win1250.h"
+#include "store/PackageStore.h"
+
+#ifndef KADRIX_VERSION
+#define KADRIX_VERSION "1.0.0"
+#endif
+
+namespace kadrix {
+
+namespace {
+
+constexpr const char* kDamagedText = "Złe hasło lub plik jest uszkodzony!";
+
+// Ends a command with a given exit status and message.
+struct Failure {
+  int code;
+  std::string message;
+};
+
+[[noreturn]] void usage(const std::string& message) { throw Failure{KadrixPak::kUsage, message}; }
+[[noreturn]] void damaged(const std::string& detail) { throw Failure{KadrixPak::kDamaged, detail}; }
+[[noreturn]] void inputOutput(const std::string& message) { throw Failure{KadrixPak::kInputOutput, message}; }
+
+QString qpath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A name fit to print: control characters (which could steer the terminal or
+// break a tab-separated line) become '?'.
+QString printable(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) c = u'?';
+  }
+  return out;
+}
+
+// A name fit for a file name: path separators, characters that other
+// systems refuse and control characters become '_'.
+QString safeFileName(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'_';
+  }
+  return out;
+}
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Windows-1250 key bytes from text typed or stored as UTF-8.
+std::string keyBytes(const std::string& text) { return Win1250::fromUnicode(QString::fromUtf8(text)); }
+
+// A stream read error raised by the file itself names the file; one raised
+// while taking the read bytes apart means the package ends too early.
+bool isFileReadError(const EReadError& e) { return std::string(e.what()).rfind("Cannot read file", 0) == 0; }
+
+}  // namespace
+
+int KadrixPak::run(const std::vector<std::string>& args) {
+  try {
+    return dispatch(args);
+  } catch (const Failure& f) {
+    if (f.code == kDamaged) {
+      err_ << kDamagedText << "\n";
+      if (!f.message.empty()) err_ << "kadrix-pak: " << f.message << "\n";
+    } else {
+      err_ << "kadrix-pak: " << f.message << "\n";
+      if (f.code == kUsage) err_ << "Pomoc: kadrix-pak --help\n";
+    }
+    return f.code;
+  } catch (const ECorruptFile& e) {
+    err_ << kDamagedText << "\nkadrix-pak: " << e.what() << "\n";
+    return kDamaged;
+  } catch (const TerminalPassword::NoTerminal& e) {
+    err_ << "kadrix-pak: " << e.what() << "\n";
+    return kUsage;
+  } catch (const EWeakKey& e) {
+    err_ << "kadrix-pak: Szyfr odrzuca to hasło; wybierz inne. (" << e.what() << ")\n";
+    return kUsage;
+  } catch (const std::bad_alloc&) {
+    err_ << "kadrix-pak: Za mało pamięci.\n";
+    return kInputOutput;
+  } catch (const std::exception& e) {
+    err_ << "kadrix-pak: Błąd wejścia/wyjścia: " << e.what() << "\n";
+    return kInputOutput;
+  }
+}
+
+int KadrixPak::dispatch(const std::vector<std::string>& args) {
+  if (args.empty()) usage("Brak polecenia.");
+  if (args[0] == "--help" || args[0] == "-h") {
+    printHelp();
+    return kOk;
+  }
+  if (args[0] == "--version") {
+    out_ << "kadrix-pak " << KADRIX_VERSION << "\n";
+    return kOk;
+  }
+  const Options o = parse(args);
+  if (o.command == "--help") {
+    printHelp();
+    return kOk;
+  }
+  if (o.command == "create") return create(o);
+  if (o.command == "list") return list(o);
+  if (o.command == "extract") return extract(o);
+  if (o.command == "verify") return verify(o);
+  usage("Nieznane polecenie \"" + o.command + "\".");
+}
+
+KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
+  Options o;
+  o.command = args[0];
+  bool optionsEnd = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+      o.positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "--help" || a == "-h") {
+      o.command = "--help";
+      return o;
+    } else if (a == "--compress" && o.command == "create") {
+      o.compress = true;
+    } else if (a == "--tsv" && o.command == "list") {
+      o.tsv = true;
+    } else if (a == "--password-file") {
+      if (i + 1 >= args.size()) usage("Opcja --password-file wymaga nazwy pliku.");
+      o.hasPasswordFile = true;
+      o.passwordFile = args[++i];
+    } else if (a.rfind("--password", 0) == 0) {
+      usage("Hasło podaje się w pliku (--password-file) albo na terminalu, nigdy w wierszu poleceń.");
+    } else {
+      usage("Nieznana opcja \"" + a + "\" polecenia " + o.command + ".");
+    }
+  }
+  return o;
+}
+
+void KadrixPak::printHelp() {
+  out_ << "kadrix-pak " << KADRIX_VERSION << " - pakiety obrazów Kadrix z wiersza poleceń\n"
+       << "\n"
+       << "Użycie:\n"
+       << "  kadrix-pak create PAKIET.pak [--compress] [--password-file PLIK] OBRAZ...\n"
+       << "      Tworzy pakiet z obrazów JPEG (.jpg, .jpe) i BMP (.bmp), w podanej kolejności.\n"
+       << "      --compress         kompresuje pakiet\n"
+       << "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku\n"
+       << "  kadrix-pak list PAKIET [--password-file PLIK] [--tsv]\n"
+       << "      Wypisuje obrazy: numer, nazwę, typ, szerokość, wysokość, rozmiar i przesunięcie.\n"
+       << "      --tsv              te same kolumny rozdzielone tabulatorami, bez nagłówka\n"
+       << "  kadrix-pak extract PAKIET KATALOG [--password-file PLIK]\n"
+       << "      Zapisuje każdy obraz w jego formacie źródłowym jako KATALOG/NNN-nazwa.rozszerzenie.\n"
+       << "  kadrix-pak verify PAKIET [--password-file PLIK]\n"
+       << "      Dekoduje każdy obraz i wymienia uszkodzone.\n"
+       << "  kadrix-pak --help | --version\n"
+       << "\n"
+       << "Bez --password-file hasło zaszyfrowanego pakietu jest pobierane z terminala, bez echa.\n"
+       << "\n"
+       << "Kod wyjścia: 0 sukces, 1 złe użycie, 2 uszkodzony pakiet lub złe hasło,\n"
+       << "3 inny błąd wejścia/wyjścia.\n";
+}
+
+std::string KadrixPak::keyFromFile(const Options& o) {
+  if (!o.hasPasswordFile) return {};
+  QFile file(qpath(o.passwordFile));
+  if (!file.open(QIODevice::ReadOnly)) {
+    inputOutput("Nie mogę odczytać pliku z hasłem \"" + o.passwordFile + "\": " + utf8(file.errorString()));
+  }
+  QByteArray line = file.readLine();
+  if (line.endsWith('\n')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  const std::string key = keyBytes(line.toStdString());
+  if (key.empty()) usage("Plik z hasłem \"" + o.passwordFile + "\" zaczyna się pustym wierszem.");
+  return key;
+}
+
+void KadrixPak::loadPackage(const Options& o, const std::string& path, PackageStore& store) {
+  const std::string fileKey = keyFromFile(o);
+  TQuavStreams container;
+  container.SetOnAskForKey([&](TQuavStreams&) {
+    if (o.hasPasswordFile) return fileKey;
+    return keyBytes(TerminalPassword::ask("Hasło do " + path + ": "));
+  });
+  try {
+    container.LoadFromFile(path);
+  } catch (const EReadError& e) {
+    if (isFileReadError(e)) throw;
+    damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
+  }
+  MemoryStream inner;
+  if (!container.TakeStream(PayloadEntryName, inner)) {
+    damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
+  }
+  container.ClearStreams();
+  try {
+    store.ChargerUnPaquet(std::move(inner), qpath(path));
+  } catch (const ECorruptFile& e) {
+    damaged(path + ": " + e.what());
+  } catch (const EReadError&) {
+    damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
+  }
+}
+
+int KadrixPak::create(const Options& o) {
+  if (o.positional.size() < 2) usage("Polecenie create wymaga nazwy pakietu i co najmniej jednego obrazu.");
+  const std::string& outPath = o.positional[0];
+  // Every picture is checked for its format before any work is done.
+  for (size_t i = 1; i < o.positional.size(); ++i) {
+    if (PictureKind(pictureExtension(qpath(o.positional[i]))) < 0) {
+      usage(o.positional[i] + ": " + kUnsupportedPictureText);
+    }
+  }
+  const std::string key = keyFromFile(o);
+
+  PackageStore store;
+  store.resetToEmptyPackage();
+  store.PackageName = NomPaquet(fileNamePart(qpath(outPath)));
+  for (size_t i = 1; i < o.positional.size(); ++i) {
+    const std::string& picture = o.positional[i];
+    store.PickedFile = qpath(picture);
+    try {
+      store.Ajouter();
+    } catch (const EStreamError& e) {
+      inputOutput(std::string("Nie mogę odczytać obrazu: ") + e.what());
+    } catch (const Exception& e) {
+      inputOutput("Nie mogę odczytać obrazu \"" + picture + "\": " + e.what());
+    }
+  }
+
+  TQuavStreams container;
+  container.SetCompressed(o.compress);
+  container.SetEncrypted(o.hasPasswordFile);
+  container.SetKey(key);
+  // The inner package is built in place and handed over without a copy.
+  store.movePackageIntoSaveBuffer();
+  container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
+  AtomicFile file(outPath);
+  container.SaveToFile(file.tempPath());
+  container.ClearStreams();
+  file.commit();
+  return kOk;
+}
+
+int KadrixPak::list(const Options& o) {
+  if (o.positional.size() != 1) usage("Polecenie list wymaga dokładnie jednego pakietu.");
+  PackageStore store;
+  loadPackage(o, o.positional[0], store);
+  if (!o.tsv) {
+    out_ << "  Nr  Nazwa        Typ   Szerokość  Wysokość      Rozmiar  Przesunięcie\n";
+  }
+  for (int32_t i = 1; i <= store.ImageCount; ++i) {
+    const TImageRecord& r = store.ImageTable[i];
+    const QString name = printable(r.nameText());
+    if (o.tsv) {
+      out_ << i << '\t' << utf8(name) << '\t' << KindExtension(r.Kind) << '\t' << r.Width << '\t' << r.Height
+           << '\t' << r.Size << '\t' << r.Offset << '\n';
+    } else {
+      out_ << std::setw(4) << i << "  " << utf8(name.leftJustified(11)) << "  " << std::left << std::setw(4)
+           << KindExtension(r.Kind) << std::right << std::setw(11) << r.Width << std::setw(10) << r.Height
+           << std::setw(13) << r.Size << std::setw(14) << r.Offset << '\n';
+    }
+  }
+  return kOk;
+}
+
+int KadrixPak::extract(const Options& o) {
+  if (o.positional.size() != 2) usage("Polecenie extract wymaga pakietu i katalogu.");
+  const std::string& dir = o.positional[1];
+  PackageStore store;
+  loadPackage(o, o.positional[0], store);
+  if (!QDir().mkpath(qpath(dir))) inputOutput("Nie mogę utworzyć katalogu \"" + dir + "\".");
+
+  int bad = 0;
+  for (int32_t i = 1; i <= store.ImageCount; ++i) {
+    const TImageRecord& r = store.ImageTable[i];
+    // Only the number, the cleaned name and a fixed extension make the file
+    // name, so nothing from the package can lead outside dir.
+    const char* ext = r.Kind == 0 ? ".bmp" : ".jpg";
+    const QString fileName =
+        QStringLiteral("%1-%2%3").arg(i, 3, 10, QChar(u'0')).arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
+    const std::string target = dir + "/" + localPath(fileName);
+    try {
+      AtomicFile file(target);
+      {
+        FileStream stream(file.tempPath(), FileStream::Mode::Create);
+        store.writePictureInSourceFormat(r, stream);
+        stream.close();
+      }
+      file.commit();
+      out_ << utf8(fileName) << "\n";
+    } catch (const EJpegError& e) {
+      ++bad;
+      err_ << "kadrix-pak: obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << e.what() << "\n";
+    }
+  }
+  if (bad > 0) damaged("Nie zapisano uszkodzonych obrazów: " + std::to_string(bad) + ".");
+  return kOk;
+}
+
+int KadrixPak::verify(const Options& o) {
+  if (o.positional.size() != 1) usage("Polecenie verify wymaga dokładnie jednego pakietu.");
+  PackageStore store;
+  loadPackage(o, o.positional[0], store);
+  int bad = 0;
+  for (int32_t i = 1; i <= store.ImageCount; ++i) {
+    const TImageRecord& r = store.ImageTable[i];
+    std::string problem;
+    try {
+      store.LoadImageBitmap(r);
+      if (store.JpegImage.lastDecodeWarnings() > 0) {
+        problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(store.JpegImage.lastDecodeWarningCode()) + ")";
+      } else if (store.SourceBitmap.width() != r.Width || store.SourceBitmap.height() != r.Height) {
+        problem = "wymiary " + std::to_string(store.SourceBitmap.width()) + "x" +
+                  std::to_string(store.SourceBitmap.height()) + " nie zgadzają się z zapisanymi " +
+                  std::to_string(r.Width) + "x" + std::to_string(r.Height);
+      }
+    } catch (const EJpegError& e) {
+      problem = e.what();
+    }
+    if (!problem.empty()) {
+      ++bad;
+      err_ << "Obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << problem << "\n";
+    }
+  }
+  if (bad > 0) damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
+  out_ << "Wszystkie obrazy są poprawne: " << store.ImageCount << ".\n";
+  return kOk;
+}
+
+}  // namespace kadrix

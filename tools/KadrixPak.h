@@ -1,0 +1,62 @@
+// KadrixPak: the command-line companion of Kadrix, on the same package store
+// and container code as the program.
+//
+//   kadrix-pak create OUT.pak [--compress] [--password-file FILE] PICTURE...
+//   kadrix-pak list PACKAGE [--password-file FILE] [--tsv]
+//   kadrix-pak extract PACKAGE DIR [--password-file FILE]
+//   kadrix-pak verify PACKAGE [--password-file FILE]
+//
+// Exit status: 0 success; 1 bad usage; 2 a damaged package or a wrong
+// password ("Złe hasło lub plik jest uszkodzony!" on standard error), and
+// verify's bad pictures; 3 any other input/output error, named with its file.
+// A password comes from the first line of --password-file, or is asked on the
+// terminal without echo; never from the command line. Files are written under
+// a temporary name and renamed into place once complete.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kadrix {
+
+class PackageStore;
+
+class KadrixPak {
+ public:
+  enum ExitCode { kOk = 0, kUsage = 1, kDamaged = 2, kInputOutput = 3 };
+
+  KadrixPak(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  // Runs one command; args exclude the program name.
+  int run(const std::vector<std::string>& args);
+
+ private:
+  struct Options {
+    std::string command;
+    std::vector<std::string> positional;
+    bool compress = false;
+    bool tsv = false;
+    bool hasPasswordFile = false;
+    std::string passwordFile;
+  };
+
+  int dispatch(const std::vector<std::string>& args);
+  Options parse(const std::vector<std::string>& args);
+  int create(const Options& o);
+  int list(const Options& o);
+  int extract(const Options& o);
+  int verify(const Options& o);
+
+  // The key from --password-file, as Windows-1250 bytes; empty when none.
+  std::string keyFromFile(const Options& o);
+  // Loads the package file into store, asking for the key if it is encrypted.
+  void loadPackage(const Options& o, const std::string& path, PackageStore& store);
+
+  void printHelp();
+
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace kadrix
