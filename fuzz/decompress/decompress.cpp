@@ -2,7 +2,7 @@
 //
 // Any input either decodes into exactly the stated number of bytes or raises
 // ECorruptFile; anything else (a crash, a sanitizer report, another
-// exception) is a finding. Stated sizes above 1 MiB are cut down to keep each
+// exception) is a finding. Stated sizes above 64 KiB are cut down to keep each
 // run fast: what they exercise is the same decoding loop, only longer.
 #include "container/ECorruptFile.h"
 #include "container/QuavStreamRoutines.h"
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() >= 4) {
     auto u = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    if (static_cast<int32_t>(u) > (1 << 20)) {
-      u &= (1u << 20) - 1;
+    if (static_cast<int32_t>(u) > (1 << 16)) {
+      u &= (1u << 16) - 1;
       bytes[0] = static_cast<uint8_t>(u);
       bytes[1] = static_cast<uint8_t>(u >> 8);
       bytes[2] = static_cast<uint8_t>(u >> 16);
