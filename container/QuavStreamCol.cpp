@@ -50,11 +50,6 @@ int compareNames(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-void storeI32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
 // Enciphers source (from its start) into dest a piece at a time, padding the
 // end exactly as EncryptStream does, so no enciphered copy of the whole
 // block is ever held. cipher must already be keyed.

@@ -2,6 +2,8 @@
 // flags, key handling and the rejection of damaged files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -24,6 +26,12 @@ using Bytes = std::vector<uint8_t>;
 using Entries = std::vector<std::pair<std::string, Bytes>>;
 
 const std::string kRefusedKey = "k69185";  // keying leaves an S-box with a repeated entry
+
+// A file name of its own in the temporary folder (several builds may run
+// their tests at once).
+std::string tempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".pak")).string();
+}
 
 // The codec is built separately; the compressed paths are skipped while it is
 // missing.
@@ -98,7 +106,7 @@ struct Block {
   }
 };
 
-// A component with the listed entries and its flags set as asked.
+// A component that counts the calls of its events.
 struct Fixture {
   TQuavStreams q;
   int corruptCalls = 0;
@@ -421,7 +429,7 @@ TEST(TQuavStreams, RefusedKeyIsAnErrorBeforeAnythingIsWritten) {
   EXPECT_EQ(dest.toVector(), Bytes{0xAB});
 
   // An existing file of that name is not even truncated.
-  const std::string path = (std::filesystem::temp_directory_path() / "kadrix_refused_key.pak").string();
+  const std::string path = tempPath("kadrix_refused_key");
   test::writeFile(path, {1, 2, 3, 4});
   EXPECT_THROW(q.SaveToFile(path), EWeakKey);
   EXPECT_EQ(test::readFile(path), (Bytes{1, 2, 3, 4}));
@@ -447,7 +455,7 @@ TEST(TQuavStreams, KeyOfLength256CannotSave) {
 }
 
 TEST(TQuavStreams, FilesRoundTripAndOpenErrorsPassThrough) {
-  const std::string path = (std::filesystem::temp_directory_path() / "kadrix_container_test.pak").string();
+  const std::string path = tempPath("kadrix_container_test");
   TQuavStreams q;
   q.SetCompressed(false);
   q.SetEncrypted(true);
