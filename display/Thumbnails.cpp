@@ -1,7 +1,9 @@
 #include "display/Thumbnails.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +36,35 @@ void boxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_
 }
 
 uint8_t clampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+template <typename ColumnSum>
+void resampleRows(const QImage& source, QImage& target, const std::vector<int64_t>& x0,
+                  const std::vector<int64_t>& x1, const std::vector<int64_t>& y0, const std::vector<int64_t>& y1) {
+  const size_t rowBytes = static_cast<size_t>(source.width()) * 3;
+  std::vector<ColumnSum> columns(rowBytes);
+  for (int r = 0; r < target.height(); ++r) {
+    std::fill(columns.begin(), columns.end(), ColumnSum{0});
+    for (int64_t y = y0[r]; y <= y1[r]; ++y) {
+      const uint8_t* row = source.constScanLine(static_cast<int>(y));
+      ColumnSum* sum = columns.data();
+      for (size_t i = 0; i < rowBytes; ++i) sum[i] = static_cast<ColumnSum>(sum[i] + row[i]);
+    }
+    const auto rows = static_cast<uint64_t>(y1[r] - y0[r] + 1);
+    uint8_t* out = target.scanLine(r);
+    for (int c = 0; c < target.width(); ++c, out += 3) {
+      uint64_t b = 0, g = 0, red = 0;
+      for (int64_t x = x0[c]; x <= x1[c]; ++x) {
+        b += columns[3 * x];
+        g += columns[3 * x + 1];
+        red += columns[3 * x + 2];
+      }
+      const uint64_t count = rows * static_cast<uint64_t>(x1[c] - x0[c] + 1);
+      out[0] = clampByte(static_cast<int64_t>(b / count));
+      out[1] = clampByte(static_cast<int64_t>(g / count));
+      out[2] = clampByte(static_cast<int64_t>(red / count));
+    }
+  }
+}
 
 }  // namespace
 
@@ -118,37 +149,19 @@ void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int3
     boxEnds(targetWidth, sx, srcWidth - 1, x0, x1);
     boxEnds(targetHeight, sy, srcHeight - 1, y0, y1);
 
-    // Sums for one target row, accumulated source row by source row so that
-    // every source row is read straight through once per target row it
-    // falls in.
-    std::vector<uint64_t> sums(static_cast<size_t>(targetWidth) * 3);
-    for (int32_t r = 0; r < targetHeight; ++r) {
-      std::fill(sums.begin(), sums.end(), 0);
-      for (int64_t y = y0[r]; y <= y1[r]; ++y) {
-        const uint8_t* row = converted.constScanLine(static_cast<int>(y));
-        uint64_t* s = sums.data();
-        for (int32_t c = 0; c < targetWidth; ++c, s += 3) {
-          uint64_t b = 0, g = 0, red = 0;
-          const uint8_t* p = row + 3 * x0[c];
-          const uint8_t* end = row + 3 * (x1[c] + 1);
-          for (; p < end; p += 3) {
-            b += p[0];
-            g += p[1];
-            red += p[2];
-          }
-          s[0] += b;
-          s[1] += g;
-          s[2] += red;
-        }
-      }
-      uint8_t* out = Target.scanLine(r);
-      const int64_t rows = y1[r] - y0[r] + 1;
-      for (int32_t c = 0; c < targetWidth; ++c, out += 3) {
-        const auto count = static_cast<uint64_t>(rows * (x1[c] - x0[c] + 1));
-        out[0] = clampByte(static_cast<int64_t>(sums[3 * c] / count));
-        out[1] = clampByte(static_cast<int64_t>(sums[3 * c + 1] / count));
-        out[2] = clampByte(static_cast<int64_t>(sums[3 * c + 2] / count));
-      }
+    // Per target row: first the source rows of its box are added column by
+    // column (one straight, vectorisable pass over each row), then each
+    // target pixel adds the column sums of its box. The per-column sums stay
+    // in 16 or 32 bits while a box is short enough that they cannot overflow;
+    // the pixel sums are 64-bit.
+    int64_t tallest = 0;
+    for (int32_t r = 0; r < targetHeight; ++r) tallest = std::max(tallest, y1[r] - y0[r] + 1);
+    if (tallest <= int64_t{UINT16_MAX} / 255) {
+      resampleRows<uint16_t>(converted, Target, x0, x1, y0, y1);
+    } else if (tallest <= int64_t{UINT32_MAX} / 255) {
+      resampleRows<uint32_t>(converted, Target, x0, x1, y0, y1);
+    } else {
+      resampleRows<uint64_t>(converted, Target, x0, x1, y0, y1);
     }
   }
   if (Notify && changed) changed();

@@ -1,6 +1,8 @@
 // Decoding a stored picture and fitting it into one strip cell.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -82,6 +84,22 @@ TEST(ThumbnailsTest, UniformColourKeepsItsExactValue) {
     for (int y = 0; y < target.height(); ++y) {
       for (int x = 0; x < target.width(); ++x) ASSERT_EQ(target.pixelColor(x, y), QColor(10, 20, 30));
     }
+  }
+}
+
+TEST(ThumbnailsTest, TallBoxesAverageEveryRow) {
+  // Boxes of hundreds and thousands of rows: the mean of every pixel in them.
+  for (const int height : {300, 3000}) {
+    QImage source(2, height, QImage::Format_BGR888);
+    uint64_t sum = 0;
+    for (int y = 0; y < height; ++y) {
+      const auto v = static_cast<uint8_t>((y * 7) % 256);
+      std::memset(source.scanLine(y), v, 6);
+      sum += 2 * v;
+    }
+    QImage target;
+    ResampleBitmap(source, target, 1, 1, false);
+    EXPECT_EQ(target.constScanLine(0)[1], sum / (2 * height)) << height;
   }
 }
 
