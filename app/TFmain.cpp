@@ -11,7 +11,7 @@
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QTimer>
+#include <QWindow>
 
 // Local
 #include "app/ErrorReport.h"
@@ -31,8 +31,6 @@ namespace kadrix {
 
 namespace {
 
-constexpr int kRightMargin = 20;
-constexpr int kBottomMargin = 60;
 
 QLabel* staticText(const char* name, const char* text, QWidget* parent, int x, int y, int w, int h) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -212,21 +210,31 @@ void TFmain::FormClose() {
   store_.FreeSharedObjects();
 }
 
+QPoint TFmain::bottomRightPlacement(const QRect& screen, const QSize& frame) {
+  return QPoint(screen.x() + screen.width() - (frame.width() + kRightMargin),
+                screen.y() + screen.height() - (frame.height() + kBottomMargin));
+}
+
 void TFmain::placeNearBottomRight() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect s = screen->geometry();
-  const QRect frame = frameGeometry();
-  move(s.x() + s.width() - (frame.width() + kRightMargin), s.y() + s.height() - (frame.height() + kBottomMargin));
+  placedFrameSize_ = frameGeometry().size();
+  move(bottomRightPlacement(screen->geometry(), placedFrameSize_));
 }
 
 void TFmain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!placedAfterShow_) {
-    // The frame's size is known only once the window manager has framed it.
-    placedAfterShow_ = true;
-    QTimer::singleShot(0, this, [this] { placeNearBottomRight(); });
+  // The frame's size is known only once the window system has framed and
+  // exposed the window; then the window is placed again if it differs.
+  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+}
+
+bool TFmain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose &&
+      frameGeometry().size() != placedFrameSize_) {
+    placeNearBottomRight();
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFmain::ShowLongHint(const QString& hint) {

@@ -15,6 +15,9 @@
 
 // Qt
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 // Local
@@ -94,6 +97,11 @@ class TFmain : public QMainWindow {
   bool endRequested() const { return endRequested_; }
   // Places the window near the bottom-right corner of the primary screen.
   void placeNearBottomRight();
+  // Where a window whose outer size is frame goes on screen: its right edge
+  // 20 pixels left of the screen's, its bottom 60 above; never corrected.
+  static QPoint bottomRightPlacement(const QRect& screen, const QSize& frame);
+  static constexpr int kRightMargin = 20;
+  static constexpr int kBottomMargin = 60;
 
   // --- Controls ------------------------------------------------------------
   BevelPanel* Panel2;
@@ -133,6 +141,7 @@ class TFmain : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildTopPanel(QWidget* client);
@@ -144,7 +153,7 @@ class TFmain : public QMainWindow {
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;
   bool endRequested_ = false;
-  bool placedAfterShow_ = false;
+  QSize placedFrameSize_;
   bool sharedObjectsFreed_ = false;
 };
 

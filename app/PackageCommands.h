@@ -1,0 +1,106 @@
+// PackageCommands: the commands of the "Pakiet" and "Obraz" menus (all but
+// the preview) and the container QuavS1 that every package file passes
+// through.
+//
+// Pakiet: new package, open, plain save, encrypted save. A package file is a
+// container file with one entry, PayloadEntryName, holding the inner package.
+// Opening reads the file into memory and hands the entry's bytes to the store
+// without a temporary file; saving moves the package's bytes into the
+// container and back, writes a temporary file beside the target and renames
+// it over the target only once it is complete, so a failed save leaves the
+// old file as it was. The container's Compressed, Encrypted and Key carry
+// over from command to command: a successful open sets all three from the
+// file read, the encrypted save sets Encrypted when its password is confirmed
+// and clears it once its save has run, and the plain save leaves Encrypted as
+// it finds it (the encryption mark of an opened package persists).
+//
+// Obraz: add (several files, case-insensitive order, each refused file told
+// on its own), insert at the selection, delete after confirmation; export,
+// copy and paste. Copy writes the picture in its source format to
+// ClipboardFile, "temp.jpg" or "temp.bmp" in the program's folder when that
+// is writable, otherwise in the user's data folder for the program; paste
+// adds it back, the name with "2" appended unless it has 11 characters, and
+// removes the file.
+//
+// Every question goes through the main window's Dialogs. Failures the
+// commands expect end them silently or with their message; anything else
+// escapes to the caller (the main window's error report). A command that
+// fails leaves the package in memory as it was.
+#pragma once
+
+// Qt
+#include <QString>
+
+// Local
+#include <string>
+
+#include "container/QuavStreamCol.h"
+
+namespace kadrix {
+
+class PackageStore;
+class TFmain;
+struct TImageRecord;
+
+class PackageCommands {
+ public:
+  static constexpr const char* kCorruptText = "Złe hasło lub plik jest uszkodzony!";
+  static constexpr const char* kNoPackageText = "Nie widzę pliku pakietu - utwórz więc nowy pakiet.";
+  static constexpr const char* kNothingCopiedText =
+      "Nie widzę skopiowanego uprzednio obrazu - proszę uruchom opcję kopiowania";
+  static constexpr const char* kSamplesFolder = "przyklady";
+
+  explicit PackageCommands(TFmain& fmain);
+  PackageCommands(const PackageCommands&) = delete;
+  PackageCommands& operator=(const PackageCommands&) = delete;
+
+  // --- Pakiet ------------------------------------------------------------------
+  void mnuNowyClick();
+  void mnuOpenClick();
+  void mnuZapisJawnyClick();
+  void mnuZapisTajnyClick();
+  // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
+  std::string QuavS1AskForKey(TQuavStreams& Sender);
+  // OnCorrupt of QuavS1: tells the user, before the container raises.
+  void QuavS1Corrupt(TQuavStreams& Sender);
+
+  // --- Obraz -------------------------------------------------------------------
+  void mnuDodajClick();
+  void mnuWstawClick();
+  void mnuUsunClick();
+  void mnuZapiszClick();
+  void mnuKopiujClick();
+  void mnuWklejClick();
+
+  // The folder the clipboard file goes to for a program in appDir: appDir
+  // when it is writable, otherwise the user's data folder for the program
+  // (created when missing). No trailing separator.
+  static QString clipboardFolder(const QString& appDir);
+  // The folder the open dialog starts in for a program in appDir: the sample
+  // packages beside the program, or where they are installed, or empty.
+  static QString samplesFolder(const QString& appDir);
+
+  TQuavStreams QuavS1;
+  // The file of the last copy in this run; empty until then.
+  QString ClipboardFile;
+
+ private:
+  PackageStore& store() const;
+  bool selectionValid() const;
+  // Strip from FirstShown (brought into range), frame on the first cell,
+  // details.
+  void refresh();
+  // The default name both save dialogs offer.
+  QString defaultPackageFile() const;
+  void setPackagePath(const QString& path);
+  // Writes the package through QuavS1 to path, atomically. The package's
+  // bytes travel into the container and back; the package is whole
+  // afterwards, also when the save fails.
+  void savePackage(const QString& path);
+  // Tells the user that the cipher refused the key; true when it did.
+  void reportUnsupported(int32_t result);
+
+  TFmain& fmain_;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,44 @@
+// GuiFixture: the program's windows with scripted dialogs, and packages of
+// pictures drawn here (plain colour fields of distinct sizes), for tests.
+#pragma once
+
+// Qt
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+// Local
+#include <memory>
+
+#include "ScriptedDialogs.h"
+#include "app/KadrixWindows.h"
+
+namespace kadrix {
+
+class TFmain;
+
+class GuiFixture {
+ public:
+  // Creates the four windows; shows the main window when show is true.
+  explicit GuiFixture(bool show = true);
+  ~GuiFixture();
+
+  // Size of picture n (1-based) in the packages made here.
+  static QSize pictureSize(int n);
+  // Writes picture n as a file: a JPEG, or a BMP when bmp is true.
+  QString writePicture(int n, bool bmp = false);
+  // Fills the store with count pictures named p01, p02, ... (picture 2 a BMP
+  // when withBmp) and shows the package from picture 1.
+  void openPackage(int count, bool withBmp = false);
+
+  TFmain& fmain() const;
+  KadrixWindows& windows() const { return *windows_; }
+
+  ScriptedDialogs* dialogs;  // owned by the windows
+  QTemporaryDir dir;
+
+ private:
+  std::unique_ptr<KadrixWindows> windows_;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,266 @@
+// The main window: start-up state, layout and placement, the hint line,
+// the error report, and ending the program while a command waits in a
+// modal window.
+
+// Qt
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+// Local
+#include "GuiFixture.h"
+#include "app/ErrorReport.h"
+#include "app/QtDialogs.h"
+#include "app/TFHaslo.h"
+#include "app/TFPomoc.h"
+#include "app/TFmain.h"
+#include "display/widgets/BevelPanel.h"
+#include "display/widgets/StripView.h"
+#include "display/widgets/TForm2.h"
+#include "display/widgets/ThumbnailStrip.h"
+
+using namespace kadrix;
+
+namespace {
+
+void enter(QWidget* widget) {
+  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget* widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsEmptyWithInitialTexts();
+  void controlsSitAtTheirPlaces_data();
+  void controlsSitAtTheirPlaces();
+  void placement_data();
+  void placement();
+  void placedOnThePrimaryScreen();
+  void hintLineFollowsTheMouse();
+  void hintLineOverMenuItems_data();
+  void hintLineOverMenuItems();
+  void noToolTipsAnywhere();
+  void errorReportAddsFullStop_data();
+  void errorReportAddsFullStop();
+  void endingWhilePasswordDialogWaitsCancelsTheCommand();
+};
+
+void MainWindowTest::startsEmptyWithInitialTexts() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  QCOMPARE(fmain.windowTitle(), QStringLiteral("Kadrix wer. 1.0"));
+  QCOMPARE(fmain.centralWidget()->size(), QSize(890, 206));
+  QCOMPARE(fmain.minimumSize(), fmain.maximumSize());
+  const Qt::WindowFlags flags = fmain.windowFlags();
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("00"));
+  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("brak"));
+  QCOMPARE(fmain.edRoz->text(), QStringLiteral("brak"));
+  QCOMPARE(fmain.edRozmiar->text(), QStringLiteral("00"));
+  QCOMPARE(fmain.lblPakiet->text(), QStringLiteral("brak"));
+  QCOMPARE(fmain.lblHint->text(), QString());
+  QVERIFY(!fmain.lblHaslo->isVisible());
+  QCOMPARE(fmain.CurrentIndex(), 0);
+  for (uint8_t i = 0; i < 5; ++i) {
+    QCOMPARE(fmain.Pnom(i)->caption(), QString());
+    QCOMPARE(fmain.Lbnum(i)->text(), QString());
+  }
+  // Typing into the count changes nothing; the next refresh overwrites it.
+  fmain.edIlosc->setFocus();
+  QTest::keyClicks(fmain.edIlosc, QStringLiteral("7"));
+  f.openPackage(2);
+  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("2"));
+}
+
+void MainWindowTest::controlsSitAtTheirPlaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::newRow("Panel2") << "Panel2" << QRect(0, 0, 890, 32);
+  QTest::newRow("edNazwa") << "edNazwa" << QRect(290, 8, 103, 18);
+  QTest::newRow("edRozmiar") << "edRozmiar" << QRect(584, 8, 185, 18);
+  QTest::newRow("Panel1") << "Panel1" << QRect(0, 32, 890, 148);
+  QTest::newRow("SBGdeb") << "SBGdeb" << QRect(3, 98, 40, 48);
+  QTest::newRow("PBxIma") << "PBxIma" << QRect(45, 2, 800, 120);
+  QTest::newRow("VShape") << "VShape" << QRect(45, 2, 160, 120);
+  QTest::newRow("SBDpage") << "SBDpage" << QRect(846, 50, 40, 48);
+  QTest::newRow("Pnom4") << "Pnom4" << QRect(685, 124, 160, 21);
+  QTest::newRow("pnlLewy") << "pnlLewy" << QRect(0, 180, 209, 26);
+  QTest::newRow("Panel4") << "Panel4" << QRect(212, 180, 676, 26);
+}
+
+void MainWindowTest::controlsSitAtTheirPlaces() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  GuiFixture f;
+  const QWidget* control = f.fmain().findChild<QWidget*>(name);
+  QVERIFY(control != nullptr);
+  QCOMPARE(control->geometry(), geometry);
+}
+
+void MainWindowTest::placement_data() {
+  QTest::addColumn<QRect>("screen");
+  QTest::addColumn<QSize>("frame");
+  QTest::addColumn<QPoint>("topLeft");
+  QTest::newRow("1024 x 768") << QRect(0, 0, 1024, 768) << QSize(898, 252) << QPoint(106, 456);
+  QTest::newRow("narrower than the window: no correction") << QRect(0, 0, 800, 600) << QSize(898, 252)
+                                                           << QPoint(-118, 288);
+  QTest::newRow("primary screen right of another") << QRect(1920, 0, 1280, 1024) << QSize(898, 252)
+                                                   << QPoint(1920 + 362, 712);
+}
+
+void MainWindowTest::placement() {
+  QFETCH(QRect, screen);
+  QFETCH(QSize, frame);
+  QFETCH(QPoint, topLeft);
+  QCOMPARE(TFmain::bottomRightPlacement(screen, frame), topLeft);
+}
+
+void MainWindowTest::placedOnThePrimaryScreen() {
+  GuiFixture f;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect frame = f.fmain().frameGeometry();
+  // The test platform nudges windows that stick out sideways; the height
+  // fits, so the bottom edge is exact.
+  QCOMPARE(frame.y() + frame.height(), screen.y() + screen.height() - 60);
+}
+
+void MainWindowTest::hintLineFollowsTheMouse() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  TFHaslo* haslo = f.windows().FHaslo;
+  haslo->show();
+  // Over the password dialog's controls, shown in the main window.
+  enter(haslo->btnAnuluj);
+  QCOMPARE(fmain.lblHint->text(), QStringLiteral("Anuluje wprowadzone wyżej znaki i zamyka to okno"));
+  leave(haslo->btnAnuluj);
+  QCOMPARE(fmain.lblHint->text(), QString());
+  enter(haslo->Edit1);
+  QCOMPARE(fmain.lblHint->text(), QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
+  haslo->hide();
+  // Controls without a hint, whose parents have none, empty the line.
+  for (QWidget* plain : std::initializer_list<QWidget*>{fmain.edNazwa, static_cast<QWidget*>(fmain.Panel1->PBxIma), static_cast<QWidget*>(fmain.Pnom(2))}) {
+    enter(f.windows().FPomoc->bitZamknij);
+    QCOMPARE(fmain.lblHint->text(), QStringLiteral("Zamyka okno pomocy"));
+    enter(plain);
+    QCOMPARE(fmain.lblHint->text(), QString());
+  }
+}
+
+void MainWindowTest::hintLineOverMenuItems_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("popup") << "pupKopiuj" << QString::fromUtf8("Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce");
+  QTest::newRow("main menu") << "mnuUsun"
+                             << QString::fromUtf8("Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....");
+  QTest::newRow("menu bar") << "mnuKoniec"
+                            << QString::fromUtf8("Koniec pracy z programem i powrót do systemu operacyjnego komputera.");
+}
+
+void MainWindowTest::hintLineOverMenuItems() {
+  QFETCH(QString, item);
+  QFETCH(QString, hint);
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  QAction* action = fmain.menus->action(item);
+  QVERIFY(action != nullptr);
+  auto* menu = qobject_cast<QMenu*>(action->parent());
+  if (menu != nullptr) {
+    menu->popup(fmain.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(action);
+    menu->close();
+  } else {
+    fmain.MainMenu1->setActiveAction(action);
+  }
+  QCOMPARE(fmain.lblHint->text(), hint);
+}
+
+void MainWindowTest::noToolTipsAnywhere() {
+  GuiFixture f;
+  f.openPackage(2);
+  for (QWidget* window : std::initializer_list<QWidget*>{&f.fmain(), f.windows().FHaslo, f.windows().Form2, f.windows().FPomoc}) {
+    QCOMPARE(window->toolTip(), QString());
+    for (const QWidget* child : window->findChildren<QWidget*>()) {
+      QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));
+    }
+  }
+  QVERIFY(!f.fmain().PopupMenu1->toolTipsVisible());
+}
+
+void MainWindowTest::errorReportAddsFullStop_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "Plik jest uszkodzony" << "Plik jest uszkodzony.";
+  QTest::newRow("digit") << "JPEG error #42" << "JPEG error #42.";
+  QTest::newRow("Polish letter") << QString::fromUtf8("Zły plik ł") << QString::fromUtf8("Zły plik ł.");
+  QTest::newRow("slash, just above the full stop") << "a/" << "a/.";
+  QTest::newRow("full stop") << "Plik jest uszkodzony." << "Plik jest uszkodzony.";
+  QTest::newRow("exclamation mark") << QString::fromUtf8("Złe hasło!") << QString::fromUtf8("Złe hasło!");
+  QTest::newRow("closing parenthesis") << "(brak)" << "(brak)";
+  QTest::newRow("hyphen, just below") << "abc-" << "abc-";
+  QTest::newRow("empty") << "" << "";
+}
+
+void MainWindowTest::errorReportAddsFullStop() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(ErrorReport::text(message), shown);
+
+  // Whatever a command lets escape reaches the one report, once.
+  GuiFixture f(false);
+  const std::string what = message.toStdString();
+  f.fmain().runCommand([&] { throw Exception(what); });
+  QCOMPARE(f.dialogs->errors, QStringList{shown});
+}
+
+void MainWindowTest::endingWhilePasswordDialogWaitsCancelsTheCommand() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  TFHaslo* haslo = f.windows().FHaslo;
+  QtDialogs dialogs(&fmain, haslo, [&fmain] { return fmain.endRequested(); });
+
+  QString typed;
+  QTimer::singleShot(0, haslo, [&] {
+    haslo->activateWindow();
+    if (!QTest::qWaitForWindowActive(haslo)) return haslo->done(0);
+    haslo->Edit1->setFocus();
+    QTest::keyClicks(haslo->Edit1, QStringLiteral("abc"));
+    haslo->Edit1->selectAll();
+    // Ctrl+X ends the program, even from the password field.
+    QTest::keyClick(haslo->Edit1, Qt::Key_X, Qt::ControlModifier);
+    typed = haslo->Edit1->text();
+  });
+  bool continued = false;
+  fmain.runCommand([&] {
+    dialogs.password();
+    continued = true;
+  });
+  QVERIFY(!continued);
+  QCOMPARE(typed, QStringLiteral("abc"));
+  QVERIFY(!haslo->isVisible());
+  QVERIFY(!fmain.isVisible());
+  QVERIFY(fmain.endRequested());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,136 @@
+// The preview window: size and caption from the selected picture, the size
+// restored on activation, its own copy of the picture, and the shortcut keys
+// pressed while it has the focus.
+
+// Qt
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// Local
+#include "GuiFixture.h"
+#include "app/TFPomoc.h"
+#include "app/TFmain.h"
+#include "display/widgets/StretchImage.h"
+#include "display/widgets/StripView.h"
+#include "display/widgets/TForm2.h"
+#include "display/widgets/ThumbnailStrip.h"
+
+using namespace kadrix;
+
+namespace {
+
+void select(TFmain& fmain, int cell) {
+  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
+}
+
+void activate(QWidget* window) {
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void previewTakesStoredSizeAndName();
+  void activationRestoresTheSelectedSize();
+  void nothingSelectedShowsNothing();
+  void shortcutsFromThePreview();
+};
+
+void PreviewTest::previewTakesStoredSizeAndName() {
+  GuiFixture f;
+  f.openPackage(3);
+  TFmain& fmain = f.fmain();
+  select(fmain, 1);
+  QTest::keyClick(&fmain, Qt::Key_P, Qt::ControlModifier);
+
+  TForm2* form2 = f.windows().Form2;
+  QVERIFY(QTest::qWaitForWindowExposed(form2));
+  QCOMPARE(form2->size(), GuiFixture::pictureSize(2));
+  QCOMPARE(form2->windowTitle(), QStringLiteral("p02"));
+  QCOMPARE(form2->Image21->geometry(), form2->rect());
+  QCOMPARE(form2->Image21->pixels().size(), GuiFixture::pictureSize(2));
+
+  // The same command again leaves the one window.
+  QTest::keyClick(&fmain, Qt::Key_P, Qt::ControlModifier);
+  QCOMPARE(QApplication::topLevelWidgets().count(form2), 1);
+  QVERIFY(form2->isVisible());
+}
+
+void PreviewTest::activationRestoresTheSelectedSize() {
+  GuiFixture f;
+  f.openPackage(3);
+  TFmain& fmain = f.fmain();
+  select(fmain, 0);
+  fmain.mnuPokazClick();
+  TForm2* form2 = f.windows().Form2;
+  QVERIFY(QTest::qWaitForWindowExposed(form2));
+  activate(form2);
+
+  form2->resize(300, 100);
+  activate(&fmain);
+  activate(form2);
+  QCOMPARE(form2->size(), GuiFixture::pictureSize(1));
+
+  // Another picture selected: the preview takes its size, but keeps its
+  // own copy of the first picture until the command is given again.
+  activate(&fmain);
+  select(fmain, 2);
+  activate(form2);
+  QCOMPARE(form2->size(), GuiFixture::pictureSize(3));
+  QCOMPARE(form2->Image21->pixels().size(), GuiFixture::pictureSize(1));
+  QCOMPARE(form2->Image21->picture().width(), GuiFixture::pictureSize(1).width());
+  QCOMPARE(form2->windowTitle(), QStringLiteral("p01"));
+}
+
+void PreviewTest::nothingSelectedShowsNothing() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  QTest::keyClick(&fmain, Qt::Key_P, Qt::ControlModifier);
+  QVERIFY(!f.windows().Form2->isVisible());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PreviewTest::shortcutsFromThePreview() {
+  GuiFixture f;
+  f.openPackage(3);
+  TFmain& fmain = f.fmain();
+  select(fmain, 0);
+  fmain.mnuPokazClick();
+  TForm2* form2 = f.windows().Form2;
+  activate(form2);
+
+  // Ctrl+P in the preview previews the picture now selected in the main window.
+  select(fmain, 2);
+  QTest::keyClick(form2, Qt::Key_P, Qt::ControlModifier);
+  QCOMPARE(form2->windowTitle(), QStringLiteral("p03"));
+  QCOMPARE(form2->Image21->pixels().size(), GuiFixture::pictureSize(3));
+
+  // F1 opens the help window modally; it is closed from inside its loop.
+  TFPomoc* help = f.windows().FPomoc;
+  bool helpShown = false;
+  QTimer::singleShot(0, help, [&] {
+    helpShown = help->isVisible() && QApplication::activeModalWidget() == help;
+    help->bitZamknij->click();
+  });
+  QTest::keyClick(form2, Qt::Key_F1);
+  QVERIFY(helpShown);
+  QVERIFY(!help->isVisible());
+
+  // Ctrl+X ends the program: the main window closes and the preview goes.
+  QTest::keyClick(form2, Qt::Key_X, Qt::ControlModifier);
+  QVERIFY(fmain.endRequested());
+  QVERIFY(!fmain.isVisible());
+  QVERIFY(!form2->isVisible());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
