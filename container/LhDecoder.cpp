@@ -22,8 +22,10 @@
 //              loads 8 bytes but takes only the whole bytes that fit), so
 //              OR-ing the same bytes in again later is harmless.
 //   bitCount_  number of valid bits in bits_. Every decoding step first makes
-//              sure there are at least as many as it may consume (16 for one
-//              code or field, 56 before an item in the fast loop).
+//              sure there are at least as many as it may consume: 16 for one
+//              code or header field; before an item the item loop tops up to
+//              56..63, enough for one item (at most 44) or for a literal of up
+//              to 12 bits and one more item.
 //   in_, inEnd_ the unread part of inBuf_, which holds up to 8192 body bytes
 //              taken from the source at a time, plus a tail of up to 7 bytes
 //              kept over from the previous fill. When fewer than 8 are left,
@@ -39,7 +41,7 @@
 // Codes. MakeDecodeTable checks that a code's lengths form a complete prefix
 // code and builds a first-level table indexed by the top 12 bits (literal/
 // length code) or 8 bits (code-length and distance codes). An entry holds a
-// symbol and its length (symbol | length << 10); an entry for codes longer
+// symbol and its length (symbol << 6 | length); an entry for codes longer
 // than the table's width holds a tree node instead (a number at or above the
 // code's symbol count, length 0), and the remaining bits of the code walk the
 // left/right links one bit per step. Nodes are numbered from the symbol count
@@ -80,10 +82,15 @@ using namespace lh;
 
 [[noreturn]] void raiseCorrupt() { throw ECorruptFile("Compressed file is corrupt"); }
 
-// Table entries: symbol (or tree node) in the low 10 bits, code length above.
-constexpr int kEntryShift = 10;
-constexpr uint16_t kEntryValueMask = (1u << kEntryShift) - 1;
-static_assert(kTreeLinks <= (1 << kEntryShift), "tree node numbers must fit an entry");
+// Table entries: code length in the low 6 bits, symbol (or tree node) above.
+// With the length at the bottom, the entry itself is the shift count that
+// consumes the code.
+constexpr int kEntryShift = 6;
+constexpr unsigned kEntryLengthMask = (1u << kEntryShift) - 1;
+static_assert(kTreeLinks <= (1 << (16 - kEntryShift)), "tree node numbers must fit an entry");
+constexpr uint16_t makeEntry(unsigned value, unsigned length) {
+  return static_cast<uint16_t>(value << kEntryShift | length);
+}
 
 // Longest run of bits one item can take: a literal/length code, a distance
 // code and up to 12 extra distance bits.
@@ -146,7 +153,7 @@ class LhDecoder {
   // --- codes ---
   void MakeDecodeTable(int symbolCount, const uint8_t* lengths, int tableBits, uint16_t* table);
   static void makeSingleSymbolTable(int symbol, int tableBits, uint16_t* table) {
-    std::fill(table, table + (1 << tableBits), static_cast<uint16_t>(symbol));
+    std::fill(table, table + (1 << tableBits), makeEntry(static_cast<unsigned>(symbol), 0));
   }
   unsigned walkTree(unsigned node, uint64_t bits, int tableBits, int symbolCount) const {
     uint64_t mask = uint64_t{1} << (63 - tableBits);
@@ -159,8 +166,8 @@ class LhDecoder {
   unsigned decodeSmall(int symbolCount) {
     ensureBits(16);
     const unsigned e = smallTable_[bits_ >> (64 - kSmallTableBits)];
-    unsigned sym = e & kEntryValueMask;
-    unsigned len = e >> kEntryShift;
+    unsigned sym = e >> kEntryShift;
+    unsigned len = e & kEntryLengthMask;
     if (sym >= static_cast<unsigned>(symbolCount)) {
       sym = walkTree(sym, bits_, kSmallTableBits, symbolCount);
       len = smallLengths_[sym];
@@ -255,21 +262,26 @@ void LhDecoder::MakeDecodeTable(int symbolCount, const uint8_t* lengths, int tab
     const unsigned code = codes[sym];
     if (len <= tableBits) {
       const unsigned first = code << (tableBits - len);
-      const auto entry = static_cast<uint16_t>(sym | (len << kEntryShift));
-      std::fill(table + first, table + first + (1u << (tableBits - len)), entry);
+      std::fill(table + first, table + first + (1u << (tableBits - len)),
+                makeEntry(static_cast<unsigned>(sym), static_cast<unsigned>(len)));
       continue;
     }
-    // Longer code: its first tableBits bits pick the entry, the rest walk the tree.
-    uint16_t* link = &table[code >> (len - tableBits)];
-    for (int bit = len - tableBits - 1; bit >= 0; --bit) {
-      if (*link == 0) {
-        if (nextNode >= static_cast<unsigned>(kTreeLinks)) raiseCorrupt();  // cannot happen for a complete code
-        left_[nextNode] = right_[nextNode] = 0;
-        *link = static_cast<uint16_t>(nextNode++);
-      }
-      link = ((code >> bit) & 1) ? &right_[*link] : &left_[*link];
+    // Longer code: its first tableBits bits pick the entry (empty entries are
+    // 0), the rest walk the tree, creating nodes where a link is still 0.
+    const auto newNode = [&]() -> uint16_t {
+      if (nextNode >= static_cast<unsigned>(kTreeLinks)) raiseCorrupt();  // cannot happen for a complete code
+      left_[nextNode] = right_[nextNode] = 0;
+      return static_cast<uint16_t>(nextNode++);
+    };
+    uint16_t& entry = table[code >> (len - tableBits)];
+    if (entry == 0) entry = makeEntry(newNode(), 0);
+    unsigned node = entry >> kEntryShift;
+    for (int bit = len - tableBits - 1; bit > 0; --bit) {
+      uint16_t& link = ((code >> bit) & 1) ? right_[node] : left_[node];
+      if (link == 0) link = newNode();
+      node = link;
     }
-    *link = static_cast<uint16_t>(sym);
+    ((code & 1) ? right_[node] : left_[node]) = static_cast<uint16_t>(sym);
   }
 }
 
@@ -399,15 +411,23 @@ void LhDecoder::decodeChunk(uint8_t* out, uint8_t* const end) {
     itemsLeft = itemsLeft_;
   };
 
+  // The bits are topped up to 56..63 before an item; one item takes at most
+  // kItemBits (44) of them, and a literal found in the first-level table at
+  // most 12, which leaves enough for one more item. So after such a literal
+  // the next item goes without a top-up (spare is then true); this keeps the
+  // loop free of a branch on the bit count.
+  static_assert(kItemBits <= 56 - kLiteralTableBits);
+  bool spare = false;
   while (out < end) {
     if (itemsLeft == 0) {
       save();
       readBlockHeader();
       load();
+      spare = false;
     }
     --itemsLeft;
 
-    if (bitCount < kItemBits) {
+    if (!spare) {
       if (inEnd - in < 8) {
         save();
         fillInput();
@@ -419,8 +439,8 @@ void LhDecoder::decodeChunk(uint8_t* out, uint8_t* const end) {
     }
 
     const unsigned e = literalTable_[bits >> (64 - kLiteralTableBits)];
-    unsigned sym = e & kEntryValueMask;
-    unsigned len = e >> kEntryShift;
+    unsigned sym = e >> kEntryShift;
+    unsigned len = e & kEntryLengthMask;
     if (sym >= static_cast<unsigned>(kLiteralSymbols)) {
       sym = walkTree(sym, bits, kLiteralTableBits, kLiteralSymbols);
       len = literalLengths_[sym];
@@ -430,13 +450,15 @@ void LhDecoder::decodeChunk(uint8_t* out, uint8_t* const end) {
 
     if (sym < 256) {
       *out++ = static_cast<uint8_t>(sym);
+      spare = !spare && len <= static_cast<unsigned>(kLiteralTableBits);
       continue;
     }
+    spare = false;
 
     const int length = static_cast<int>(sym) - (256 - kMinMatch);
     const unsigned de = smallTable_[bits >> (64 - kSmallTableBits)];
-    unsigned k = de & kEntryValueMask;
-    unsigned dlen = de >> kEntryShift;
+    unsigned k = de >> kEntryShift;
+    unsigned dlen = de & kEntryLengthMask;
     if (k >= static_cast<unsigned>(kDistanceSymbols)) {
       k = walkTree(k, bits, kSmallTableBits, kDistanceSymbols);
       dlen = smallLengths_[k];
