@@ -54,15 +54,17 @@ int compareNames(const std::string& a, const std::string& b) {
 // end exactly as EncryptStream does, so no enciphered copy of the whole
 // block is ever held. cipher must already be keyed.
 void writeEncrypted(Stream& source, Stream& dest, const Blowfish& cipher) {
+  constexpr int64_t kBlockBytes = Blowfish::kBlockSize;
   constexpr int64_t kChunk = int64_t{1} << 20;  // a multiple of the block size
-  std::vector<uint8_t> buffer(kChunk + Blowfish::kBlockSize + 1);
+  const int64_t chunk = std::min(kChunk, source.size() / kBlockBytes * kBlockBytes + kBlockBytes);
+  std::vector<uint8_t> buffer(static_cast<size_t>(chunk) + Blowfish::kBlockSize + 1);
   source.seek(0);
   int64_t total = 0;
   for (;;) {
-    int64_t n = source.read(buffer.data(), kChunk);
+    int64_t n = source.read(buffer.data(), chunk);
     total += n;
-    if (n == kChunk) {
-      cipher.encryptBlocks(buffer.data(), kChunk / Blowfish::kBlockSize);
+    if (n == chunk) {
+      cipher.encryptBlocks(buffer.data(), static_cast<size_t>(chunk) / Blowfish::kBlockSize);
       dest.write(buffer.data(), n);
       continue;
     }
