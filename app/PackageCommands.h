@@ -97,8 +97,6 @@ class PackageCommands {
   // bytes travel into the container and back; the package is whole
   // afterwards, also when the save fails.
   void savePackage(const QString& path);
-  // Tells the user that the cipher refused the key; true when it did.
-  void reportUnsupported(int32_t result);
 
   TFmain& fmain_;
 };

@@ -17,6 +17,7 @@
 #include "app/ErrorReport.h"
 #include "app/Hint.h"
 #include "app/HintTracker.h"
+#include "app/PackageCommands.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
@@ -117,6 +118,24 @@ TFmain::TFmain()
   menus->connect(CommandMenus::Command::Pokaz, [this] { runCommand([this] { mnuPokazClick(); }); });
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
   menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
+  packageCommands = std::make_unique<PackageCommands>(*this);
+  using Command = CommandMenus::Command;
+  const std::pair<Command, void (PackageCommands::*)()> packageHandlers[] = {
+      {Command::Nowy, &PackageCommands::mnuNowyClick},
+      {Command::Open, &PackageCommands::mnuOpenClick},
+      {Command::ZapisJawny, &PackageCommands::mnuZapisJawnyClick},
+      {Command::ZapisTajny, &PackageCommands::mnuZapisTajnyClick},
+      {Command::Dodaj, &PackageCommands::mnuDodajClick},
+      {Command::Wstaw, &PackageCommands::mnuWstawClick},
+      {Command::Usun, &PackageCommands::mnuUsunClick},
+      {Command::Zapisz, &PackageCommands::mnuZapiszClick},
+      {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
+      {Command::Wklej, &PackageCommands::mnuWklejClick},
+  };
+  for (const auto& [command, handler] : packageHandlers) {
+    menus->connect(command,
+                   [this, handler] { runCommand([this, handler] { (packageCommands.get()->*handler)(); }); });
+  }
   connect(MainMenu1, &QMenuBar::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
   for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
     connect(menu, &QMenu::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });

@@ -39,6 +39,7 @@ namespace kadrix {
 
 class BevelPanel;
 class HintTracker;
+class PackageCommands;
 class ShortcutRouter;
 class TFHaslo;
 class TFPomoc;
@@ -123,6 +124,8 @@ class TFmain : public QMainWindow {
   QListWidget* FileBox;
 
   std::unique_ptr<CommandMenus> menus;
+  // The commands of "Pakiet" and "Obraz" (but the preview), with QuavS1.
+  std::unique_ptr<PackageCommands> packageCommands;
   QMenuBar* MainMenu1;
   QMenu* PopupMenu1;
 

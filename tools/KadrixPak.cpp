@@ -7,16 +7,17 @@
 
 // Local
 #include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <utility>
 
-#include "AtomicFile.h"
 #include "TerminalPassword.h"
 #include "container/ECorruptFile.h"
 #include "container/QuavStreamCol.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
@@ -74,6 +75,21 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 // Windows-1250 key bytes from text typed or stored as UTF-8.
 std::string keyBytes(const std::string& text) { return Win1250::fromUnicode(QString::fromUtf8(text)); }
 
+// The platform's file messages, in the tool's language. They name the file
+// and end with the system's reason, which stays as the system gives it.
+std::string polish(const std::string& message) {
+  static const std::pair<const char*, const char*> kPrefixes[] = {
+      {"Cannot open file", "Nie mogę otworzyć pliku"},
+      {"Cannot create file", "Nie mogę utworzyć pliku"},
+      {"Cannot read file", "Nie mogę odczytać pliku"},
+      {"Cannot write file", "Nie mogę zapisać pliku"},
+  };
+  for (const auto& [english, translated] : kPrefixes) {
+    if (message.rfind(english, 0) == 0) return translated + message.substr(std::strlen(english));
+  }
+  return message;
+}
+
 // A stream read error raised by the file itself names the file; one raised
 // while taking the read bytes apart means the package ends too early.
 bool isFileReadError(const EReadError& e) { return std::string(e.what()).rfind("Cannot read file", 0) == 0; }
@@ -103,6 +119,9 @@ int KadrixPak::run(const std::vector<std::string>& args) {
     return kUsage;
   } catch (const std::bad_alloc&) {
     err_ << "kadrix-pak: Za mało pamięci.\n";
+    return kInputOutput;
+  } catch (const EStreamError& e) {
+    err_ << "kadrix-pak: " << polish(e.what()) << "\n";
     return kInputOutput;
   } catch (const std::exception& e) {
     err_ << "kadrix-pak: Błąd wejścia/wyjścia: " << e.what() << "\n";
@@ -246,7 +265,7 @@ int KadrixPak::create(const Options& o) {
     try {
       store.Ajouter();
     } catch (const EStreamError& e) {
-      inputOutput(std::string("Nie mogę odczytać obrazu: ") + e.what());
+      inputOutput(polish(e.what()));
     } catch (const Exception& e) {
       inputOutput("Nie mogę odczytać obrazu \"" + picture + "\": " + e.what());
     }

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,7 +40,11 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) throw EFCreateError(describe("Cannot create file", target_, errno));
-  ::fchmod(fd, 0666 & ~currentUmask());
+  // A file that is replaced keeps its permissions (a private package stays
+  // private); a new one gets those of an ordinary new file.
+  struct stat existing {};
+  const bool replaces = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  ::fchmod(fd, replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask()));
   ::close(fd);
   tempPath_ = name.data();
 }

@@ -2,7 +2,8 @@
 // and renamed over the target only once it is complete.
 //
 // The constructor creates the temporary file exclusively (mkstemp), with the
-// permissions an ordinary new file would get; commit() flushes it to disk and
+// permissions of the regular file it will replace, or those an ordinary new
+// file would get when there is none; commit() flushes it to disk and
 // renames it over the target (a symbolic link at the target is replaced, not
 // followed). Until commit() succeeds the destructor removes the temporary
 // file, so a failed write never leaves a partial target behind. Errors raise

@@ -1,0 +1,355 @@
+#include "app/PackageCommands.h"
+
+// Qt
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardPaths>
+
+// Local
+#include <algorithm>
+
+#include "app/Dialogs.h"
+#include "app/TFHaslo.h"
+#include "app/TFmain.h"
+#include "display/widgets/TForm2.h"
+#include "display/widgets/ThumbnailStrip.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/Win1250.h"
+#include "store/PackageStore.h"
+
+namespace kadrix {
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A line of FileBox. The box keeps its lines sorted the way a person reads a
+// list of files: by the user's locale, without regard to case. Names equal
+// but for case still get a fixed order.
+class FileBoxItem : public QListWidgetItem {
+ public:
+  explicit FileBoxItem(const QString& path) : QListWidgetItem(path) {}
+
+  bool operator<(const QListWidgetItem& other) const override {
+    static const QCollator collator = [] {
+      QCollator c;
+      c.setCaseSensitivity(Qt::CaseInsensitive);
+      return c;
+    }();
+    const int order = collator.compare(text(), other.text());
+    return order != 0 ? order < 0 : text() < other.text();
+  }
+};
+
+}  // namespace
+
+PackageCommands::PackageCommands(TFmain& fmain) : fmain_(fmain) {
+  QuavS1.SetCompressed(false);
+  QuavS1.SetEncrypted(false);
+  QuavS1.SetOnAskForKey([this](TQuavStreams& sender) { return QuavS1AskForKey(sender); });
+  QuavS1.SetOnCorrupt([this](TQuavStreams& sender) { QuavS1Corrupt(sender); });
+}
+
+PackageStore& PackageCommands::store() const { return fmain_.store(); }
+
+bool PackageCommands::selectionValid() const {
+  const int32_t index = fmain_.CurrentIndex();
+  return store().ImageCount > 0 && index >= 1 && index <= store().ImageCount;
+}
+
+void PackageCommands::refresh() {
+  // A strip starting before picture 1 (nothing shown yet) or past the last
+  // picture (a package made since, or its page emptied by a delete) would
+  // show no picture, or read the template slot: it starts at the last page
+  // instead.
+  int32_t& first = fmain_.FirstShown();
+  const int32_t count = store().ImageCount;
+  if (first < 1 || first > count) first = std::max(1, count - ThumbnailStrip::kCells + 1);
+  fmain_.AfficherLesImages(first);
+  if (count == 0) fmain_.Panel1->showBlankCell();
+  fmain_.Panel1->moveFrameToCell(0);
+  fmain_.AktualizujAll();
+}
+
+QString PackageCommands::defaultPackageFile() const {
+  return store().AppDir + store().PackageName + QStringLiteral(".pak");
+}
+
+void PackageCommands::setPackagePath(const QString& path) {
+  fmain_.PackagePath = path;
+  fmain_.PackageFileName = fileNamePart(path);
+}
+
+QString PackageCommands::clipboardFolder(const QString& appDir) {
+  const QFileInfo dir(appDir);
+  if (dir.isDir() && dir.isWritable()) return QDir::cleanPath(dir.absoluteFilePath());
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (!QFileInfo(data).isDir() && QDir().mkpath(data)) {
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  return data;
+}
+
+QString PackageCommands::samplesFolder(const QString& appDir) {
+  // Beside the program in a build, under share/ when installed.
+  const QDir dir(appDir);
+  const QString beside = dir.filePath(QString::fromLatin1(kSamplesFolder));
+  const QString installed =
+      dir.filePath(QStringLiteral("../share/kadrix/") + QString::fromLatin1(kSamplesFolder));
+  for (const QString& candidate : {beside, installed}) {
+    if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
+  }
+  return QString();
+}
+
+// --- Pakiet -------------------------------------------------------------------
+
+void PackageCommands::mnuNowyClick() {
+  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  PackageStore& s = store();
+  s.PackageName = fmain_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
+                                            QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
+  if (s.PackageName.isEmpty()) return;
+  setPackagePath(defaultPackageFile());
+  s.resetToEmptyPackage();
+  fmain_.showEmptyPackage();
+  fmain_.AktualizujAll();
+  fmain_.edNazwa->setText(QStringLiteral("brak"));
+  fmain_.edRoz->setText(QStringLiteral("brak"));
+  fmain_.edRozmiar->setText(QStringLiteral("Szer/Wys: 0/0"));
+}
+
+void PackageCommands::mnuOpenClick() {
+  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  FileDialogSpec& dlg = fmain_.ODlg;
+  dlg.filterIndex = 1;
+  dlg.initialDir = samplesFolder(store().AppDir);
+  const QStringList chosen = fmain_.dialogs().openFiles(dlg, false);
+  // Cancelled: the package in memory stays, unsaved changes included.
+  if (chosen.isEmpty()) return;
+  setPackagePath(chosen.constFirst());
+  if (!QFileInfo(fmain_.PackagePath).isFile()) return;
+
+  // The container keeps nothing once the command has ended, however it ends.
+  struct ClearOnExit {
+    TQuavStreams& container;
+    ~ClearOnExit() { container.ClearStreams(); }
+  } clearOnExit{QuavS1};
+  try {
+    QuavS1.LoadFromFile(localPath(fmain_.PackagePath));
+  } catch (const ECorruptFile&) {
+    return;  // QuavS1Corrupt has told the user
+  } catch (const EStreamError&) {
+    return;  // cannot be read, or ends inside an entry: no message
+  }
+  // The entry's bytes go to the store as they are, without a copy or a file.
+  MemoryStream inner;
+  QuavS1.TakeStream(PayloadEntryName, inner);
+  store().ChargerUnPaquet(std::move(inner), fmain_.PackagePath);
+  fmain_.showOpenedPackage();
+}
+
+std::string PackageCommands::QuavS1AskForKey(TQuavStreams&) {
+  fmain_.dialogs().password();  // OK and Cancel alike: the field's text is tried
+  return Win1250::fromUnicode(fmain_.lblHaslo->text());
+}
+
+void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
+  fmain_.dialogs().message(QString::fromUtf8(kCorruptText));
+}
+
+void PackageCommands::savePackage(const QString& path) {
+  PackageStore& s = store();
+  s.movePackageIntoSaveBuffer();
+  auto restore = [this, &s] {
+    if (s.SaveBuffer.size() == 0) QuavS1.TakeStream(PayloadEntryName, s.SaveBuffer);
+    s.restorePackageData();
+  };
+  try {
+    QuavS1.AddStream(PayloadEntryName, std::move(s.SaveBuffer));
+    AtomicFile file(localPath(path));
+    try {
+      QuavS1.SaveToFile(file.tempPath());
+    } catch (const EStreamError& e) {
+      // The user chose the target; the temporary name means nothing to them.
+      std::string text = e.what();
+      for (size_t at; (at = text.find(file.tempPath())) != std::string::npos;) {
+        text.replace(at, file.tempPath().size(), file.target());
+      }
+      throw EWriteError(text);
+    }
+    file.commit();
+  } catch (const EWeakKey& e) {
+    // Nothing was written: the temporary file is gone, the target untouched.
+    restore();
+    fmain_.dialogs().message(QString::fromUtf8(e.what()));
+    return;
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void PackageCommands::mnuZapisJawnyClick() {
+  const QString defaultName = defaultPackageFile();
+  if (store().ImageCount == 0) return;
+  fmain_.SDlg.fileName = defaultName;
+  const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
+  if (path.isEmpty()) return;
+  setPackagePath(path);
+  auto finish = [this] {
+    QuavS1.ClearStreams();
+    fmain_.AktualizujAll();
+  };
+  try {
+    // The field itself, not its mirror: this save does not show the dialog.
+    const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
+    QuavS1.SetKey(Win1250::fromUnicode(key));
+    savePackage(path);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void PackageCommands::mnuZapisTajnyClick() {
+  const QString defaultName = defaultPackageFile();
+  if (store().ImageCount == 0) return;
+  if (fmain_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
+  fmain_.SDlg.fileName = defaultName;
+  const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
+  if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
+  setPackagePath(path);
+  auto finish = [this] {
+    QuavS1.ClearStreams();
+    QuavS1.SetEncrypted(false);
+    fmain_.AktualizujAll();
+  };
+  try {
+    QuavS1.SetKey(Win1250::fromUnicode(fmain_.lblHaslo->text()));
+    savePackage(path);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+// --- Obraz --------------------------------------------------------------------
+
+void PackageCommands::mnuDodajClick() {
+  PackageStore& s = store();
+  Dialogs& dialogs = fmain_.dialogs();
+  if (s.PackageName.isEmpty()) {
+    dialogs.message(QString::fromUtf8(kNoPackageText));
+    return;
+  }
+  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
+  if (chosen.isEmpty()) return;
+  QListWidget* box = fmain_.FileBox;
+  box->clear();
+  for (const QString& path : chosen) box->addItem(new FileBoxItem(path));
+  if (s.ImageCount == 0) fmain_.FirstShown() = 1;
+  try {
+    for (int i = 0; i < box->count(); ++i) {
+      s.PickedFile = box->item(i)->text();
+      if (s.Ajouter() < 0) dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+    }
+  } catch (...) {
+    // The files added before the one that failed stay in the package; the
+    // strip and the count show them before the error is reported.
+    try {
+      refresh();
+    } catch (...) {
+    }
+    throw;
+  }
+  refresh();
+}
+
+void PackageCommands::mnuWstawClick() {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  Dialogs& dialogs = fmain_.dialogs();
+  if (s.PackageName.isEmpty()) {
+    dialogs.message(QString::fromUtf8(kNoPackageText));
+    return;
+  }
+  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
+  if (chosen.isEmpty()) return;
+  s.PickedFile = chosen.constFirst();
+  if (s.Wstawiaj(fmain_.CurrentIndex()) < 0) dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+  refresh();
+}
+
+void PackageCommands::mnuUsunClick() {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  const int32_t index = fmain_.CurrentIndex();
+  const QString question = QString::fromUtf8("Potwierdź, że mam usunąć obraz ") +
+                           s.ImageTable[static_cast<size_t>(index)].nameText() + QLatin1Char('?');
+  if (!fmain_.dialogs().confirm(question)) return;
+  s.deletePicture(index);
+  fmain_.CurrentIndex() = fmain_.FirstShown();
+  refresh();
+}
+
+void PackageCommands::mnuZapiszClick() {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  QString path = fmain_.dialogs().saveFile(fmain_.SPDlg);
+  if (path.isEmpty()) return;
+  fmain_.SPDlg.fileName = path;  // offered again next time
+  const TImageRecord record = s.ImageTable[static_cast<size_t>(fmain_.CurrentIndex())];
+  if (!path.contains(QLatin1Char('.'))) path += QString::fromLatin1(KindExtension(record.Kind));
+  s.writePictureInSourceFormat(record, path);
+}
+
+void PackageCommands::mnuKopiujClick() {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  s.ClipboardRecord = s.ImageTable[static_cast<size_t>(fmain_.CurrentIndex())];
+  ClipboardFile = clipboardFolder(s.AppDir) + QStringLiteral("/temp") +
+                  QString::fromLatin1(KindExtension(s.ClipboardRecord.Kind));
+  s.writePictureInSourceFormat(s.ClipboardRecord, ClipboardFile);
+}
+
+void PackageCommands::mnuWklejClick() {
+  PackageStore& s = store();
+  Dialogs& dialogs = fmain_.dialogs();
+  if (ClipboardFile.isEmpty() || !QFileInfo::exists(ClipboardFile)) {
+    dialogs.message(QString::fromUtf8(kNothingCopiedText));
+    return;
+  }
+  TImageRecord& copied = s.ClipboardRecord;
+  const std::string name = copied.nameBytes();
+  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) copied.setNameBytes(name + '2');
+  s.PickedFile = ClipboardFile;
+  const int32_t slot = selectionValid() ? s.Wstawiaj(fmain_.CurrentIndex()) : s.Ajouter();
+  if (slot < 0) {
+    dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+    return;
+  }
+  // The picture keeps what it had when copied, not what the file says.
+  TImageRecord& pasted = s.ImageTable[static_cast<size_t>(slot)];
+  pasted.Kind = copied.Kind;
+  pasted.Width = copied.Width;
+  pasted.Height = copied.Height;
+  pasted.Name = copied.Name;
+  refresh();
+  QFile file(ClipboardFile);
+  if (!file.remove()) {
+    throw EWriteError("Cannot delete file \"" + localPath(ClipboardFile) + "\". " +
+                      file.errorString().toStdString());
+  }
+}
+
+}  // namespace kadrix

@@ -1,0 +1,82 @@
+// AtomicFile: the target changes only at commit, keeps its permissions, and
+// a write abandoned before commit leaves the folder as it was.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+
+namespace kadrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "atomic_file_test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    target_ = (dir_ / "album.pak").string();
+    write(target_, "old contents");
+    ::chmod(target_.c_str(), 0600);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static void write(const std::string& path, const std::string& text) {
+    FileStream file(path, FileStream::Mode::Create);
+    file.write(text.data(), static_cast<int64_t>(text.size()));
+    file.close();
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  size_t filesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+
+  fs::path dir_;
+  std::string target_;
+};
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
+  AtomicFile file(target_);
+  EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_);
+  write(file.tempPath(), "new contents");
+  EXPECT_EQ(read(target_), "old contents");
+  file.commit();
+  EXPECT_EQ(read(target_), "new contents");
+  struct stat st {};
+  ASSERT_EQ(::stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(AtomicFileTest, WithoutCommitNothingChanges) {
+  {
+    AtomicFile file(target_);
+    write(file.tempPath(), "half writ");
+  }
+  EXPECT_EQ(read(target_), "old contents");
+  EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(AtomicFileTest, MissingFolderIsACreateErrorNamingTheTarget) {
+  const std::string target = (dir_ / "brak" / "x.pak").string();
+  try {
+    AtomicFile file(target);
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace kadrix

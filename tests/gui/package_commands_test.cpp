@@ -1,0 +1,637 @@
+// The commands of the "Pakiet" and "Obraz" menus, end to end through the main
+// window's menu items with scripted dialogs: new, open, plain and encrypted
+// save with the container's carried-over flags; add, insert, delete; export,
+// copy and paste.
+
+// Qt
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Local
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+
+#include "GuiFixture.h"
+#include "app/PackageCommands.h"
+#include "app/TFHaslo.h"
+#include "app/TFmain.h"
+#include "container/Blowfish.h"
+#include "display/widgets/BevelPanel.h"
+#include "display/widgets/ThumbnailStrip.h"
+#include "store/PackageStore.h"
+
+using namespace kadrix;
+
+namespace {
+
+const char* const kRefusedKey = "k69185";  // keying leaves an S-box with a repeated entry
+
+void trigger(GuiFixture& f, const char* item) {
+  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
+  QVERIFY2(action != nullptr, item);
+  action->trigger();
+}
+
+// Writes picture n (a plain colour field) under name in the fixture's folder.
+QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) {
+  QImage image(GuiFixture::pictureSize(n), QImage::Format_RGB32);
+  image.fill(QColor::fromHsv((n * 53) % 360, 180, 200));
+  const QString path = f.dir.filePath(name);
+  QImageWriter writer(path, bmp ? "bmp" : "jpeg");
+  if (!writer.write(image)) qFatal("cannot write test picture");
+  return path;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(PackageStore& s) {
+  QStringList result;
+  for (int32_t i = 1; i <= s.ImageCount; ++i) result << s.ImageTable[static_cast<size_t>(i)].nameText();
+  return result;
+}
+
+QByteArray pictureBytes(PackageStore& s, int32_t index) {
+  const TImageRecord& r = s.ImageTable[static_cast<size_t>(index)];
+  return QByteArray(reinterpret_cast<const char*>(s.PackageData.data()) + r.Offset, r.Size);
+}
+
+// Clicks cell index - FirstShown of the strip.
+void select(GuiFixture& f, int32_t index) {
+  const int cell = index - f.fmain().FirstShown();
+  f.fmain().Panel1->PBxImaMouseUp(Qt::LeftButton, Qt::NoModifier, cell * CellWidth + 10, 10);
+  QCOMPARE(f.fmain().CurrentIndex(), index);
+}
+
+// The password dialog, played: the field gets text, then OK or Cancel.
+void scriptPassword(GuiFixture& f, const QString& text, int result = TFHaslo::kResultOK) {
+  TFHaslo* haslo = f.windows().FHaslo;
+  f.dialogs->passwordScript = [haslo, text, result] {
+    haslo->FormShow();
+    haslo->Edit1->setText(text);
+    return result;
+  };
+}
+
+void saveAs(GuiFixture& f, const char* item, const QString& path) {
+  f.dialogs->saveAnswers.enqueue(path);
+  trigger(f, item);
+}
+
+void openFile(GuiFixture& f, const QString& path) {
+  f.dialogs->openAnswers.enqueue({path});
+  trigger(f, "mnuOpen");
+}
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+// What the window shows of the package, besides the store.
+struct Shown {
+  QString caption, label, count, name;
+  static Shown of(TFmain& w) {
+    return {w.windowTitle(), w.lblPakiet->text(), w.edIlosc->text(), w.edNazwa->text()};
+  }
+  bool operator==(const Shown&) const = default;
+};
+
+}  // namespace
+
+class PackageCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void newPackageThenAddSortedWithRefusal();
+  void insertAtTheSelection();
+  void deleteAskedNoThenYes();
+  void pictureCommandsIgnoreAnInvalidSelection_data();
+  void pictureCommandsIgnoreAnInvalidSelection();
+  void copyAndPasteWithinAPackage_data();
+  void copyAndPasteWithinAPackage();
+  void copyAndPasteAcrossPackages();
+  void exportInSourceFormat_data();
+  void exportInSourceFormat();
+  void plainSaveThenReopen();
+  void cancelledOpenKeepsUnsavedChanges();
+  void encryptedOpenWrongThenRightPassword();
+  void refusedKeyWritesNothing();
+  void confirmedPasswordThenCancelledSaveEncryptsThePlainSave();
+  void encryptedSaveWithEmptyPasswordIsPlain();
+  void failedSaveKeepsTheOldFile_data();
+  void failedSaveKeepsTheOldFile();
+  void clipboardFolder_data();
+  void clipboardFolder();
+  void samplesFolder_data();
+  void samplesFolder();
+};
+
+void PackageCommandsTest::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+
+  // An empty answer names no package; adding is refused until one is made.
+  trigger(f, "mnuNowy");
+  QCOMPARE(s.PackageName, QString());
+  QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
+  trigger(f, "mnuDodaj");
+  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNoPackageText)});
+  QVERIFY(f.dialogs->fileDialogs.isEmpty());
+  f.dialogs->messages.clear();
+
+  f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
+  trigger(f, "pupNowy");
+  QCOMPARE(s.PackageName, QStringLiteral("zestaw"));
+  QCOMPARE(w.PackagePath, s.AppDir + QStringLiteral("zestaw.pak"));
+  QCOMPARE(Shown::of(w),
+           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
+  QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 0/0"));
+
+  const QStringList chosen = {
+      writeNamed(f, QStringLiteral("b.jpg"), 1), writeNamed(f, QStringLiteral("A.jpg"), 2),
+      writeNamed(f, QStringLiteral("c.bmp"), 3, true), writeNamed(f, u8("zdjęcie.jpeg"), 4)};
+  f.dialogs->openAnswers.enqueue(chosen);
+  trigger(f, "mnuDodaj");
+  QCOMPARE(f.dialogs->fileDialogs.last().filter, QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;"));
+  QCOMPARE(f.dialogs->messages, QStringList{u8(kUnsupportedPictureText)});
+  QCOMPARE(names(s), (QStringList{"A", "b", "c"}));
+  QCOMPARE(s.ImageTable[3].Kind, 0);
+  QCOMPARE(QSize(s.ImageTable[3].Width, s.ImageTable[3].Height), GuiFixture::pictureSize(3));
+  QCOMPARE(pictureBytes(s, 2), readAll(chosen[0]));  // a JPEG is stored as it is
+  QCOMPARE(w.FirstShown(), 1);
+  QCOMPARE(w.Pnom(2)->caption(), QStringLiteral("c"));
+  QCOMPARE(Shown::of(w),
+           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("3"), QStringLiteral("A")}));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::insertAtTheSelection() {
+  GuiFixture f;
+  f.openPackage(5);
+  PackageStore& s = f.fmain().store();
+  const int64_t dataSize = s.PackageData.size();
+  select(f, 3);
+  const QString picked = writeNamed(f, QStringLiteral("nowy.jpg"), 9);
+  f.dialogs->openAnswers.enqueue({picked});
+  trigger(f, "mnuWstaw");
+  QCOMPARE(names(s), (QStringList{"p01", "p02", "nowy", "p03", "p04", "p05"}));
+  QCOMPARE(int64_t{s.ImageTable[3].Offset}, dataSize);  // appended to the data block
+  QCOMPARE(pictureBytes(s, 3), readAll(picked));
+  QCOMPARE(f.fmain().CurrentIndex(), 1);
+  QCOMPARE(f.fmain().Pnom(2)->caption(), QStringLiteral("nowy"));
+  QCOMPARE(f.fmain().Lbnum(3)->text(), QStringLiteral("4"));
+  QCOMPARE(f.fmain().edIlosc->text(), QStringLiteral("6"));
+}
+
+void PackageCommandsTest::deleteAskedNoThenYes() {
+  GuiFixture f;
+  f.openPackage(4);
+  PackageStore& s = f.fmain().store();
+  const QByteArray third = pictureBytes(s, 3);
+  select(f, 2);
+  f.dialogs->confirmAnswers.enqueue(false);
+  trigger(f, "mnuUsun");
+  QCOMPARE(f.dialogs->confirmations, QStringList{u8("Potwierdź, że mam usunąć obraz p02?")});
+  QCOMPARE(s.ImageCount, 4);
+
+  f.dialogs->confirmAnswers.enqueue(true);
+  trigger(f, "pupUsun");
+  QCOMPARE(names(s), (QStringList{"p01", "p03", "p04"}));
+  QCOMPARE(pictureBytes(s, 2), third);
+  QCOMPARE(s.PackageData.size(), int64_t{s.ImageTable[1].Size} + s.ImageTable[2].Size + s.ImageTable[3].Size);
+  QCOMPARE(f.fmain().CurrentIndex(), 1);
+  QCOMPARE(f.fmain().edIlosc->text(), QStringLiteral("3"));
+
+  // Down to nothing: the empty package shows the empty details.
+  for (int i = 0; i < 3; ++i) {
+    f.dialogs->confirmAnswers.enqueue(true);
+    trigger(f, "mnuUsun");
+  }
+  QCOMPARE(s.ImageCount, 0);
+  QCOMPARE(s.PackageData.size(), int64_t{0});
+  QCOMPARE(f.fmain().edNazwa->text(), QStringLiteral("brak"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection_data() {
+  QTest::addColumn<QString>("item");
+  for (const char* item : {"mnuWstaw", "mnuUsun", "mnuZapisz", "mnuKopiuj"})
+    QTest::newRow(item) << QString::fromLatin1(item);
+}
+
+void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
+  QFETCH(QString, item);
+  GuiFixture f;
+  f.openPackage(2);
+  f.fmain().CurrentIndex() = 3;  // an empty cell beyond the last picture
+  trigger(f, item.toLatin1().constData());
+  QCOMPARE(f.fmain().store().ImageCount, 2);
+  QVERIFY(f.dialogs->fileDialogs.isEmpty());
+  QVERIFY(f.dialogs->confirmations.isEmpty());
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.fmain().packageCommands->ClipboardFile.isEmpty());
+}
+
+void PackageCommandsTest::copyAndPasteWithinAPackage_data() {
+  QTest::addColumn<bool>("bmp");
+  QTest::newRow("jpeg") << false;
+  QTest::newRow("bmp") << true;
+}
+
+void PackageCommandsTest::copyAndPasteWithinAPackage() {
+  QFETCH(bool, bmp);
+  GuiFixture f;
+  f.openPackage(4, true);  // picture 2 came from a BMP file
+  PackageStore& s = f.fmain().store();
+  const int32_t source = bmp ? 2 : 3;
+  const TImageRecord copied = s.ImageTable[static_cast<size_t>(source)];
+  const QByteArray copiedBytes = pictureBytes(s, source);
+  select(f, source);
+  trigger(f, "mnuKopiuj");
+  const QString clipboard = f.fmain().packageCommands->ClipboardFile;
+  QCOMPARE(clipboard, PackageCommands::clipboardFolder(s.AppDir) + (bmp ? "/temp.bmp" : "/temp.jpg"));
+  QVERIFY(readAll(clipboard).startsWith(bmp ? QByteArray("BM") : copiedBytes));
+
+  select(f, 2);
+  trigger(f, "pupWklej");
+  QCOMPARE(s.ImageCount, 5);
+  const TImageRecord& pasted = s.ImageTable[2];
+  QCOMPARE(pasted.nameText(), copied.nameText() + "2");
+  QCOMPARE(pasted.Kind, copied.Kind);
+  QCOMPARE(QSize(pasted.Width, pasted.Height), QSize(copied.Width, copied.Height));
+  QCOMPARE(s.ImageTable[3].nameText(), QStringLiteral("p02"));
+  QCOMPARE(int64_t{pasted.Offset} + pasted.Size, s.PackageData.size());
+  // A JPEG comes back byte for byte; BMP pixels are encoded anew.
+  if (bmp) {
+    QVERIFY(pictureBytes(s, 2).startsWith("\xFF\xD8"));
+  } else {
+    QCOMPARE(pictureBytes(s, 2), copiedBytes);
+  }
+  QVERIFY(!QFileInfo::exists(clipboard));
+
+  trigger(f, "mnuWklej");
+  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNothingCopiedText)});
+  QCOMPARE(s.ImageCount, 5);
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::copyAndPasteAcrossPackages() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(8);
+  s.PickedFile = writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9);
+  QCOMPARE(s.Ajouter(), 9);
+  w.Panel1->SBdroiteClick(w.Panel1->SBDdeb);  // last page: pictures 5..9
+  select(f, 9);
+  const QByteArray copiedBytes = pictureBytes(s, 9);
+  trigger(f, "mnuKopiuj");
+
+  // Another package, empty, its strip left at the old page: the copy becomes
+  // its picture 1 and is shown.
+  f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
+  trigger(f, "mnuNowy");
+  trigger(f, "mnuWklej");
+  QCOMPARE(names(s), QStringList{"abcdefghijk"});
+  QCOMPARE(pictureBytes(s, 1), copiedBytes);
+  QCOMPARE(w.FirstShown(), 1);
+  QCOMPARE(w.Pnom(0)->caption(), QStringLiteral("abcdefghijk"));
+  QCOMPARE(w.edNazwa->text(), QStringLiteral("abcdefghijk"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::exportInSourceFormat_data() {
+  QTest::addColumn<int>("picture");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("jpeg, no extension") << 1 << "obraz"
+                                      << "obraz.jpg";
+  QTest::newRow("bmp, no extension") << 2 << "obraz"
+                                     << "obraz.bmp";
+  QTest::newRow("bmp under .jpg") << 2 << "obraz.jpg"
+                                  << "obraz.jpg";
+  QTest::newRow("dot in a folder") << 1 << "kat.alog/obraz"
+                                   << "kat.alog/obraz";
+}
+
+void PackageCommandsTest::exportInSourceFormat() {
+  QFETCH(int, picture);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  GuiFixture f;
+  f.openPackage(2, true);
+  QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("kat.alog")));
+  PackageStore& s = f.fmain().store();
+  select(f, picture);
+  saveAs(f, "mnuZapisz", f.dir.filePath(typed));
+  QCOMPARE(f.dialogs->fileDialogs.last().filter,
+           QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg"));
+  const QByteArray bytes = readAll(f.dir.filePath(written));
+  if (picture == 1) {
+    QCOMPARE(bytes, pictureBytes(s, 1));
+  } else {
+    QVERIFY(bytes.startsWith("BM"));
+    QCOMPARE(QImage::fromData(bytes, "bmp").size(), GuiFixture::pictureSize(2));
+  }
+  // The next export offers the name chosen this time.
+  trigger(f, "pupZapis");
+  QCOMPARE(f.dialogs->fileDialogs.last().fileName, f.dir.filePath(typed));
+}
+
+void PackageCommandsTest::plainSaveThenReopen() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  // No fixed-name file may appear in the current folder while opening.
+  QTemporaryDir cwd;
+  const QString oldCwd = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(cwd.path()));
+
+  f.openPackage(3, true);
+  const std::vector<TImageRecord> records = s.ImageTable;
+  const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3);
+  const QString path = f.dir.filePath(QStringLiteral("wakacje.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+  QCOMPARE(f.dialogs->fileDialogs.last().fileName, s.AppDir + QStringLiteral("test.pak"));
+  QCOMPARE(f.dialogs->fileDialogs.last().filter,
+           QStringLiteral("Plik pakietu (*.pak)|*.pak|Dowolny plik (*.*)|*.*"));
+  QCOMPARE(Shown::of(w).caption, path);
+  QCOMPARE(Shown::of(w).label, QStringLiteral("wakacje.pak"));
+
+  // Flags, then the entries block with its one entry: the inner package.
+  s.WritePackage();
+  QByteArray expected("\x20\x20\x01\x02\x03\x04\x05\x06\x07\x08\x01\x00\x00\x00\x07\x00k#z5i3t", 23);
+  const auto size = static_cast<uint32_t>(s.SaveBuffer.size());
+  for (int i = 0; i < 4; ++i) expected.append(static_cast<char>((size >> (8 * i)) & 0xFF));
+  expected.append(reinterpret_cast<const char*>(s.SaveBuffer.data()), s.SaveBuffer.size());
+  QCOMPARE(readAll(path), expected);
+
+  f.dialogs->inputAnswers.enqueue(QStringLiteral("inny"));
+  trigger(f, "mnuNowy");
+  openFile(f, path);
+  const FileDialogSpec& open = f.dialogs->fileDialogs.last();
+  QCOMPARE(open.filter, QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*"));
+  QCOMPARE(open.filterIndex, 1);
+  QCOMPARE(open.initialDir, PackageCommands::samplesFolder(s.AppDir));
+  QVERIFY(s.ImageTable == records);
+  QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size()), data);
+  QCOMPARE(s.PackageName, QStringLiteral("wakacje"));
+  QCOMPARE(Shown::of(w),
+           (Shown{path, QStringLiteral("wakacje.pak"), QStringLiteral("3"), QStringLiteral("p01")}));
+  QCOMPARE(w.Pnom(1)->caption(), QStringLiteral("p02"));
+  QVERIFY(filesIn(cwd.path()).isEmpty());
+  QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
+  QCOMPARE(f.fmain().packageCommands->QuavS1.StreamCount(), size_t{0});
+
+  // The save dialogs now offer the package's own name.
+  trigger(f, "mnuZapisJawny");
+  QCOMPARE(f.dialogs->fileDialogs.last().fileName, s.AppDir + QStringLiteral("wakacje.pak"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+  QVERIFY(QDir::setCurrent(oldCwd));
+}
+
+void PackageCommandsTest::cancelledOpenKeepsUnsavedChanges() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(3);
+  const QString path = f.dir.filePath(QStringLiteral("album.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+  f.dialogs->confirmAnswers.enqueue(true);
+  trigger(f, "mnuUsun");  // not saved
+  const Shown before = Shown::of(w);
+  trigger(f, "mnuOpen");  // cancelled
+  QCOMPARE(s.ImageCount, 2);
+  QCOMPARE(w.PackagePath, path);
+  QCOMPARE(Shown::of(w), before);
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(2);
+  const QString path = f.dir.filePath(QStringLiteral("tajne.pak"));
+  scriptPassword(f, QStringLiteral("sezam"));
+  saveAs(f, "mnuZapisTajny", path);
+  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
+  QVERIFY(!w.packageCommands->QuavS1.Encrypted());
+
+  f.openPackage(4);
+  const QStringList before = names(s);
+  scriptPassword(f, QStringLiteral("zle"), TFHaslo::kResultCancel);  // Cancel still tries the text
+  openFile(f, path);
+  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kCorruptText)});
+  QCOMPARE(names(s), before);
+  QCOMPARE(w.edIlosc->text(), QStringLiteral("4"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+
+  scriptPassword(f, QStringLiteral("sezam"));
+  openFile(f, path);
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  QCOMPARE(names(s), (QStringList{"p01", "p02"}));
+  QVERIFY(w.packageCommands->QuavS1.Encrypted());
+  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
+
+  // The mark stays: a new package's plain save is encrypted under the field.
+  f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
+  trigger(f, "mnuNowy");
+  f.dialogs->openAnswers.enqueue({writeNamed(f, QStringLiteral("x.jpg"), 5)});
+  trigger(f, "mnuDodaj");
+  const QString plain = f.dir.filePath(QStringLiteral("nowy.pak"));
+  saveAs(f, "mnuZapisJawny", plain);
+  QCOMPARE(readAll(plain).left(2), QByteArray("\x20\x2A"));
+  openFile(f, plain);
+  QCOMPARE(names(s), QStringList{"x"});
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::refusedKeyWritesNothing() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(3);
+  const QString path = f.dir.filePath(QStringLiteral("stary.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+  const QByteArray old = readAll(path);
+  const QStringList filesBefore = filesIn(f.dir.path());
+  const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3);
+
+  scriptPassword(f, QString::fromLatin1(kRefusedKey));
+  saveAs(f, "mnuZapisTajny", path);
+  QCOMPARE(f.dialogs->messages, QStringList{u8(Blowfish::kRefusedKeyMessage)});
+  QVERIFY(f.dialogs->errors.isEmpty());
+  QCOMPARE(readAll(path), old);
+  QCOMPARE(filesIn(f.dir.path()), filesBefore);
+  QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3), data);
+
+  scriptPassword(f, QStringLiteral("dobre"));
+  saveAs(f, "mnuZapisTajny", path);
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
+  openFile(f, path);
+  QCOMPARE(s.ImageCount, 3);
+  QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3), data);
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::confirmedPasswordThenCancelledSaveEncryptsThePlainSave() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(2);
+  scriptPassword(f, QStringLiteral("sezam"));
+  trigger(f, "mnuZapisTajny");  // save dialog cancelled
+  QVERIFY(w.packageCommands->QuavS1.Encrypted());
+  const QString path = f.dir.filePath(QStringLiteral("pozniej.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
+  QVERIFY(w.packageCommands->QuavS1.Encrypted());  // the plain save leaves the mark
+
+  f.openPackage(1);
+  openFile(f, path);
+  QCOMPARE(w.store().ImageCount, 2);
+  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
+  QVERIFY(f.dialogs->messages.isEmpty());
+}
+
+void PackageCommandsTest::encryptedSaveWithEmptyPasswordIsPlain() {
+  GuiFixture f;
+  f.openPackage(1);
+  scriptPassword(f, QString());
+  const QString path = f.dir.filePath(QStringLiteral("jawny.pak"));
+  saveAs(f, "mnuZapisTajny", path);
+  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x20"));
+  QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::failedSaveKeepsTheOldFile_data() {
+  QTest::addColumn<bool>("readOnlyFolder");
+  QTest::newRow("read-only folder") << true;
+  QTest::newRow("write fails midway") << false;
+}
+
+void PackageCommandsTest::failedSaveKeepsTheOldFile() {
+  QFETCH(bool, readOnlyFolder);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(3);
+  const QString folder = f.dir.filePath(QStringLiteral("pakiety"));
+  QVERIFY(QDir().mkdir(folder));
+  const QString path = folder + QStringLiteral("/album.pak");
+  saveAs(f, "mnuZapisJawny", path);
+  const QByteArray old = readAll(path);
+  QVERIFY(!old.isEmpty());
+
+  f.dialogs->confirmAnswers.enqueue(true);
+  trigger(f, "mnuUsun");
+  const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2);
+
+  rlimit savedLimit{};
+  getrlimit(RLIMIT_FSIZE, &savedLimit);
+  auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (readOnlyFolder) {
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    // A user who may write anywhere cannot be refused by permissions.
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QSKIP("the folder stays writable for this user");
+    }
+  } else {
+    rlimit small = savedLimit;
+    small.rlim_cur = 1024;  // the new file cannot grow past 1 KiB
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+  }
+  saveAs(f, "mnuZapisJawny", path);
+  setrlimit(RLIMIT_FSIZE, &savedLimit);
+  std::signal(SIGXFSZ, savedHandler);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  QCOMPARE(f.dialogs->errors.size(), 1);
+  QVERIFY2(f.dialogs->errors[0].contains(path), qPrintable(f.dialogs->errors[0]));
+  QCOMPARE(readAll(path), old);
+  QCOMPARE(filesIn(folder), QStringList{"album.pak"});
+  // The package in memory is whole, and a later save writes it.
+  QCOMPARE(s.ImageCount, 2);
+  QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2), data);
+  QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
+  saveAs(f, "mnuZapisJawny", path);
+  QCOMPARE(f.dialogs->errors.size(), 1);
+  openFile(f, path);
+  QCOMPARE(names(s), (QStringList{"p02", "p03"}));
+}
+
+void PackageCommandsTest::clipboardFolder_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("writable") << "writable";
+  QTest::newRow("read-only") << "read-only";
+  QTest::newRow("missing") << "missing";
+}
+
+void PackageCommandsTest::clipboardFolder() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  QString appDir = dir.path() + QLatin1Char('/');
+  if (kind == "missing") appDir = dir.filePath(QStringLiteral("brak/"));
+  if (kind == "read-only") {
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) == 0) {
+      QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QSKIP("the folder stays writable for this user");
+    }
+  }
+  const QString folder = PackageCommands::clipboardFolder(appDir);
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (kind == "writable") {
+    QCOMPARE(folder, dir.path());
+  } else {
+    QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QFileInfo(folder).isWritable());
+  }
+}
+
+void PackageCommandsTest::samplesFolder_data() {
+  QTest::addColumn<QString>("made");
+  QTest::addColumn<QString>("found");
+  QTest::newRow("beside the program") << "bin/przyklady"
+                                      << "bin/przyklady";
+  QTest::newRow("installed") << "share/kadrix/przyklady"
+                             << "share/kadrix/przyklady";
+  QTest::newRow("none") << "share/kadrix"
+                        << "";
+}
+
+void PackageCommandsTest::samplesFolder() {
+  QFETCH(QString, made);
+  QFETCH(QString, found);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+  QVERIFY(QDir(dir.path()).mkpath(made));
+  const QString result = PackageCommands::samplesFolder(dir.filePath(QStringLiteral("bin/")));
+  QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found));
+}
+
+QTEST_MAIN(PackageCommandsTest)
+#include "package_commands_test.moc"
