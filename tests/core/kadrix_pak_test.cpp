@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +224,43 @@ TEST_F(KadrixPakTest, CreateListExtractVerifyPlainCompressedAndEncrypted) {
       EXPECT_EQ(r.code, 1) << r.err;
     }
   }
+}
+
+TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
+  write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\n'});
+  const std::string picture = write("plaza.jpg", test::makeJpeg({}));
+  const std::string pak = path("tajny.pak");
+  ASSERT_EQ(run({"create", pak, "--password-file", path("haslo.txt"), picture}).code, 0);
+
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(KADRIX_PAK_PATH, KADRIX_PAK_PATH, "list", pak.c_str(), "--tsv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Everything the terminal shows, until the tool ends.
+  std::string screen;
+  bool answered = false;
+  for (;;) {
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buf[256];
+    const ssize_t n = read(terminal, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+    if (!answered && screen.find("Hasło") != std::string::npos) {
+      ASSERT_EQ(::write(terminal, "tajne\n", 6), 6);
+      answered = true;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(answered) << screen;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  EXPECT_NE(screen.find("1\tplaza\t.jpg"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("tajne"), std::string::npos) << screen;  // never echoed
 }
 
 TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
