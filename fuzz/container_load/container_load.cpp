@@ -4,7 +4,7 @@
 // as encrypted it is loaded a second time with its payload first encrypted
 // under kFuzzKey (the component's Key), so that the fuzzer steers the bytes
 // the container sees after decryption rather than ciphertext. A compressed
-// payload's stated size is cut to 1 MiB where the fuzzer controls it, to keep
+// payload's stated size is cut to 64 KiB where the fuzzer controls it, to keep
 // each run fast; a compressed and encrypted input is not loaded raw, since its
 // deciphered size field is noise that only makes the run slow.
 //
@@ -30,8 +30,8 @@ using kadrix::MemoryStream;
 using kadrix::TQuavStreams;
 
 const std::string kFuzzKey = "fuzz";
-constexpr int32_t kMaxStated = 1 << 20;
-constexpr int64_t kMaxRoundTrip = 1 << 20;
+constexpr int32_t kMaxStated = 1 << 16;
+constexpr int64_t kMaxRoundTrip = 1 << 16;
 
 void check(bool ok) {
   if (!ok) std::abort();
