@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "container/ECorruptFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Win1250.h"
@@ -369,9 +370,8 @@ void PackageStore::FormatujMiniaturki() {
   ThumbOffsetY = fit.ThumbOffsetY;
 }
 
-void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
-  LoadImageBitmap(record);
-  if (record.Kind != 0) {
+void PackageStore::writeLoadedPicture(int32_t kind, Stream& out) const {
+  if (kind != 0) {
     JpegImage.saveToStream(out);
     return;
   }
@@ -384,11 +384,22 @@ void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream
   out.write(buffer.data().constData(), buffer.data().size());
 }
 
+void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
+  LoadImageBitmap(record);
+  writeLoadedPicture(record.Kind, out);
+}
+
 void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
-  LoadImageBitmap(record);  // decode first: a bad picture leaves no file behind
-  FileStream file(localPath(path), FileStream::Mode::Create);
-  writePictureInSourceFormat(record, file);
-  file.close();
+  // Decoded first, written under a temporary name and renamed into place: a
+  // bad picture or a failed write never leaves a damaged file at path.
+  LoadImageBitmap(record);
+  AtomicFile file(localPath(path));
+  {
+    FileStream stream(file.tempPath(), FileStream::Mode::Create);
+    writeLoadedPicture(record.Kind, stream);
+    stream.close();
+  }
+  file.commit();
 }
 
 const TImageRecord* PackageStore::picture(int32_t index) const {

@@ -130,7 +130,7 @@ class PackageStore {
   // JPEG bytes unchanged for Kind 1 (and any kind but 0), SourceBitmap as a BMP
   // file (24-bit, or 8-bit palette for gray) for Kind 0.
   void writePictureInSourceFormat(const TImageRecord& record, Stream& out);
-  // Same, to a file, created or replaced.
+  // Same, to a file, created or replaced only once the whole file is written.
   void writePictureInSourceFormat(const TImageRecord& record, const QString& path);
 
   // The record of picture index, or nullptr when index is not 1..ImageCount.
@@ -162,6 +162,8 @@ class PackageStore {
   TImageRecord loadPickedFile(const TImageRecord& base);
   // Appends JpegImage's bytes to PackageData and sets record's Offset and Size.
   void appendJpegBytes(TImageRecord& record);
+  // Writes the picture LoadImageBitmap just decoded, in the format of kind.
+  void writeLoadedPicture(int32_t kind, Stream& out) const;
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
 };

@@ -19,7 +19,6 @@
 #include "container/QuavStreamCol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/FileStream.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "platform/Win1250.h"
@@ -279,7 +278,16 @@ int KadrixPak::create(const Options& o) {
   store.movePackageIntoSaveBuffer();
   container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
   AtomicFile file(outPath);
-  container.SaveToFile(file.tempPath());
+  try {
+    container.SaveToFile(file.tempPath());
+  } catch (const EStreamError& e) {
+    // The temporary name means nothing to the user: name the target.
+    std::string text = e.what();
+    for (size_t at; (at = text.find(file.tempPath())) != std::string::npos;) {
+      text.replace(at, file.tempPath().size(), outPath);
+    }
+    throw EWriteError(text);
+  }
   container.ClearStreams();
   file.commit();
   return kOk;
@@ -324,13 +332,7 @@ int KadrixPak::extract(const Options& o) {
         QStringLiteral("%1-%2%3").arg(i, 3, 10, QChar(u'0')).arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
     const std::string target = dir + "/" + localPath(fileName);
     try {
-      AtomicFile file(target);
-      {
-        FileStream stream(file.tempPath(), FileStream::Mode::Create);
-        store.writePictureInSourceFormat(r, stream);
-        stream.close();
-      }
-      file.commit();
+      store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
       out_ << utf8(fileName) << "\n";
     } catch (const EJpegError& e) {
       ++bad;
