@@ -353,9 +353,18 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex) {
 
 void PackageStore::deletePicture(int32_t index) {
   if (index < 1 || index > ImageCount) throw std::out_of_range("deletePicture: no picture selected");
+  const TImageRecord removed = ImageTable[index];
   for (int32_t i = index; i <= ImageCount - 1; ++i) ImageTable[i] = ImageTable[i + 1];
   --ImageCount;
-  ReorganizujPakiet();
+  try {
+    ReorganizujPakiet();
+  } catch (...) {
+    // The compaction changed nothing; put the record back where it was.
+    ++ImageCount;
+    for (int32_t i = ImageCount - 1; i >= index; --i) ImageTable[i + 1] = ImageTable[i];
+    ImageTable[index] = removed;
+    throw;
+  }
 }
 
 void PackageStore::LoadImageBitmap(TImageRecord record) {

@@ -172,6 +172,16 @@ TEST_F(StoreTest, DeletingTheOnlyPictureEmptiesTheDataBlock) {
   EXPECT_THROW(store_.deletePicture(1), std::out_of_range);
 }
 
+TEST_F(StoreTest, FailedCompactionLeavesTheDeletedPictureInPlace) {
+  add(write("a.jpg", test::jpegOfSize(300)));
+  add(write("b.jpg", test::jpegOfSize(400)));
+  add(write("c.jpg", test::jpegOfSize(500)));
+  store_.ImageTable[3].Size = 100000;  // a record the data block cannot hold
+  const Snapshot before = snapshot();
+  EXPECT_THROW(store_.deletePicture(1), EReadError);
+  EXPECT_TRUE(snapshot() == before);
+}
+
 TEST_F(StoreTest, CompactionDropsUncoveredBytesAndSplitsSharedRanges) {
   InnerPackage p;
   p.data = test::randomBytes(100);
