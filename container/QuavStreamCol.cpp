@@ -87,8 +87,9 @@ TQuavStreams::~TQuavStreams() { ClearStreams(); }
 void TQuavStreams::SetKey(std::string value) { key_ = std::move(value); }
 
 size_t TQuavStreams::lowerBound(const std::string& name) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
-                             [](const Entry& e, const std::string& n) { return compareNames(e.name, n) < 0; });
+  auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), name,
+                       [](const Entry& e, const std::string& n) { return compareNames(e.name, n) < 0; });
   return static_cast<size_t>(it - entries_.begin());
 }
 

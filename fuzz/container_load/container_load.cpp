@@ -41,7 +41,8 @@ void check(bool ok) {
 void capStatedSize(std::vector<uint8_t>& bytes, size_t offset) {
   if (bytes.size() < offset + 4) return;
   uint32_t u = static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-               static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+               static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+               static_cast<uint32_t>(bytes[offset + 3]) << 24;
   if (static_cast<int32_t>(u) <= kMaxStated) return;
   u &= kMaxStated - 1;
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(u >> (8 * i));

@@ -30,7 +30,8 @@ const std::string kRefusedKey = "k69185";  // keying leaves an S-box with a repe
 // A file name of its own in the temporary folder (several builds may run
 // their tests at once).
 std::string tempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".pak")).string();
+  return (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".pak"))
+      .string();
 }
 
 // The codec is built separately; the compressed paths are skipped while it is
@@ -156,7 +157,7 @@ TEST(TQuavStreams, EntriesAreSortedIgnoringCaseAndKeepTheirFirstSpelling) {
   add(q, "A", {1});
   add(q, "\xA3\xB9ka", {3});  // "Łąka" in Windows-1250
   add(q, "\xA3\xA5KA", {4});  // "ŁĄKA": Windows-1250 capitals fold too, same entry
-  add(q, "a", {5});     // replaces A's bytes, keeps the spelling A
+  add(q, "a", {5});           // replaces A's bytes, keeps the spelling A
   const Entries expected = {{"A", {5}}, {"b", {2}}, {"\xA3\xB9ka", {4}}};
   EXPECT_EQ(entriesOf(q), expected);
 
@@ -171,8 +172,14 @@ TEST(TQuavStreams, EntriesAreSortedIgnoringCaseAndKeepTheirFirstSpelling) {
 
 TEST(TQuavStreams, LoadedNamesDifferingInCaseBecomeOneEntry) {
   // First spelling, second one's bytes, whatever the order in the file.
-  const Bytes file = Block().signature().i32(4).entry("zdjecie", {1}).entry("B", {9}).entry("ZDJECIE", {2, 3})
-                         .entry("b", {}).file();
+  const Bytes file = Block()
+                         .signature()
+                         .i32(4)
+                         .entry("zdjecie", {1})
+                         .entry("B", {9})
+                         .entry("ZDJECIE", {2, 3})
+                         .entry("b", {})
+                         .file();
   TQuavStreams q;
   load(q, file);
   EXPECT_EQ(entriesOf(q), (Entries{{"B", {}}, {"zdjecie", {2, 3}}}));
@@ -241,7 +248,8 @@ TEST(TQuavStreams, GetStreamAppendsAndRewinds) {
 
 TEST(TQuavStreams, FlagsOnLoadUnknownBytesReadAsOff) {
   const Block block = Block().signature().i32(1).entry("e", {1, 2});
-  for (const auto& flags : {std::pair<uint8_t, uint8_t>{0x20, 0x20}, {0x00, 0xFF}, {0x2A, 0x26}, {'A', 'B'}}) {
+  for (const auto& flags :
+       {std::pair<uint8_t, uint8_t>{0x20, 0x20}, {0x00, 0xFF}, {0x2A, 0x26}, {'A', 'B'}}) {
     TQuavStreams q;
     q.SetCompressed(true);
     q.SetEncrypted(true);
@@ -369,19 +377,25 @@ TEST(TQuavStreams, DamagedPayloads) {
       {"short signature", Block().raw({1, 2, 3, 4, 5, 6, 7}).file(), Corrupt, {{"x", {9}}}},
       {"wrong signature", Block().raw({1, 2, 3, 4, 5, 6, 7, 9}).i32(0).file(), Corrupt, {{"x", {9}}}},
       {"ends in the count", Block().signature().raw({1, 0}).file(), Corrupt, {}},
-      {"ends in a name length", Block().signature().i32(2).entry("a", {1}).raw({3}).file(), Corrupt,
+      {"ends in a name length",
+       Block().signature().i32(2).entry("a", {1}).raw({3}).file(),
+       Corrupt,
        {{"a", {1}}}},
       {"ends in a name", Block().signature().i32(1).u16(5).raw({'a', 'b'}).file(), Corrupt, {}},
       {"ends in a data size", Block().signature().i32(1).name("a").raw({1, 0}).file(), Corrupt, {}},
       {"negative data size", Block().signature().i32(1).name("a").i32(-1).raw({1, 2}).file(), Corrupt, {}},
-      {"data past the end", Block().signature().i32(2).entry("a", {1}).name("b").i32(5).raw({1, 2}).file(),
-       ReadError, {{"a", {1}}}},
+      {"data past the end",
+       Block().signature().i32(2).entry("a", {1}).name("b").i32(5).raw({1, 2}).file(),
+       ReadError,
+       {{"a", {1}}}},
       {"huge data size", Block().signature().i32(1).name("a").i32(0x7FFFFFFF).file(), ReadError, {}},
       {"huge count", Block().signature().i32(0x7FFFFFFF).entry("a", {}).file(), Corrupt, {{"a", {}}}},
       {"count zero", Block().signature().i32(0).entry("a", {1}).file(), Loads, {}},
       {"negative count", Block().signature().i32(-3).file(), Loads, {}},
-      {"empty entry and trailing bytes", Block().signature().i32(1).entry("", {}).raw({0xEE, 0xEE}).file(),
-       Loads, {{"", {}}}},
+      {"empty entry and trailing bytes",
+       Block().signature().i32(1).entry("", {}).raw({0xEE, 0xEE}).file(),
+       Loads,
+       {{"", {}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
