@@ -26,10 +26,11 @@
 // Qt
 #include <QImage>
 
-// Local
+// Standard
 #include <cstdint>
 #include <functional>
 
+// Local
 #include "store/TImageRecord.h"
 
 namespace kadrix {

@@ -19,11 +19,12 @@
 #include <QImage>
 #include <QString>
 
-// Local
+// Standard
 #include <cstdint>
 #include <span>
 #include <vector>
 
+// Local
 #include "platform/Exceptions.h"
 
 namespace kadrix {

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringView>
 
-// Local
+// Standard
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -25,11 +25,12 @@
 #include <QImage>
 #include <QString>
 
-// Local
+// Standard
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Local
 #include "display/Thumbnails.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"

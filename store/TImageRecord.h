@@ -17,7 +17,7 @@
 // Qt
 #include <QString>
 
-// Local
+// Standard
 #include <array>
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QString>
 
-// Local
+// Standard
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+// Local
 #include "TerminalPassword.h"
 #include "container/ECorruptFile.h"
 #include "container/QuavStreamCol.h"
