@@ -18,11 +18,20 @@
 // name already present replaces the bytes and keeps the first spelling.
 //
 // Errors: a payload that cannot be decoded (wrong key, damage, a file of
-// another kind) calls OnCorrupt once and raises ECorruptFile "Plik jest
-// uszkodzony."; an entry whose data runs past the payload raises EReadError;
-// file open/create errors pass through. A failed load leaves Compressed,
-// Encrypted and Key unchanged. Saving with Encrypted set and a key the cipher
-// refuses raises EWeakKey before anything is written.
+// another kind, a file under 2 bytes, a block ending inside a count, name or
+// size field, a negative data size) calls OnCorrupt once and raises
+// ECorruptFile "Plik jest uszkodzony."; an entry whose data runs past the
+// payload raises EReadError (the entries read before it stay); file
+// open/create errors pass through. A failed load leaves Compressed, Encrypted
+// and Key unchanged. Saving with Encrypted set and a key the cipher refuses
+// raises EWeakKey, or with a key whose length is a multiple of 256 raises
+// kadrix::Exception, before anything is written (SaveToFile: before the file
+// is created).
+//
+// Memory: sizes are checked against the bytes present before anything is
+// allocated for them. Saving reads the entries in place (no gathered copy of
+// the entries block unless it is compressed); loading keeps one copy of the
+// payload, and a last entry holding most of the block takes over its memory.
 //
 // The component owns its entries' memory streams. It is not thread-safe; use
 // one instance from one thread at a time.
