@@ -29,9 +29,10 @@
 // is created).
 //
 // Memory: sizes are checked against the bytes present before anything is
-// allocated for them. Saving reads the entries in place (no gathered copy of
-// the entries block unless it is compressed); loading keeps one copy of the
-// payload, and a last entry holding most of the block takes over its memory.
+// allocated for them. Saving reads the entries where they are, never
+// gathering the entries block (only a compressed payload is held in memory);
+// loading keeps one copy of the payload, and a last entry holding most of the
+// block takes over its memory.
 //
 // The component owns its entries' memory streams. It is not thread-safe; use
 // one instance from one thread at a time.
