@@ -165,21 +165,23 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
            (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
   QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 0/0"));
 
+  // Sorted without regard to case: "D" after "c", although 'D' < 'c'.
   const QStringList chosen = {
-      writeNamed(f, QStringLiteral("b.jpg"), 1), writeNamed(f, QStringLiteral("A.jpg"), 2),
-      writeNamed(f, QStringLiteral("c.bmp"), 3, true), writeNamed(f, u8("zdjęcie.jpeg"), 4)};
+      writeNamed(f, QStringLiteral("b.jpg"), 1), writeNamed(f, QStringLiteral("D.jpg"), 5),
+      writeNamed(f, QStringLiteral("A.jpg"), 2), writeNamed(f, QStringLiteral("c.bmp"), 3, true),
+      writeNamed(f, u8("zdjęcie.jpeg"), 4)};
   f.dialogs->openAnswers.enqueue(chosen);
   trigger(f, "mnuDodaj");
   QCOMPARE(f.dialogs->fileDialogs.last().filter, QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;"));
   QCOMPARE(f.dialogs->messages, QStringList{u8(kUnsupportedPictureText)});
-  QCOMPARE(names(s), (QStringList{"A", "b", "c"}));
+  QCOMPARE(names(s), (QStringList{"A", "b", "c", "D"}));
   QCOMPARE(s.ImageTable[3].Kind, 0);
   QCOMPARE(QSize(s.ImageTable[3].Width, s.ImageTable[3].Height), GuiFixture::pictureSize(3));
   QCOMPARE(pictureBytes(s, 2), readAll(chosen[0]));  // a JPEG is stored as it is
   QCOMPARE(w.FirstShown(), 1);
   QCOMPARE(w.Pnom(2)->caption(), QStringLiteral("c"));
   QCOMPARE(Shown::of(w),
-           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("3"), QStringLiteral("A")}));
+           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("4"), QStringLiteral("A")}));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
