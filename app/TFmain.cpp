@@ -304,8 +304,12 @@ void TFmain::AktualizujAll() {
 
 void TFmain::showEmptyPackage() {
   Panel1->showBlankCell();
-  Panel1->clearCaptions();
+  AktualizujAll();
+  edNazwa->setText(QStringLiteral("brak"));
+  edRoz->setText(QStringLiteral("brak"));
+  edRozmiar->setText(QStringLiteral("Szer/Wys: 0/0"));
   Panel1->moveFrameToCell(0);
+  Panel1->clearCaptions();
 }
 
 void TFmain::showOpenedPackage() {
@@ -328,7 +332,8 @@ void TFmain::mnuPokazClick() {
 }
 
 void TFmain::mnuPomocClick() {
-  if (FPomoc != nullptr) FPomoc->exec();
+  // F1 inside the help window itself finds it already open.
+  if (FPomoc != nullptr && !FPomoc->isVisible()) FPomoc->exec();
 }
 
 void TFmain::closeModalWindows() {

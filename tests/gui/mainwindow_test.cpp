@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -18,12 +19,14 @@
 // Local
 #include "GuiFixture.h"
 #include "app/ErrorReport.h"
+#include "app/ShortcutRouter.h"
 #include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/StripView.h"
+#include "display/widgets/StretchImage.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 
@@ -57,6 +60,8 @@ class MainWindowTest : public QObject {
   void hintLineOverMenuItems_data();
   void hintLineOverMenuItems();
   void noToolTipsAnywhere();
+  void shortcutsReachTheirItems_data();
+  void shortcutsReachTheirItems();
   void errorReportAddsFullStop_data();
   void errorReportAddsFullStop();
   void endingWhilePasswordDialogWaitsCancelsTheCommand();
@@ -204,6 +209,46 @@ void MainWindowTest::noToolTipsAnywhere() {
     }
   }
   QVERIFY(!f.fmain().PopupMenu1->toolTipsVisible());
+}
+
+void MainWindowTest::shortcutsReachTheirItems_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QKeySequence>("key");
+  QTest::addColumn<QString>("item");  // empty: the key does nothing there
+  const QKeySequence ctrlD(Qt::CTRL | Qt::Key_D);
+  const QKeySequence ctrlP(Qt::CTRL | Qt::Key_P);
+  const QKeySequence ctrlX(Qt::CTRL | Qt::Key_X);
+  const QKeySequence f1(Qt::Key_F1);
+  QTest::newRow("main: Shift+F3") << "Fmain" << QKeySequence(Qt::SHIFT | Qt::Key_F3) << "mnuZapisJawny";
+  QTest::newRow("main: Ctrl+P, popup first") << "Fmain" << ctrlP << "pupPodglad";
+  QTest::newRow("main: Ctrl+Q") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "";
+  QTest::newRow("preview: Ctrl+D") << "Form2" << ctrlD << "mnuDodaj";
+  QTest::newRow("preview: Ctrl+Z") << "Form2" << QKeySequence(Qt::CTRL | Qt::Key_Z) << "mnuZapisz";
+  QTest::newRow("preview: F1") << "Form2" << f1 << "pupPomoc";
+  QTest::newRow("password: Ctrl+D blocked") << "FHaslo" << ctrlD << "";
+  QTest::newRow("password: F1") << "FHaslo" << f1 << "pupPomoc";
+  QTest::newRow("password: Ctrl+P") << "FHaslo" << ctrlP << "pupPodglad";
+  QTest::newRow("password: Ctrl+X") << "FHaslo" << ctrlX << "pupKoniec";
+  QTest::newRow("help: Ctrl+U blocked") << "FPomoc" << QKeySequence(Qt::CTRL | Qt::Key_U) << "";
+  QTest::newRow("help: Ctrl+X") << "FPomoc" << ctrlX << "pupKoniec";
+}
+
+void MainWindowTest::shortcutsReachTheirItems() {
+  QFETCH(QString, window);
+  QFETCH(QKeySequence, key);
+  QFETCH(QString, item);
+  GuiFixture f;
+  KadrixWindows& w = f.windows();
+  QWidget* target = nullptr;
+  if (window == QLatin1String("Fmain")) target = f.fmain().edNazwa;
+  if (window == QLatin1String("Form2")) target = w.Form2->Image21;
+  if (window == QLatin1String("FHaslo")) target = w.FHaslo->Edit1;
+  if (window == QLatin1String("FPomoc")) target = w.FPomoc->Memo1;
+  QWidget* top = target->window();
+  top->show();  // the two dialogs block the other windows while shown
+  const QAction* routed = f.fmain().shortcutRouter->route(target, key);
+  QCOMPARE(routed ? routed->objectName() : QString(), item);
+  top->hide();
 }
 
 void MainWindowTest::errorReportAddsFullStop_data() {
