@@ -304,12 +304,8 @@ void TFmain::AktualizujAll() {
 
 void TFmain::showEmptyPackage() {
   Panel1->showBlankCell();
-  AktualizujAll();
-  edNazwa->setText(QStringLiteral("brak"));
-  edRoz->setText(QStringLiteral("brak"));
-  edRozmiar->setText(QStringLiteral("Szer/Wys: 0/0"));
-  Panel1->moveFrameToCell(0);
   Panel1->clearCaptions();
+  Panel1->moveFrameToCell(0);
 }
 
 void TFmain::showOpenedPackage() {

@@ -78,9 +78,8 @@ class TFmain : public QMainWindow {
   void AktualizujAll();
   BevelPanel* Pnom(uint8_t i) const;
   QLabel* Lbnum(uint8_t i) const;
-  // The strip and fields of a package just created: one blank cell, the
-  // refreshed caption and count, the empty details, no names, the frame
-  // over the first cell.
+  // The strip of a package just created: one blank cell, no names, the
+  // frame over the first cell. The caller refreshes the details.
   void showEmptyPackage();
   // Shows a package just read: blank cell, strip from picture 1, details.
   void showOpenedPackage();
