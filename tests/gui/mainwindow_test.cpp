@@ -5,6 +5,7 @@
 // Qt
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,8 @@ class MainWindowTest : public QObject {
   void hintLineOverMenuItems_data();
   void hintLineOverMenuItems();
   void noToolTipsAnywhere();
+  void everyWindowOpensThePopupMenu_data();
+  void everyWindowOpensThePopupMenu();
   void shortcutsReachTheirItems_data();
   void shortcutsReachTheirItems();
   void errorReportAddsFullStop_data();
@@ -209,6 +212,38 @@ void MainWindowTest::noToolTipsAnywhere() {
     }
   }
   QVERIFY(!f.fmain().PopupMenu1->toolTipsVisible());
+}
+
+void MainWindowTest::everyWindowOpensThePopupMenu_data() {
+  QTest::addColumn<QString>("control");
+  QTest::newRow("main window's count label") << "StaticText1";
+  QTest::newRow("speed button") << "SBDdeb";
+  QTest::newRow("picture name field") << "edNazwa";
+  QTest::newRow("preview picture") << "Image21";
+  QTest::newRow("password dialog") << "StaticText1 of FHaslo";
+  QTest::newRow("help window") << "bitZamknij";
+}
+
+void MainWindowTest::everyWindowOpensThePopupMenu() {
+  QFETCH(QString, control);
+  GuiFixture f;
+  KadrixWindows& w = f.windows();
+  QWidget* target = nullptr;
+  if (control == QLatin1String("Image21")) {
+    target = w.Form2->Image21;
+  } else if (control == QLatin1String("StaticText1 of FHaslo")) {
+    target = w.FHaslo->StaticText1;
+  } else if (control == QLatin1String("bitZamknij")) {
+    target = w.FPomoc->bitZamknij;
+  } else {
+    target = f.fmain().findChild<QWidget*>(control);
+  }
+  QVERIFY(target != nullptr);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(target, &event);
+  QMenu* popup = f.fmain().PopupMenu1;
+  QVERIFY(popup->isVisible());
+  popup->close();
 }
 
 void MainWindowTest::shortcutsReachTheirItems_data() {

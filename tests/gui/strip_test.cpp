@@ -4,6 +4,7 @@
 // Qt
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 // Local
@@ -51,6 +52,7 @@ class StripTest : public QObject {
   void clickSelectsCell();
   void clickOnEmptyPackageChangesNothing();
   void releaseOutsideStripIsIgnored();
+  void rightClickSelectsThenOpensPopup();
   void detailsAfterDeletionPastTheEnd();
   void undecodablePictureIsReportedAndStopsTheStrip();
 };
@@ -180,6 +182,17 @@ void StripTest::releaseOutsideStripIsIgnored() {
     QCOMPARE(fmain.CurrentIndex(), 2);
     QCOMPARE(fmain.Panel1->frameCell(), 1);
   }
+}
+
+void StripTest::rightClickSelectsThenOpensPopup() {
+  GuiFixture f;
+  f.openPackage(5);
+  TFmain& fmain = f.fmain();
+  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::RightButton, {}, QPoint(3 * 160 + 10, 60));
+  QCOMPARE(fmain.CurrentIndex(), 4);
+  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p04"));
+  QVERIFY(fmain.PopupMenu1->isVisible());
+  fmain.PopupMenu1->close();
 }
 
 void StripTest::detailsAfterDeletionPastTheEnd() {
