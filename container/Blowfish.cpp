@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Endian.h"
 #include "platform/Exceptions.h"
 
 namespace kadrix {
@@ -152,17 +153,6 @@ constexpr uint32_t kInitialS[1024] = {
 static_assert(sizeof(kInitialP) / sizeof(kInitialP[0]) == Blowfish::kPWords);
 static_assert(sizeof(kInitialS) / sizeof(kInitialS[0]) == Blowfish::kSBoxWords);
 
-inline uint32_t load32_le(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void store32_le(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // The round function: ((S1[a] + S2[b]) ^ S3[c]) + S4[d], a the top byte.
 inline uint32_t roundF(const uint32_t* s, uint32_t x) {

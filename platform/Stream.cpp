@@ -1,5 +1,6 @@
 #include "platform/Stream.h"
 
+#include "platform/Endian.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -51,8 +52,7 @@ uint16_t Stream::readU16() {
 int32_t Stream::readI32() {
   uint8_t b[4];
   readBuffer(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+  return loadI32_le(b);
 }
 
 void Stream::writeU8(uint8_t v) { write(&v, 1); }
@@ -63,9 +63,8 @@ void Stream::writeU16(uint16_t v) {
 }
 
 void Stream::writeI32(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                        static_cast<uint8_t>(u >> 24)};
+  uint8_t b[4];
+  storeI32_le(b, v);
   write(b, 4);
 }
 
