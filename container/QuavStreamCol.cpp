@@ -7,6 +7,7 @@
 
 #include "container/Blowfish.h"
 #include "container/ByteChainStream.h"
+#include "container/EOperationCancelled.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -48,6 +49,45 @@ int compareNames(const std::string& a, const std::string& b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// One operation's progress, in equal shares for its steps: each step's own
+// (done, total) is told to the hook as a part of the whole.
+class ProgressShares {
+ public:
+  static constexpr int64_t kShare = 1000;
+
+  ProgressShares(const ProgressHook& hook, int steps) : hook_(hook), steps_(steps) {}
+  ProgressShares(const ProgressShares&) = delete;
+  ProgressShares& operator=(const ProgressShares&) = delete;
+
+  // The hook for the next step, or nullptr when nobody is told.
+  const ProgressHook* next() {
+    if (!hook_) return nullptr;
+    const int64_t base = kShare * step_++;
+    current_ = [this, base](int64_t done, int64_t total) {
+      const int64_t part = total > 0 ? std::min(done, total) * kShare / total : kShare;
+      return hook_(base + part, kShare * steps_);
+    };
+    return &current_;
+  }
+
+ private:
+  const ProgressHook& hook_;
+  const int steps_;
+  int step_ = 0;
+  ProgressHook current_;
+};
+
+// Writes n bytes at data to dest, telling progress (when not null) as it goes.
+void writeTold(const uint8_t* data, int64_t n, Stream& dest, const ProgressHook* progress) {
+  if (progress == nullptr) {
+    dest.write(data, n);
+    return;
+  }
+  ProgressStream told(dest, *progress, n);
+  told.write(data, n);
+  told.finish();
 }
 
 // Enciphers source (from its start) into dest a piece at a time, padding the
@@ -202,11 +242,21 @@ void TQuavStreams::SaveToStream(Stream& dest) {
 
   const uint8_t flags[2] = {kCompressFlag[compressed_], kEncryptFlag[encrypt]};
   dest.write(flags, 2);
+  ProgressShares progress(onProgress_, compressed_ ? (encrypt ? 3 : 2) : 1);
   if (compressed_) {
     MemoryStream payload;
-    QuavStreamRoutines::CompressStream(entries, payload);
-    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_);
-    dest.write(payload.data(), payload.size());
+    QuavStreamRoutines::CompressStream(entries, payload, progress.next());
+    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_, progress.next());
+    writeTold(payload.data(), payload.size(), dest, progress.next());
+  } else if (const ProgressHook* told = progress.next()) {
+    // The entries block is read through the hook, in pieces.
+    ProgressStream source(entries, *told, entries.size());
+    if (encrypt) {
+      writeEncrypted(source, dest, cipher);
+    } else {
+      dest.copyFrom(source, entries.size());
+    }
+    source.finish();
   } else if (encrypt) {
     writeEncrypted(entries, dest, cipher);
   } else {
@@ -229,18 +279,29 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   const bool compressed = flags[0] == kCompressFlag[1];
   const bool encrypted = flags[1] == kEncryptFlag[1];
 
+  ProgressShares progress(onProgress_, 1 + int{encrypted} + int{compressed});
   MemoryStream payload;
-  if (fileSize > 2) {
+  if (const ProgressHook* told = progress.next()) {
+    ProgressStream source(src, *told, fileSize - 2);
+    if (fileSize > 2) {
+      payload.reserve(fileSize - 2);
+      payload.copyFrom(source, fileSize - 2);
+    }
+    source.finish();
+  } else if (fileSize > 2) {
     payload.reserve(fileSize - 2);
     payload.copyFrom(src, fileSize - 2);
   }
   payload.seek(0);
 
+  // A stop asked for through the hook is not damage: it passes through.
   if (encrypted) {
     if (onAskForKey_) keyToUse = onAskForKey_(*this);
     bool failed = false;
     try {
-      QuavStreamRoutines::DecryptStream(payload, keyToUse);
+      QuavStreamRoutines::DecryptStream(payload, keyToUse, progress.next());
+    } catch (const EOperationCancelled&) {
+      throw;
     } catch (...) {
       failed = true;
     }
@@ -252,7 +313,9 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     bool failed = false;
     try {
       payload.seek(0);
-      QuavStreamRoutines::DecompressStream(payload, decoded);
+      QuavStreamRoutines::DecompressStream(payload, decoded, progress.next());
+    } catch (const EOperationCancelled&) {
+      throw;
     } catch (...) {
       failed = true;
     }

@@ -34,6 +34,15 @@
 // loading keeps one copy of the payload, and a last entry holding most of the
 // block takes over its memory.
 //
+// Progress: with an OnProgress hook, saving and loading tell it how far they
+// have come, as (done, total) over the whole operation (reading or writing
+// the file, the codec and the cipher each take an equal share of total), at
+// least every ProgressStream::kStep bytes. When the hook returns false the
+// work stops with EOperationCancelled: a load then leaves the entries,
+// Compressed, Encrypted and Key as they were, without calling OnCorrupt; a
+// save leaves dest holding part of the file. The bytes written are the same
+// with or without a hook.
+//
 // The component owns its entries' memory streams. It is not thread-safe; use
 // one instance from one thread at a time.
 #pragma once
@@ -45,6 +54,7 @@
 #include <vector>
 
 #include "container/ECorruptFile.h"
+#include "container/ProgressStream.h"
 #include "platform/MemoryStream.h"
 
 namespace kadrix {
@@ -87,6 +97,9 @@ class TQuavStreams {
   void SetOnAskForKey(TOnAskForKey handler) { onAskForKey_ = std::move(handler); }
   const TNotifyEvent& OnCorrupt() const { return onCorrupt_; }
   void SetOnCorrupt(TNotifyEvent handler) { onCorrupt_ = std::move(handler); }
+  // Told how far saving and loading have come; an empty hook: not told.
+  const ProgressHook& OnProgress() const { return onProgress_; }
+  void SetOnProgress(ProgressHook handler) { onProgress_ = std::move(handler); }
 
   // Adds a copy of stream's whole content (read from its start; stream is left
   // at its end) as the entry name. An empty name or no stream does nothing.
@@ -164,6 +177,7 @@ class TQuavStreams {
   std::string key_;
   TOnAskForKey onAskForKey_;
   TNotifyEvent onCorrupt_;
+  ProgressHook onProgress_;
   std::vector<Entry> entries_;  // the StreamList, kept sorted
 };
 

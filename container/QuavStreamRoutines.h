@@ -12,9 +12,18 @@
 //
 // Every call keeps its working state in a per-call object: the routines are
 // re-entrant and may run on several threads at once.
+//
+// Each routine has a second form taking a progress hook (nullptr: none). It
+// writes exactly the same bytes; the hook is told (done, total) at the start,
+// at least every ProgressStream::kStep bytes of the work and at the end, in
+// bytes of the source (of the stream, for the cipher). When the hook returns
+// false the routine raises EOperationCancelled there; dest then holds part of
+// the output, and a stream ciphered in place is left part done.
 #pragma once
 
 #include <string_view>
+
+#include "container/ProgressStream.h"
 
 namespace kadrix {
 
@@ -27,12 +36,14 @@ namespace QuavStreamRoutines {
 // at dest's position. Source is left at its end, dest after the last byte.
 // Never fails on data; stream errors pass through.
 void CompressStream(Stream& source, Stream& dest);
+void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
 // Decompresses the compressed form at source's position into dest at dest's
 // position, producing exactly the stated number of bytes. Throws ECorruptFile
 // "Compressed file is corrupt" on a stream that is not decodable; dest then
 // keeps the whole 8192-byte chunks produced before the error.
 void DecompressStream(Stream& source, Stream& dest);
+void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
 // Encrypts the whole content of stream in place (it grows by the padding, 1 to
 // 9 bytes); the position is left at the new end. An empty stream is left alone.
@@ -40,6 +51,7 @@ void DecompressStream(Stream& source, Stream& dest);
 // of 256) and EWeakKey for a key the cipher refuses; the stream is then
 // unchanged.
 void EncryptStream(MemoryStream& stream, std::string_view key);
+void EncryptStream(MemoryStream& stream, std::string_view key, const ProgressHook* progress);
 
 // Decrypts the whole content of stream in place and removes the padding; the
 // position is left at the new end. An empty stream is left alone. A key the
@@ -47,6 +59,7 @@ void EncryptStream(MemoryStream& stream, std::string_view key);
 // the program that way still open). Throws for an empty key, and when the
 // deciphered count byte exceeds size - 1 (wrong key or damage).
 void DecryptStream(MemoryStream& stream, std::string_view key);
+void DecryptStream(MemoryStream& stream, std::string_view key, const ProgressHook* progress);
 
 }  // namespace QuavStreamRoutines
 }  // namespace kadrix

@@ -6,10 +6,12 @@
 // multiple of 8 and every 8-byte block is enciphered on its own. There is no
 // length header and no key check: a wrong key gives wrong bytes, which the
 // container catches with its signature.
+#include <algorithm>
 #include <cstdint>
 
 #include "container/Blowfish.h"
 #include "container/ECorruptFile.h"
+#include "container/ProgressStream.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
@@ -28,9 +30,30 @@ void AppendPadding(MemoryStream& stream) {
   stream.write(tail, padding + 1);
 }
 
+// Applies cipherBlocks(data, blocks) to the whole of size bytes (a multiple
+// of the block size), in pieces of ProgressStream::kStep bytes when there is
+// a hook to tell. ECB: the pieces give the same bytes as one call.
+template <class CipherBlocks>
+void inPieces(uint8_t* data, int64_t size, const ProgressHook* progress, CipherBlocks cipherBlocks) {
+  if (progress == nullptr || !*progress) {
+    cipherBlocks(data, static_cast<size_t>(size) / Blowfish::kBlockSize);
+    return;
+  }
+  static_assert(ProgressStream::kStep % Blowfish::kBlockSize == 0);
+  ProgressStream::report(*progress, 0, size);
+  for (int64_t done = 0; done < size;) {
+    const int64_t piece = std::min(size - done, ProgressStream::kStep);
+    cipherBlocks(data + done, static_cast<size_t>(piece) / Blowfish::kBlockSize);
+    done += piece;
+    ProgressStream::report(*progress, done, size);
+  }
+}
+
 }  // namespace
 
-void EncryptStream(MemoryStream& stream, std::string_view key) {
+void EncryptStream(MemoryStream& stream, std::string_view key) { EncryptStream(stream, key, nullptr); }
+
+void EncryptStream(MemoryStream& stream, std::string_view key, const ProgressHook* progress) {
   if (stream.size() == 0) return;
   Blowfish cipher;
   // Keying first: an unusable key throws before a byte of the stream changes.
@@ -38,17 +61,21 @@ void EncryptStream(MemoryStream& stream, std::string_view key) {
   // enciphered, so it is an error here rather than a silent no-op.
   if (!cipher.SetCipherKey(key)) throw EWeakKey(Blowfish::kRefusedKeyMessage);
   AppendPadding(stream);
-  cipher.encryptBlocks(stream.data(), static_cast<size_t>(stream.size()) / Blowfish::kBlockSize);
+  inPieces(stream.data(), stream.size(), progress,
+           [&cipher](uint8_t* data, size_t blocks) { cipher.encryptBlocks(data, blocks); });
 }
 
-void DecryptStream(MemoryStream& stream, std::string_view key) {
+void DecryptStream(MemoryStream& stream, std::string_view key) { DecryptStream(stream, key, nullptr); }
+
+void DecryptStream(MemoryStream& stream, std::string_view key, const ProgressHook* progress) {
   if (stream.size() == 0) return;
   Blowfish cipher;
   // A refused key leaves the stream as it is: files saved that way by other
   // copies of the program hold their payload unenciphered.
   if (!cipher.SetCipherKey(key)) return;
   const int64_t size = stream.size();
-  cipher.decryptBlocks(stream.data(), static_cast<size_t>(size) / Blowfish::kBlockSize);
+  inPieces(stream.data(), size, progress,
+           [&cipher](uint8_t* data, size_t blocks) { cipher.decryptBlocks(data, blocks); });
   const int64_t padding = stream.data()[size - 1];
   if (padding > size - 1) throw Exception(kBadPaddingMessage);
   stream.setSize(size - padding - 1);

@@ -1,0 +1,28 @@
+// CompressStream and DecompressStream with a progress hook: the codec reads
+// its source through a ProgressStream, which hands on the same bytes.
+#include "container/ProgressStream.h"
+#include "container/QuavStreamRoutines.h"
+
+namespace kadrix::QuavStreamRoutines {
+
+void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress) {
+  if (progress == nullptr || !*progress) {
+    CompressStream(source, dest);
+    return;
+  }
+  ProgressStream watched(source, *progress, source.size() - source.position());
+  CompressStream(watched, dest);
+  watched.finish();
+}
+
+void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress) {
+  if (progress == nullptr || !*progress) {
+    DecompressStream(source, dest);
+    return;
+  }
+  ProgressStream watched(source, *progress, source.size() - source.position());
+  DecompressStream(watched, dest);
+  watched.finish();
+}
+
+}  // namespace kadrix::QuavStreamRoutines
