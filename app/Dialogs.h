@@ -15,6 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+// Local
+#include <cstdint>
+#include <memory>
+
+#include "app/Progress.h"
+
 namespace kadrix {
 
 // What a file dialog shows. The filter is a list of description and pattern
@@ -48,6 +54,10 @@ class Dialogs {
   // The default error report: an error box showing the message, with the
   // full stop added by ErrorReport::text.
   virtual void errorReport(const QString& message) = 0;
+  // Long work begins: a progress dialog with text, shown only once the work
+  // has taken about half a second, with a Cancel button when cancellable.
+  // It closes when the returned object is destroyed.
+  virtual std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) = 0;
 };
 
 }  // namespace kadrix

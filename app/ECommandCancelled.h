@@ -1,5 +1,6 @@
 // ECommandCancelled: a command was stopped because the program is ending
-// while the command waited in a modal window. It is never reported.
+// while the command waited in a modal window, or because the user cancelled
+// its long work in the progress dialog. It is never reported.
 #pragma once
 
 #include "platform/Exceptions.h"

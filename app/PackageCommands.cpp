@@ -12,10 +12,13 @@
 
 // Local
 #include <algorithm>
+#include <memory>
 
 #include "app/Dialogs.h"
+#include "app/ECommandCancelled.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
+#include "container/EOperationCancelled.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/AtomicFile.h"
@@ -45,6 +48,35 @@ class FileBoxItem : public QListWidgetItem {
     const int order = collator.compare(text(), other.text());
     return order != 0 ? order < 0 : text() < other.text();
   }
+};
+
+// Tells progress how far the container's work has come; false once the user
+// cancelled, or once the program is ending (the container then stops, and
+// the command ends without touching the package again).
+ProgressHook toldTo(Progress& progress) {
+  return [&progress](int64_t done, int64_t total) {
+    try {
+      progress.setMaximum(total);
+      progress.setValue(done);
+      return !progress.wasCancelled();
+    } catch (const ECommandCancelled&) {
+      return false;
+    }
+  };
+}
+
+// While it lives, the container tells progress how its work goes.
+class ContainerProgress {
+ public:
+  ContainerProgress(TQuavStreams& container, Progress& progress) : container_(container) {
+    container_.SetOnProgress(toldTo(progress));
+  }
+  ~ContainerProgress() { container_.SetOnProgress(nullptr); }
+  ContainerProgress(const ContainerProgress&) = delete;
+  ContainerProgress& operator=(const ContainerProgress&) = delete;
+
+ private:
+  TQuavStreams& container_;
 };
 
 }  // namespace
@@ -133,7 +165,12 @@ void PackageCommands::mnuOpenClick() {
   const QStringList chosen = fmain_.dialogs().openFiles(dlg, false);
   // Cancelled: the package in memory stays, unsaved changes included.
   if (chosen.isEmpty()) return;
-  setPackagePath(chosen.constFirst());
+  openPackageFile(chosen.constFirst());
+}
+
+void PackageCommands::openPackageFile(const QString& path) {
+  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  setPackagePath(path);
   if (!QFileInfo(fmain_.PackagePath).isFile()) return;
 
   // The container keeps nothing once the command has ended, however it ends.
@@ -141,13 +178,19 @@ void PackageCommands::mnuOpenClick() {
     TQuavStreams& container;
     ~ClearOnExit() { container.ClearStreams(); }
   } clearOnExit{QuavS1};
+  std::unique_ptr<Progress> progress =
+      fmain_.dialogs().beginProgress(QString::fromUtf8(kOpeningText), 0, true);
   try {
+    const ContainerProgress told(QuavS1, *progress);
     QuavS1.LoadFromFile(localPath(fmain_.PackagePath));
   } catch (const ECorruptFile&) {
     return;  // QuavS1Corrupt has told the user
   } catch (const EStreamError&) {
     return;  // cannot be read, or ends inside an entry: no message
+  } catch (const EOperationCancelled&) {
+    return;  // the user stopped it; nothing has changed
   }
+  progress.reset();
   // The entry's bytes go to the store as they are, without a copy or a file.
   MemoryStream inner;
   QuavS1.TakeStream(PayloadEntryName, inner);
@@ -171,10 +214,13 @@ void PackageCommands::savePackage(const QString& path) {
     if (s.SaveBuffer.size() == 0) QuavS1.TakeStream(PayloadEntryName, s.SaveBuffer);
     s.restorePackageData();
   };
+  std::unique_ptr<Progress> progress =
+      fmain_.dialogs().beginProgress(QString::fromUtf8(kSavingText), 0, true);
   try {
     QuavS1.AddStream(PayloadEntryName, std::move(s.SaveBuffer));
     AtomicFile file(localPath(path));
     try {
+      const ContainerProgress told(QuavS1, *progress);
       QuavS1.SaveToFile(file.tempPath());
     } catch (const EStreamError& e) {
       // The user chose the target; the temporary name means nothing to them.
@@ -188,8 +234,14 @@ void PackageCommands::savePackage(const QString& path) {
   } catch (const EWeakKey& e) {
     // Nothing was written: the temporary file is gone, the target untouched.
     restore();
+    progress.reset();
     fmain_.dialogs().message(QString::fromUtf8(e.what()));
     return;
+  } catch (const EOperationCancelled&) {
+    // Stopped by the user (or the program's end): the temporary file is gone
+    // with AtomicFile, the target untouched.
+    restore();
+    throw ECommandCancelled();
   } catch (...) {
     restore();
     throw;
@@ -246,23 +298,39 @@ void PackageCommands::mnuZapisTajnyClick() {
 // --- Obraz --------------------------------------------------------------------
 
 void PackageCommands::mnuDodajClick() {
+  Dialogs& dialogs = fmain_.dialogs();
+  if (store().PackageName.isEmpty()) {
+    dialogs.message(QString::fromUtf8(kNoPackageText));
+    return;
+  }
+  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
+  if (chosen.isEmpty()) return;
+  addPictureFiles(chosen);
+}
+
+void PackageCommands::addPictureFiles(const QStringList& paths) {
   PackageStore& s = store();
   Dialogs& dialogs = fmain_.dialogs();
   if (s.PackageName.isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
-  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
-  if (chosen.isEmpty()) return;
+  if (paths.isEmpty()) return;
   QListWidget* box = fmain_.FileBox;
   box->clear();
-  for (const QString& path : chosen) box->addItem(new FileBoxItem(path));
+  for (const QString& path : paths) box->addItem(new FileBoxItem(path));
   if (s.ImageCount == 0) fmain_.FirstShown() = 1;
+  std::unique_ptr<Progress> progress =
+      dialogs.beginProgress(QString::fromUtf8(kAddingText), box->count(), true);
   try {
     for (int i = 0; i < box->count(); ++i) {
       s.PickedFile = box->item(i)->text();
       if (s.Ajouter() < 0) dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+      progress->setValue(i + 1);
+      if (progress->wasCancelled()) break;  // the pictures added so far stay
     }
+  } catch (const ECommandCancelled&) {
+    throw;  // the program is ending: the windows are not drawn again
   } catch (...) {
     // The files added before the one that failed stay in the package; the
     // strip and the count show them before the error is reported.
@@ -272,7 +340,19 @@ void PackageCommands::mnuDodajClick() {
     }
     throw;
   }
+  progress.reset();
   refresh();
+}
+
+void PackageCommands::dropFiles(const QStringList& paths) {
+  const bool onePackage =
+      paths.size() == 1 &&
+      QFileInfo(paths.constFirst()).suffix().compare(QStringLiteral("pak"), Qt::CaseInsensitive) == 0;
+  if (onePackage) {
+    openPackageFile(paths.constFirst());
+    return;
+  }
+  addPictureFiles(paths);
 }
 
 void PackageCommands::mnuWstawClick() {

@@ -26,10 +26,22 @@
 // commands expect end them silently or with their message; anything else
 // escapes to the caller (the main window's error report). A command that
 // fails leaves the package in memory as it was.
+//
+// Long work shows its progress: adding files (Cancel stops after the file
+// being added; the pictures added so far stay and are shown), opening (Cancel
+// leaves the package in memory as it was) and saving (Cancel abandons the
+// temporary file; the old package file stays as it was, the package in
+// memory is whole). A cancelled open ends silently; a cancelled save raises
+// ECommandCancelled, which is never reported.
+//
+// The commands that ask for files are split: the command shows its dialog
+// and hands the answer to its doing part (addPictureFiles, openPackageFile),
+// which files dropped on the main window reach directly (dropFiles).
 #pragma once
 
 // Qt
 #include <QString>
+#include <QStringList>
 
 // Local
 #include <string>
@@ -49,6 +61,9 @@ class PackageCommands {
   static constexpr const char* kNothingCopiedText =
       "Nie widzę skopiowanego uprzednio obrazu - proszę uruchom opcję kopiowania";
   static constexpr const char* kSamplesFolder = "przyklady";
+  static constexpr const char* kAddingText = "Dodawanie obrazów do pakietu...";
+  static constexpr const char* kOpeningText = "Otwieranie pakietu...";
+  static constexpr const char* kSavingText = "Zapisywanie pakietu...";
 
   explicit PackageCommands(TFmain& fmain);
   PackageCommands(const PackageCommands&) = delete;
@@ -71,6 +86,19 @@ class PackageCommands {
   void mnuZapiszClick();
   void mnuKopiujClick();
   void mnuWklejClick();
+
+  // --- The doing parts ----------------------------------------------------------
+  // Adds the files as the add command adds those chosen in its dialog: in
+  // case-insensitive order, each refused file told on its own, nothing but
+  // the message when there is no package; the strip and details refreshed.
+  void addPictureFiles(const QStringList& paths);
+  // Opens the file as the open command opens the one chosen in its dialog:
+  // the preview closed, PackagePath set, the password asked for when the
+  // file is encrypted, the container's flags taken from the file.
+  void openPackageFile(const QString& path);
+  // Files dropped on the main window: a single ".pak" file (any letter case)
+  // is opened, anything else is added as pictures.
+  void dropFiles(const QStringList& paths);
 
   // The folder the clipboard file goes to for a program in appDir: appDir
   // when it is writable, otherwise the user's data folder for the program

@@ -1,11 +1,17 @@
 #include "app/QtDialogs.h"
 
 // Qt
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 // Local
+#include <algorithm>
+#include <memory>
+
 #include "app/ECommandCancelled.h"
 #include "app/ErrorReport.h"
 #include "app/TFHaslo.h"
@@ -42,6 +48,75 @@ void QtDialogs::checkEnding() const {
   if (ending_ && ending_()) throw ECommandCancelled();
 }
 
+class QtDialogs::QtProgress final : public Progress {
+ public:
+  static constexpr int kSteps = 1000;  // the dialog's own range
+
+  QtProgress(QtDialogs& owner, const QString& text, int64_t maximum, bool cancellable)
+      : owner_(owner), text_(text), maximum_(maximum), cancellable_(cancellable) {
+    owner_.progress_ = this;
+    clock_.start();
+  }
+  ~QtProgress() override {
+    if (owner_.progress_ == this) owner_.progress_ = nullptr;
+  }
+
+  void setMaximum(int64_t maximum) override { maximum_ = maximum; }
+
+  void setValue(int64_t value) override {
+    if (!dialog_) {
+      if (clock_.elapsed() < kShowAfterMs || value >= maximum_) return;
+      show();
+    }
+    const int64_t clamped = std::clamp<int64_t>(value, 0, maximum_);
+    dialog_->setValue(maximum_ > 0 ? static_cast<int>(clamped * kSteps / maximum_) : 0);
+    // The dialog is application-modal: input reaches it alone.
+    QCoreApplication::processEvents();
+    owner_.checkEnding();
+  }
+
+  bool wasCancelled() override {
+    owner_.checkEnding();
+    return cancellable_ && dialog_ && dialog_->wasCanceled();
+  }
+
+  // Time the user spends in another dialog is not the work's.
+  void restartClock() {
+    if (!dialog_) clock_.restart();
+  }
+
+ private:
+  void show() {
+    const QString cancelText = cancellable_ ? QStringLiteral("Anuluj") : QString();
+    dialog_ = std::make_unique<QProgressDialog>(text_, cancelText, 0, kSteps, owner_.owner_);
+    dialog_->setWindowTitle(title());
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(0);
+    // Escape, closing the window and the program's end all count as Cancel.
+    if (cancellable_)
+      QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
+    dialog_->show();
+  }
+
+  QtDialogs& owner_;
+  QString text_;
+  int64_t maximum_;
+  bool cancellable_;
+  QElapsedTimer clock_;
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
+void QtDialogs::afterModal() const {
+  if (progress_ != nullptr) progress_->restartClock();
+  checkEnding();
+}
+
+std::unique_ptr<Progress> QtDialogs::beginProgress(const QString& text, int64_t maximum, bool cancellable) {
+  return std::make_unique<QtProgress>(*this, text, maximum, cancellable);
+}
+
 QStringList QtDialogs::nameFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList result;
@@ -58,7 +133,7 @@ QStringList QtDialogs::openFiles(const FileDialogSpec& spec, bool multiSelect) {
   dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   prepare(dialog, spec);
   const int result = dialog.exec();
-  checkEnding();
+  afterModal();
   return result == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
@@ -68,7 +143,7 @@ QString QtDialogs::saveFile(const FileDialogSpec& spec) {
   dialog.setFileMode(QFileDialog::AnyFile);
   prepare(dialog, spec);
   const int result = dialog.exec();
-  checkEnding();
+  afterModal();
   if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
 }
@@ -76,26 +151,26 @@ QString QtDialogs::saveFile(const FileDialogSpec& spec) {
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
   bool ok = false;
   const QString text = QInputDialog::getText(owner_, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-  checkEnding();
+  afterModal();
   return ok ? text : QString();
 }
 
 void QtDialogs::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, owner_);
   box.exec();
-  checkEnding();
+  afterModal();
 }
 
 bool QtDialogs::confirm(const QString& text) {
   QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, owner_);
   const int answer = box.exec();
-  checkEnding();
+  afterModal();
   return answer == QMessageBox::Yes;
 }
 
 int QtDialogs::password() {
   const int result = passwordDialog_->showModal();
-  checkEnding();
+  afterModal();
   return result;
 }
 

@@ -3,6 +3,11 @@
 //
 // After every modal dialog it checks whether the program is ending; if so it
 // raises ECommandCancelled instead of answering.
+//
+// Progress is a QProgressDialog, application-modal, made only once the work
+// has run for kShowAfterMs without being done; from then on every new value
+// lets the event loop run, so Cancel and painting are served. Time spent in
+// another dialog (a password asked in the middle of opening) does not count.
 #pragma once
 
 // Qt
@@ -30,16 +35,24 @@ class QtDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   int password() override;
   void errorReport(const QString& message) override;
+  std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
+
+  static constexpr int kShowAfterMs = 500;
 
   // "Description|*.a;*.b|..." as Qt's name filters, "Description (*.a *.b)".
   static QStringList nameFilters(const QString& filter);
 
  private:
+  class QtProgress;
+
   void checkEnding() const;
+  // After a modal dialog: the progress clock starts again, then checkEnding.
+  void afterModal() const;
 
   QWidget* owner_;
   TFHaslo* passwordDialog_;
   std::function<bool()> ending_;
+  QtProgress* progress_ = nullptr;  // the progress now running, if any
 };
 
 }  // namespace kadrix

@@ -3,14 +3,19 @@
 // Qt
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 // Local
@@ -32,6 +37,15 @@ namespace kadrix {
 
 namespace {
 
+// The regular local files among the dropped URLs, in the order dropped.
+QStringList droppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+  }
+  return files;
+}
 
 QLabel* staticText(const char* name, const char* text, QWidget* parent, int x, int y, int w, int h) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -108,6 +122,7 @@ TFmain::TFmain()
 
   usePopup(this);
   usePopup(edNazwa);
+  setAcceptDrops(true);
 
   OPDlg.filter = QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;");
   ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
@@ -350,6 +365,21 @@ void TFmain::mnuKoniecClick() {
   endRequested_ = true;
   closeModalWindows();
   close();
+}
+
+void TFmain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFmain::dropEvent(QDropEvent* event) {
+  const QStringList files = droppedFiles(event->mimeData());
+  if (files.isEmpty() || QApplication::activeModalWidget() != nullptr) return;
+  event->acceptProposedAction();
+  // The command may ask questions; the program that dragged the files is
+  // not kept waiting for the answers.
+  QMetaObject::invokeMethod(
+      this, [this, files] { runCommand([this, files] { packageCommands->dropFiles(files); }); },
+      Qt::QueuedConnection);
 }
 
 void TFmain::closeEvent(QCloseEvent* event) {

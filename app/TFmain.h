@@ -145,6 +145,10 @@ class TFmain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Local files dropped on the window: a package is opened, pictures added
+  // (PackageCommands::dropFiles), once the drop itself has ended.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildTopPanel(QWidget* client);

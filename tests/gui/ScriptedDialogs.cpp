@@ -5,6 +5,32 @@
 
 namespace kadrix {
 
+namespace {
+
+// Writes into the dialogs' record of its progress, found by its place.
+class ScriptedProgress : public Progress {
+ public:
+  ScriptedProgress(ScriptedDialogs& dialogs, qsizetype index) : dialogs_(dialogs), index_(index) {}
+  ~ScriptedProgress() override { record().ended = true; }
+
+  void setMaximum(int64_t maximum) override { record().maximum = maximum; }
+  void setValue(int64_t value) override { record().values.append(value); }
+  bool wasCancelled() override {
+    if (!record().cancellable || !dialogs_.cancelProgress) return false;
+    cancelled_ = cancelled_ || dialogs_.cancelProgress(record());
+    return cancelled_;
+  }
+
+ private:
+  ScriptedDialogs::ProgressRecord& record() { return dialogs_.progresses[index_]; }
+
+  ScriptedDialogs& dialogs_;
+  qsizetype index_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
 QStringList ScriptedDialogs::openFiles(const FileDialogSpec& spec, bool) {
   fileDialogs.append(spec);
   return openAnswers.isEmpty() ? QStringList() : openAnswers.dequeue();
@@ -27,6 +53,12 @@ bool ScriptedDialogs::confirm(const QString& text) {
 }
 
 int ScriptedDialogs::password() { return passwordScript ? passwordScript() : 2; }
+
+std::unique_ptr<Progress> ScriptedDialogs::beginProgress(const QString& text, int64_t maximum,
+                                                         bool cancellable) {
+  progresses.append({text, maximum, cancellable, {}, false});
+  return std::make_unique<ScriptedProgress>(*this, progresses.size() - 1);
+}
 
 void ScriptedDialogs::errorReport(const QString& message) { errors.append(ErrorReport::text(message)); }
 

@@ -23,6 +23,7 @@ class ScriptedDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   int password() override;
   void errorReport(const QString& message) override;
+  std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
 
   // Answers, taken in order; an empty queue answers "cancel".
   QQueue<QStringList> openAnswers;
@@ -32,7 +33,20 @@ class ScriptedDialogs : public Dialogs {
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
 
+  // A progress the program began, and every value it was given.
+  struct ProgressRecord {
+    QString text;
+    int64_t maximum = 0;
+    bool cancellable = false;
+    QList<int64_t> values;
+    bool ended = false;
+  };
+  // Plays the user at a progress dialog: asked whenever the program asks
+  // whether its work was cancelled; true cancels (a cancellable progress).
+  std::function<bool(const ProgressRecord&)> cancelProgress;
+
   // What the program showed.
+  QList<ProgressRecord> progresses;
   QStringList messages;
   QStringList confirmations;
   QStringList errors;

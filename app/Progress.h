@@ -1,0 +1,27 @@
+// Progress: the progress of one piece of long work, as the user sees it.
+//
+// Made by Dialogs::beginProgress and ended by destroying it. The work sets
+// the value as it goes (0 to the maximum) and asks wasCancelled() where it
+// can stop safely. An implementation may show nothing at all while the work
+// is short, and lets the user cancel only when the work was begun as
+// cancellable. Like every dialog, it raises ECommandCancelled when the
+// program is ending.
+#pragma once
+
+// Local
+#include <cstdint>
+
+namespace kadrix {
+
+class Progress {
+ public:
+  virtual ~Progress() = default;
+
+  // The value the work reaches when it is done.
+  virtual void setMaximum(int64_t maximum) = 0;
+  virtual void setValue(int64_t value) = 0;
+  // True once the user has asked the work to stop.
+  virtual bool wasCancelled() = 0;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,327 @@
+// Files dropped on the main window, and long work with its progress: a drop
+// of pictures adds them as the add command does, a drop of a package opens
+// it as the open command does; Cancel stops adding after the current file,
+// abandons a save leaving the old file as it was, and stops an open leaving
+// the package in memory as it was.
+
+// Qt
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+// Local
+#include "GuiFixture.h"
+#include "app/PackageCommands.h"
+#include "app/TFHaslo.h"
+#include "app/TFmain.h"
+#include "display/widgets/BevelPanel.h"
+#include "store/PackageStore.h"
+
+using namespace kadrix;
+
+namespace {
+
+using Record = ScriptedDialogs::ProgressRecord;
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+void trigger(GuiFixture& f, const char* item) {
+  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
+  QVERIFY2(action != nullptr, item);
+  action->trigger();
+}
+
+// Writes picture n (a plain colour field) under name in the fixture's folder.
+QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) {
+  QImage image(GuiFixture::pictureSize(n), QImage::Format_RGB32);
+  image.fill(QColor::fromHsv((n * 61) % 360, 170, 210));
+  const QString path = f.dir.filePath(name);
+  QImageWriter writer(path, bmp ? "bmp" : "jpeg");
+  if (!writer.write(image)) qFatal("cannot write test picture");
+  return path;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(PackageStore& s) {
+  QStringList result;
+  for (int32_t i = 1; i <= s.ImageCount; ++i) result << s.ImageTable[static_cast<size_t>(i)].nameText();
+  return result;
+}
+
+QByteArray packageBytes(PackageStore& s) {
+  return QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size());
+}
+
+void saveAs(GuiFixture& f, const char* item, const QString& path) {
+  f.dialogs->saveAnswers.enqueue(path);
+  trigger(f, item);
+}
+
+// Drags urls over the main window and drops them; returns whether the
+// window took the drop. The command runs once the drop has ended.
+bool drop(GuiFixture& f, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at(100, 100);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f.fmain(), &enter);
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f.fmain(), &dropped);
+  QCoreApplication::processEvents();
+  return enter.isAccepted() && dropped.isAccepted();
+}
+
+QList<QUrl> localUrls(const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  return urls;
+}
+
+}  // namespace
+
+class DropAndProgressTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void droppedPicturesAreAdded_data();
+  void droppedPicturesAreAdded();
+  void droppedPackageIsOpened();
+  void cancelledAddKeepsThePicturesAddedSoFar_data();
+  void cancelledAddKeepsThePicturesAddedSoFar();
+  void cancelledSaveKeepsTheOldFile_data();
+  void cancelledSaveKeepsTheOldFile();
+  void cancelledOpenKeepsThePackage();
+};
+
+void DropAndProgressTest::droppedPicturesAreAdded_data() {
+  QTest::addColumn<bool>("package");
+  QTest::addColumn<QStringList>("files");  // in the fixture's folder; "http:" ones remote
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<QStringList>("added");
+  QTest::addColumn<QStringList>("messages");
+
+  const QString refused = u8(kUnsupportedPictureText);
+  QTest::newRow("sorted, each refused on its own")
+      << true << QStringList{"b.jpg", "D.jpg", "A.JPG", "c.bmp", u8("zdjęcie.jpeg")} << true
+      << QStringList{"A", "b", "c", "D"} << QStringList{refused};
+  QTest::newRow("a package among pictures is a refused picture")
+      << true << QStringList{"zbior.pak", "e.jpg"} << true << QStringList{"e"} << QStringList{refused};
+  QTest::newRow("no package made yet") << false << QStringList{"a.jpg"} << true << QStringList{}
+                                       << QStringList{u8(PackageCommands::kNoPackageText)};
+  QTest::newRow("local files only") << true << QStringList{"http:a.jpg", "missing.jpg", "sub"} << false
+                                    << QStringList{} << QStringList{};
+}
+
+void DropAndProgressTest::droppedPicturesAreAdded() {
+  QFETCH(bool, package);
+  QFETCH(QStringList, files);
+  QFETCH(bool, taken);
+  QFETCH(QStringList, added);
+  QFETCH(QStringList, messages);
+  GuiFixture f;
+  PackageStore& s = f.fmain().store();
+  if (package) {
+    f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
+    trigger(f, "mnuNowy");
+  }
+  QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub")));
+  QList<QUrl> urls;
+  int n = 0;
+  for (const QString& name : files) {
+    if (name.startsWith(QStringLiteral("http:"))) {
+      urls << QUrl(QStringLiteral("http://example.invalid/") + name.mid(5));
+    } else if (name == QStringLiteral("missing.jpg") || name == QStringLiteral("sub")) {
+      urls << QUrl::fromLocalFile(f.dir.filePath(name));
+    } else {
+      urls << QUrl::fromLocalFile(writeNamed(f, name, ++n, name.endsWith(QStringLiteral(".bmp"))));
+    }
+  }
+  QCOMPARE(drop(f, urls), taken);
+  QCOMPARE(names(s), added);
+  QCOMPARE(f.dialogs->messages, messages);
+  QVERIFY(f.dialogs->fileDialogs.isEmpty());  // no dialog asks for the files
+  QVERIFY(f.dialogs->errors.isEmpty());
+  if (package) QCOMPARE(f.fmain().edIlosc->text(), QString::number(s.ImageCount));
+  if (!added.isEmpty()) QCOMPARE(f.fmain().FirstShown(), 1);
+}
+
+void DropAndProgressTest::droppedPackageIsOpened() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(3);
+  const QByteArray data = packageBytes(s);
+  TFHaslo* haslo = f.windows().FHaslo;
+  int asked = 0;
+  f.dialogs->passwordScript = [haslo, &asked] {
+    ++asked;
+    haslo->FormShow();
+    haslo->Edit1->setText(QStringLiteral("tajne"));
+    return TFHaslo::kResultOK;
+  };
+  const QString path = f.dir.filePath(QStringLiteral("Album.PAK"));
+  saveAs(f, "mnuZapisTajny", path);
+  QCOMPARE(asked, 1);
+  QVERIFY(!w.packageCommands->QuavS1.Encrypted());  // cleared once the encrypted save has run
+
+  f.dialogs->inputAnswers.enqueue(QStringLiteral("inny"));
+  trigger(f, "mnuNowy");
+  QCOMPARE(s.ImageCount, 0);
+
+  QVERIFY(drop(f, localUrls({path})));
+  QCOMPARE(asked, 2);  // the password was asked for again
+  QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
+  QCOMPARE(packageBytes(s), data);
+  QCOMPARE(w.PackagePath, path);
+  QCOMPARE(w.lblPakiet->text(), QStringLiteral("Album.PAK"));
+  QVERIFY(w.packageCommands->QuavS1.Encrypted());  // taken from the file, as the open command does
+  QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
+  QVERIFY(f.dialogs->fileDialogs.size() == 1);  // the save's; the drop asked for no file
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void DropAndProgressTest::cancelledAddKeepsThePicturesAddedSoFar_data() {
+  QTest::addColumn<int>("cancelAfter");
+  QTest::newRow("after the first file") << 1;
+  QTest::newRow("after the third file") << 3;
+}
+
+void DropAndProgressTest::cancelledAddKeepsThePicturesAddedSoFar() {
+  QFETCH(int, cancelAfter);
+  GuiFixture f;
+  PackageStore& s = f.fmain().store();
+  f.openPackage(1);
+  const QStringList chosen = {
+      writeNamed(f, QStringLiteral("d.jpg"), 4), writeNamed(f, QStringLiteral("b.jpg"), 2),
+      writeNamed(f, QStringLiteral("c.bmp"), 3, true), writeNamed(f, QStringLiteral("a.jpg"), 1)};
+  f.dialogs->openAnswers.enqueue(chosen);
+  f.dialogs->cancelProgress = [cancelAfter](const Record& p) {
+    return p.values.size() >= qsizetype{cancelAfter};
+  };
+  trigger(f, "mnuDodaj");
+
+  const QStringList sorted = {"a", "b", "c", "d"};
+  QCOMPARE(names(s), QStringList{"p01"} + sorted.mid(0, cancelAfter));
+  QCOMPARE(f.dialogs->progresses.size(), 1);
+  const Record& p = f.dialogs->progresses.first();
+  QCOMPARE(p.text, u8(PackageCommands::kAddingText));
+  QVERIFY(p.cancellable);
+  QCOMPARE(p.maximum, int64_t{4});
+  QVERIFY(p.ended);
+  // Shown as the add command shows its pictures, silently.
+  QCOMPARE(f.fmain().edIlosc->text(), QString::number(1 + cancelAfter));
+  QCOMPARE(f.fmain().Pnom(uint8_t(cancelAfter))->caption(), sorted.at(cancelAfter - 1));
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void DropAndProgressTest::cancelledSaveKeepsTheOldFile_data() {
+  QTest::addColumn<bool>("compressed");
+  QTest::addColumn<bool>("encrypted");
+  QTest::addColumn<bool>("atTheEnd");  // cancelled at the first report, or once all is written
+  for (bool atTheEnd : {false, true}) {
+    const char* when = atTheEnd ? "at the end" : "at the start";
+    QTest::newRow(qPrintable(QStringLiteral("stored, %1").arg(when))) << false << false << atTheEnd;
+    QTest::newRow(qPrintable(QStringLiteral("compressed, %1").arg(when))) << true << false << atTheEnd;
+    QTest::newRow(qPrintable(QStringLiteral("encrypted, %1").arg(when))) << false << true << atTheEnd;
+    QTest::newRow(qPrintable(QStringLiteral("compressed and encrypted, %1").arg(when)))
+        << true << true << atTheEnd;
+  }
+}
+
+void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
+  QFETCH(bool, compressed);
+  QFETCH(bool, encrypted);
+  QFETCH(bool, atTheEnd);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  TQuavStreams& container = w.packageCommands->QuavS1;
+  f.openPackage(2);
+  const QString folder = f.dir.filePath(QStringLiteral("pakiety"));
+  QVERIFY(QDir().mkdir(folder));
+  const QString path = folder + QStringLiteral("/album.pak");
+  saveAs(f, "mnuZapisJawny", path);
+  const QByteArray old = readAll(path);
+  QVERIFY(!old.isEmpty());
+
+  f.openPackage(4);
+  const QByteArray data = packageBytes(s);
+  container.SetCompressed(compressed);
+  container.SetEncrypted(encrypted);
+  w.FHaslo->Edit1->setText(QStringLiteral("klucz"));
+  f.dialogs->cancelProgress = [atTheEnd](const Record& p) {
+    return !atTheEnd || (!p.values.isEmpty() && p.values.last() == p.maximum);
+  };
+  saveAs(f, "mnuZapisJawny", path);
+
+  QCOMPARE(readAll(path), old);
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"album.pak"});
+  QCOMPARE(f.dialogs->progresses.size(), 2);
+  const Record& p = f.dialogs->progresses.last();
+  QCOMPARE(p.text, u8(PackageCommands::kSavingText));
+  QVERIFY(p.cancellable);
+  QVERIFY(p.ended);
+  QCOMPARE(p.values.last() == p.maximum, atTheEnd);
+  // A user's cancel is not an error; the package in memory is whole.
+  QVERIFY(f.dialogs->errors.isEmpty());
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QCOMPARE(s.ImageCount, 4);
+  QCOMPARE(packageBytes(s), data);
+  QCOMPARE(container.StreamCount(), size_t{0});
+  QCOMPARE(container.Encrypted(), encrypted);  // the plain save leaves it as it was
+
+  // Saved again without a cancel, the new file holds the whole package.
+  f.dialogs->cancelProgress = nullptr;
+  saveAs(f, "mnuZapisJawny", path);
+  f.openPackage(1);
+  f.dialogs->openAnswers.enqueue({path});
+  trigger(f, "mnuOpen");
+  QCOMPARE(packageBytes(s), data);
+}
+
+void DropAndProgressTest::cancelledOpenKeepsThePackage() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  TQuavStreams& container = w.packageCommands->QuavS1;
+  f.openPackage(3);
+  container.SetCompressed(true);
+  const QString path = f.dir.filePath(QStringLiteral("album.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+
+  f.openPackage(2);
+  container.SetCompressed(false);
+  const QByteArray data = packageBytes(s);
+  f.dialogs->cancelProgress = [](const Record& p) { return p.values.size() >= 2; };
+  f.dialogs->openAnswers.enqueue({path});
+  trigger(f, "mnuOpen");
+
+  QCOMPARE(f.dialogs->progresses.last().text, u8(PackageCommands::kOpeningText));
+  QCOMPARE(names(s), (QStringList{"p01", "p02"}));
+  QCOMPARE(packageBytes(s), data);
+  QCOMPARE(w.edIlosc->text(), QStringLiteral("2"));
+  QVERIFY(!container.Compressed());
+  QCOMPARE(container.StreamCount(), size_t{0});
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+QTEST_MAIN(DropAndProgressTest)
+#include "drop_and_progress_test.moc"
