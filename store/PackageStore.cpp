@@ -130,6 +130,7 @@ PackageStore::PackageStore() { CreateSharedObjects(); }
 PackageStore::~PackageStore() = default;
 
 void PackageStore::CreateSharedObjects() {
+  markChanged();
   SourceBitmap = QImage();
   JpegImage = kadrix::JpegImage();
   StripBitmap = QImage();
@@ -140,6 +141,7 @@ void PackageStore::CreateSharedObjects() {
 }
 
 void PackageStore::FreeSharedObjects() {
+  markChanged();
   SourceBitmap = QImage();
   JpegImage.clear();
   StripBitmap = QImage();
@@ -155,6 +157,7 @@ void PackageStore::resetToEmptyPackage() {
   ImageCount = 0;
   ImageTable.assign(1, TImageRecord::templateRecord());
   PackageData.clear();
+  markChanged();
 }
 
 void PackageStore::replacePackage(std::vector<TImageRecord>& records, MemoryStream& data,
@@ -169,6 +172,7 @@ void PackageStore::replacePackage(std::vector<TImageRecord>& records, MemoryStre
   PackageData.swap(data);
   PackageData.seek(0);
   PackageName.swap(name);
+  markChanged();
 }
 
 void PackageStore::ChargerUnPaquet(const QString& path) {
@@ -279,6 +283,7 @@ void PackageStore::ReorganizujPakiet() {
   for (int32_t i = 1; i <= ImageCount; ++i) ImageTable[i].Offset = offsets[i];
   PackageData.swap(compacted);
   PackageData.seek(PackageData.size());
+  markChanged();
 }
 
 // --- Pictures ----------------------------------------------------------------
@@ -333,6 +338,7 @@ int32_t PackageStore::Ajouter() {
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
   ++ImageCount;
   ImageTable[ImageCount] = record;
+  markChanged();
   return ImageCount;
 }
 
@@ -348,12 +354,14 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex) {
   ++ImageCount;
   for (int32_t i = ImageCount - 1; i >= currentIndex; --i) ImageTable[i + 1] = ImageTable[i];
   ImageTable[currentIndex] = record;
+  markChanged();
   return currentIndex;
 }
 
 void PackageStore::deletePicture(int32_t index) {
   if (index < 1 || index > ImageCount) throw std::out_of_range("deletePicture: no picture selected");
   const TImageRecord removed = ImageTable[index];
+  markChanged();
   for (int32_t i = index; i <= ImageCount - 1; ++i) ImageTable[i] = ImageTable[i + 1];
   --ImageCount;
   try {

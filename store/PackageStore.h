@@ -137,6 +137,16 @@ class PackageStore {
   // The record of picture index, or nullptr when index is not 1..ImageCount.
   const TImageRecord* picture(int32_t index) const;
 
+  // --- Changes -------------------------------------------------------------
+  // A number that every operation changing the pictures (their records or the
+  // data block) raises: creating or freeing the shared objects, a new, read,
+  // added, inserted or deleted picture, compaction. What is derived from the
+  // pictures (thumbnails) is valid only while it stays the same. Code that
+  // changes ImageTable's places or PackageData's bytes directly calls
+  // markChanged(). Saving does not change it: the package is the same after.
+  uint64_t generation() const { return generation_; }
+  void markChanged() { ++generation_; }
+
   // --- State ---------------------------------------------------------------
   std::vector<TImageRecord> ImageTable;  // slot 0 template; may be longer than ImageCount + 1
   int32_t ImageCount = 0;
@@ -167,6 +177,8 @@ class PackageStore {
   void writeLoadedPicture(int32_t kind, Stream& out) const;
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
+
+  uint64_t generation_ = 0;
 };
 
 }  // namespace kadrix

@@ -1,0 +1,392 @@
+// The thumbnail cache and the page loader: thumbnails identical to a fresh
+// decode, no decoding when a page comes back, every change of the package
+// dropping the cache, parallel decoding leaving the store as one-by-one
+// decoding does, and the cache's bound.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/ThumbnailCache.h"
+#include "display/ThumbnailLoader.h"
+#include "display/Thumbnails.h"
+#include "platform/Exceptions.h"
+#include "platform/JpegImage.h"
+#include "platform/MemoryStream.h"
+#include "store/PackageStore.h"
+#include "support/TestPictures.h"
+
+namespace kadrix {
+namespace {
+
+// Picture i (1-based) of the packages here: sizes around and below the
+// cell, some progressive, one gray, colours that differ per picture.
+std::vector<uint8_t> pictureBytes(int i, int variant = 0) {
+  test::JpegSpec spec;
+  spec.width = i % 4 == 3 ? 120 : 200 + 37 * i;
+  spec.height = i % 4 == 3 ? 90 : 150 + 23 * i;
+  spec.progressive = i % 3 == 0;
+  spec.colour = i == 5 ? test::JpegColour::Gray : test::JpegColour::Colour;
+  const int seed = i * 41 + variant * 113;
+  spec.pixel = [seed](int x, int y) {
+    return test::Rgb{static_cast<uint8_t>(x * 3 + seed), static_cast<uint8_t>(y * 5 + seed * 7),
+                     static_cast<uint8_t>((x ^ y) + seed * 13)};
+  };
+  return test::makeJpeg(spec);
+}
+
+// A store holding the given pictures, put in directly.
+void fill(PackageStore& s, const std::vector<std::vector<uint8_t>>& pictures) {
+  s.resetToEmptyPackage();
+  for (const auto& bytes : pictures) {
+    TImageRecord r = TImageRecord::templateRecord();
+    r.Offset = static_cast<int32_t>(s.PackageData.size());
+    r.Size = static_cast<int32_t>(bytes.size());
+    r.Kind = 1;
+    s.PackageData.seek(s.PackageData.size());
+    s.PackageData.write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    s.ImageTable.push_back(r);
+  }
+  s.ImageCount = static_cast<int32_t>(pictures.size());
+  s.markChanged();  // the table and the data block were changed directly
+}
+
+std::vector<std::vector<uint8_t>> pictures(int count, int variant = 0) {
+  std::vector<std::vector<uint8_t>> result;
+  for (int i = 1; i <= count; ++i) result.push_back(pictureBytes(i, variant));
+  return result;
+}
+
+// What the strip gets for each cell, in the order it gets it.
+struct Cell {
+  int32_t n;
+  QImage thumb;
+  int32_t w, h, x, y;
+};
+
+bool operator==(const Cell& a, const Cell& b) {
+  return a.n == b.n && a.thumb == b.thumb && a.w == b.w && a.h == b.h && a.x == b.x && a.y == b.y;
+}
+
+// Counts full-size decodes; safe on the worker threads.
+struct Counted {
+  std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
+  void attach(ThumbnailLoader& loader) const {
+    loader.setDecode([d = decodes](const JpegImage& jpeg) {
+      ++*d;
+      return jpeg.decode();
+    });
+  }
+  int take() const { return decodes->exchange(0); }
+};
+
+std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t first) {
+  std::vector<Cell> cells;
+  const int32_t last = std::min(first + 4, s.ImageCount);
+  loader.loadPage(
+      first, last, [](int32_t) {},
+      [&](int32_t n) {
+        cells.push_back({n, s.ThumbBitmap, s.ThumbWidth, s.ThumbHeight, s.ThumbOffsetX, s.ThumbOffsetY});
+      });
+  return cells;
+}
+
+// The same page made one picture at a time by LoadImageBitmap and
+// FormatujMiniaturki on the store, with no cache.
+std::vector<Cell> referencePage(PackageStore& s, int32_t first) {
+  std::vector<Cell> cells;
+  for (int32_t n = first; n <= std::min(first + 4, s.ImageCount); ++n) {
+    s.LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)]);
+    s.FormatujMiniaturki();
+    cells.push_back({n, s.ThumbBitmap, s.ThumbWidth, s.ThumbHeight, s.ThumbOffsetX, s.ThumbOffsetY});
+  }
+  return cells;
+}
+
+// What a page leaves in the store's shared objects.
+struct Leftovers {
+  std::vector<uint8_t> bytes;
+  int width, height, scans, warnings;
+  bool gray, progressive;
+  QImage source;
+  int64_t position;
+
+  static Leftovers of(const PackageStore& s) {
+    const JpegImage& j = s.JpegImage;
+    return {std::vector<uint8_t>(j.bytes().begin(), j.bytes().end()),
+            j.width(),
+            j.height(),
+            j.scanCount(),
+            j.lastDecodeWarnings(),
+            j.grayscale(),
+            j.progressive(),
+            s.SourceBitmap,
+            s.PackageData.position()};
+  }
+};
+
+void expectSameJpeg(const Leftovers& a, const Leftovers& b) {
+  EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.scans, b.scans);
+  EXPECT_EQ(a.warnings, b.warnings);
+  EXPECT_EQ(a.gray, b.gray);
+  EXPECT_EQ(a.progressive, b.progressive);
+  EXPECT_EQ(a.position, b.position);
+}
+
+TEST(ThumbnailLoaderTest, PagesMatchFreshDecodingAndPagingBackDecodesNothing) {
+  for (unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    PackageStore s;
+    fill(s, pictures(12));
+    ThumbnailLoader loader(s);
+    loader.setThreads(threads);
+    Counted counted;
+    counted.attach(loader);
+
+    struct Step {
+      int32_t first;
+      int decodes;
+    };
+    // First page, page forward, last page, page back, first page again.
+    for (const Step step : {Step{1, 5}, Step{6, 5}, Step{11, 2}, Step{6, 0}, Step{1, 0}, Step{8, 0}}) {
+      SCOPED_TRACE(testing::Message() << "page from " << step.first);
+      const std::vector<Cell> cells = loadPage(loader, s, step.first);
+      EXPECT_EQ(counted.take(), step.decodes);
+      EXPECT_EQ(cells, referencePage(s, step.first));
+    }
+  }
+}
+
+TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
+  // Pages whose last picture is progressive (3, 6, 9) or baseline, decoded or
+  // cached; the progressive flag decides how a later BMP is encoded.
+  struct Case {
+    const char* name;
+    int32_t warmFirst;  // a page loaded before, 0 for none
+    int32_t first;
+    bool sourceToo;  // the last picture decoded: SourceBitmap is its decode
+  };
+  const Case cases[] = {
+      {"cold, last progressive", 0, 2, true},    {"cold, last baseline", 0, 3, true},
+      {"cold, single picture", 0, 12, true},     {"cached, last progressive", 2, 2, false},
+      {"cached, last baseline", 3, 3, false},    {"half cached, last decoded", 1, 4, true},
+      {"half cached, last cached", 6, 4, false},
+  };
+  for (unsigned threads : {1u, 2u, 3u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
+      PackageStore s;
+      fill(s, pictures(12));
+      ThumbnailLoader loader(s);
+      loader.setThreads(threads);
+      if (c.warmFirst != 0) loadPage(loader, s, c.warmFirst);
+      s.JpegImage.setProgressive(true);
+      const JpegImage before = s.JpegImage;
+      const std::vector<Cell> expected = referencePage(s, c.first);
+      const Leftovers reference = Leftovers::of(s);
+
+      s.JpegImage = before;
+      s.SourceBitmap = QImage();
+      s.PackageData.seek(0);
+      EXPECT_EQ(loadPage(loader, s, c.first), expected);
+      const Leftovers got = Leftovers::of(s);
+      expectSameJpeg(got, reference);
+      if (c.sourceToo) {
+        EXPECT_EQ(got.source, reference.source);
+      }
+    }
+  }
+}
+
+TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
+  // Picture 7's header is destroyed; picture 6 before it is progressive, and
+  // a failed header read keeps the flag the picture before it left.
+  for (unsigned threads : {1u, 2u}) {
+    for (bool cachedBefore : {false, true}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, cached before: " << cachedBefore);
+      PackageStore s;
+      fill(s, pictures(8));
+      ThumbnailLoader loader(s);
+      loader.setThreads(threads);
+      if (cachedBefore) loadPage(loader, s, 2);
+      const TImageRecord& seventh = s.ImageTable[7];
+      std::fill(s.PackageData.data() + seventh.Offset, s.PackageData.data() + seventh.Offset + 16,
+                uint8_t{0});
+
+      std::string expectedMessage;
+      s.JpegImage = JpegImage();
+      try {
+        referencePage(s, 3);
+      } catch (const Exception& e) {
+        expectedMessage = e.what();
+      }
+      ASSERT_FALSE(expectedMessage.empty());
+      const Leftovers reference = Leftovers::of(s);
+
+      s.JpegImage = JpegImage();
+      s.PackageData.seek(0);
+      std::vector<int32_t> started, drawn;
+      try {
+        loader.loadPage(
+            3, 7, [&](int32_t n) { started.push_back(n); }, [&](int32_t n) { drawn.push_back(n); });
+        ADD_FAILURE() << "no error";
+      } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), expectedMessage);
+      }
+      EXPECT_EQ(started, (std::vector<int32_t>{3, 4, 5, 6, 7}));
+      EXPECT_EQ(drawn, (std::vector<int32_t>{3, 4, 5, 6}));
+      expectSameJpeg(Leftovers::of(s), reference);
+      EXPECT_TRUE(reference.progressive);
+      // Nothing is cached for it: the next attempt fails the same way.
+      EXPECT_THROW(loadPage(loader, s, 7), EJpegError);
+    }
+  }
+}
+
+TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto file = [&](int i, int variant) {
+    const QString path = dir.filePath(QStringLiteral("v%1_%2.jpg").arg(variant).arg(i));
+    QFile f(path);
+    const std::vector<uint8_t> bytes = pictureBytes(i, variant);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size())) {
+      ADD_FAILURE() << "cannot write " << path.toStdString();
+    }
+    return path;
+  };
+  const auto addFiles = [&](PackageStore& s, int count, int variant) {
+    for (int i = 1; i <= count; ++i) {
+      s.PickedFile = file(i, variant);
+      ASSERT_EQ(s.Ajouter(), s.ImageCount);
+    }
+  };
+
+  struct Change {
+    const char* name;
+    std::function<void(PackageStore&)> apply;
+  };
+  const Change changes[] = {
+      {"add",
+       [&](PackageStore& s) {
+         s.PickedFile = file(9, 1);
+         s.Ajouter();
+       }},
+      {"insert",
+       [&](PackageStore& s) {
+         s.PickedFile = file(2, 1);
+         s.Wstawiaj(1);
+       }},
+      {"delete", [&](PackageStore& s) { s.deletePicture(2); }},
+      // Paste inserts the copied picture's file like insert, here its own
+      // bytes again: same picture, same size, another place.
+      {"paste",
+       [&](PackageStore& s) {
+         s.PickedFile = file(1, 0);
+         s.Wstawiaj(1);
+       }},
+      // New, then the same number of pictures of the same sizes: records
+      // equal to the old ones, pixels not.
+      {"new",
+       [&](PackageStore& s) {
+         s.resetToEmptyPackage();
+         addFiles(s, 7, 2);
+       }},
+      {"open",
+       [&](PackageStore& s) {
+         PackageStore other;
+         other.resetToEmptyPackage();
+         addFiles(other, 7, 3);
+         other.WritePackage();
+         other.SaveBuffer.seek(0);
+         s.ChargerUnPaquet(other.SaveBuffer, QStringLiteral("inny.pak"));
+       }},
+      {"compaction", [&](PackageStore& s) { s.ReorganizujPakiet(); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    PackageStore s;
+    s.resetToEmptyPackage();
+    addFiles(s, 7, 0);
+    ThumbnailLoader loader(s);
+    Counted counted;
+    counted.attach(loader);
+    loadPage(loader, s, 1);
+    loadPage(loader, s, 1);
+    ASSERT_EQ(counted.take(), 5);
+
+    const uint64_t generation = s.generation();
+    change.apply(s);
+    EXPECT_NE(s.generation(), generation);
+    const std::vector<Cell> cells = loadPage(loader, s, 1);
+    EXPECT_EQ(counted.take(), static_cast<int>(cells.size()));
+    EXPECT_EQ(cells, referencePage(s, 1));
+  }
+}
+
+TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
+  PackageStore s;
+  fill(s, pictures(6));
+  ThumbnailLoader loader(s);
+  Counted counted;
+  counted.attach(loader);
+  loadPage(loader, s, 1);
+  counted.take();
+  s.WritePackage();
+  s.movePackageIntoSaveBuffer();
+  s.restorePackageData();
+  EXPECT_EQ(loadPage(loader, s, 1), referencePage(s, 1));
+  EXPECT_EQ(counted.take(), 0);
+}
+
+TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {
+  ThumbnailCache cache(3);
+  TImageRecord r = TImageRecord::templateRecord();
+  const auto at = [&](int32_t offset) {
+    r.Offset = offset;
+    r.Size = 10;
+    return r;
+  };
+  for (int32_t n = 1; n <= 3; ++n)
+    cache.insert(n, at(n * 10), CachedThumbnail{QImage(n, 1, QImage::Format_BGR888), {}});
+  ASSERT_NE(cache.find(1, at(10)), nullptr);  // 1 becomes the most recent
+  cache.insert(4, at(40), {});
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_EQ(cache.find(2, at(20)), nullptr);  // the least recent went
+  EXPECT_NE(cache.find(1, at(10)), nullptr);
+  EXPECT_EQ(cache.find(1, at(10))->ThumbBitmap.width(), 1);
+  // Another Offset or Size is another picture under the same number.
+  EXPECT_EQ(cache.find(3, at(31)), nullptr);
+  cache.setGeneration(cache.generation() + 1);
+  EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST(ThumbnailLoaderTest, PagesBeyondTheCapacityDecodeAgain) {
+  PackageStore s;
+  fill(s, pictures(15));
+  ThumbnailLoader loader(s, 10);
+  Counted counted;
+  counted.attach(loader);
+  for (int32_t first : {1, 6, 11}) loadPage(loader, s, first);
+  EXPECT_EQ(counted.take(), 15);
+  EXPECT_EQ(loader.cache().size(), 10u);
+  // Two pages fit: the oldest went, the newest stayed.
+  EXPECT_EQ(loadPage(loader, s, 1), referencePage(s, 1));
+  EXPECT_EQ(counted.take(), 5);
+  EXPECT_EQ(loadPage(loader, s, 11), referencePage(s, 11));
+  EXPECT_EQ(counted.take(), 0);
+}
+
+}  // namespace
+}  // namespace kadrix
