@@ -112,6 +112,10 @@ TFmain::TFmain()
   Panel1->setGuard([this](const std::function<void()>& action) { runCommand(action); });
   Panel1->setOnSelectionChanged([this] { AktualizujAll(); });
   Panel1->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
+  // Enter and Delete on the strip run the menu items, as their shortcuts do.
+  Panel1->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
+  Panel1->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
+  Panel1->setFocus();
   buildBottomPanels(client);
 
   FileBox = new QListWidget(client);

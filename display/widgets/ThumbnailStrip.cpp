@@ -1,6 +1,7 @@
 #include "display/widgets/ThumbnailStrip.h"
 
 // Qt
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -29,7 +30,10 @@ constexpr int kNameHeight = 21;
 }  // namespace
 
 ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
-    : BevelPanel(Bevel::Lowered, Bevel::Lowered, parent), store_(store) {
+    : BevelPanel(Bevel::Lowered, Bevel::Lowered, parent), store_(store), loader_(store) {
+  // Clicks on the paint box, the frame or the buttons (which take no focus)
+  // give the focus to the strip.
+  setFocusPolicy(Qt::StrongFocus);
   const auto button = [this](int tag, NavGlyph::Kind glyph, int left, const char* name) {
     auto* b = new SpeedButton(tag, NavGlyph::draw(glyph), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -118,20 +122,19 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   store_.StripBitmap = QImage();
   FirstShown = First;
   const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
-  for (int32_t n = First; n <= Last; ++n) {
-    const int j = n - First;
-    widenStrip(j + 1);
-    store_.LoadImageBitmap(store_.ImageTable.at(static_cast<size_t>(n)));
-    store_.FormatujMiniaturki();
-    {
-      QPainter p(&store_.StripBitmap);
-      p.drawImage(j * CellWidth, 0, store_.BlankCell);
-      p.drawImage(j * CellWidth + store_.ThumbOffsetX, store_.ThumbOffsetY, store_.ThumbBitmap);
-    }
-    // Synchronous, so each cell shows while the next one is still decoding.
-    PBxIma->repaint();
-    setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
-  }
+  loader_.loadPage(
+      First, Last, [&](int32_t n) { widenStrip(n - First + 1); },
+      [&](int32_t n) {
+        const int j = n - First;
+        {
+          QPainter p(&store_.StripBitmap);
+          p.drawImage(j * CellWidth, 0, store_.BlankCell);
+          p.drawImage(j * CellWidth + store_.ThumbOffsetX, store_.ThumbOffsetY, store_.ThumbBitmap);
+        }
+        // Synchronous, so each cell shows while the next one is still decoding.
+        PBxIma->repaint();
+        setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
+      });
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
   CurrentIndex = FirstShown;
@@ -188,6 +191,64 @@ void ThumbnailStrip::SBdroiteClick(const SpeedButton* Sender) {
   CurrentIndex = FirstShown;
   AfficherLesImages(FirstShown);
   selectionChanged();
+}
+
+void ThumbnailStrip::moveSelection(int step) {
+  const int32_t count = store_.ImageCount;
+  if (count == 0) return;
+  // A selection left past the end by a deletion counts as just after the last.
+  const int32_t from = std::min(CurrentIndex, count + 1);
+  const int32_t target = from + step;
+  if (target < 1 || target > count) return;
+  if (target < FirstShown || target > FirstShown + kCells - 1) {
+    // Past the edge: the next page starts at the target, the previous one
+    // ends with it (or starts at 1).
+    const int32_t first = step > 0 ? target : std::max(1, target - (kCells - 1));
+    AfficherLesImages(first);
+  }
+  CurrentIndex = target;
+  moveFrameToCell(CurrentIndex - FirstShown);
+  selectionChanged();
+}
+
+void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const auto run = [&](const std::function<void()>& action) {
+    event->accept();
+    guarded(action);
+  };
+  if (mods == Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Left) return run([&] { SBGaucheClick(SBGauche); });
+    if (event->key() == Qt::Key_Right) return run([&] { SBdroiteClick(SBdroite); });
+  }
+  if (mods == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Left:
+        return run([&] { moveSelection(-1); });
+      case Qt::Key_Right:
+        return run([&] { moveSelection(+1); });
+      case Qt::Key_PageUp:
+        return run([&] { SBGaucheClick(SBGpage); });
+      case Qt::Key_PageDown:
+        return run([&] { SBdroiteClick(SBDpage); });
+      case Qt::Key_Home:
+        return run([&] { SBGaucheClick(SBGdeb); });
+      case Qt::Key_End:
+        return run([&] { SBdroiteClick(SBDdeb); });
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        event->accept();
+        if (onPreview_) onPreview_();
+        return;
+      case Qt::Key_Delete:
+        event->accept();
+        if (onDelete_) onDelete_();
+        return;
+      default:
+        break;
+    }
+  }
+  BevelPanel::keyPressEvent(event);
 }
 
 void ThumbnailStrip::showBlankCell() {

@@ -10,8 +10,17 @@
 // the details (AktualizujAll), and asked to open the popup menu after a
 // right-button release on the strip.
 //
-// AfficherLesImages propagates decoder and read errors to its caller with the
-// cells drawn so far left on the strip.
+// AfficherLesImages takes the thumbnails from a ThumbnailLoader, so a page
+// already seen is drawn from memory and missing pictures may decode in
+// parallel; the cells still appear left to right. It propagates decoder and
+// read errors to its caller with the cells drawn so far left on the strip.
+//
+// Keyboard, while the strip has the focus (clicks on it give it the focus):
+// Left and Right move the selection by one picture, showing the previous or
+// next page when they pass the strip's edge; Ctrl+Left, Ctrl+Right, PgUp,
+// PgDn, Home and End act as SBGauche, SBdroite, SBGpage, SBDpage, SBGdeb and
+// SBDdeb; Enter asks the owner for the preview and Delete for the delete
+// command. Keys the menus own are routed before the strip sees them.
 #pragma once
 
 // Qt
@@ -22,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "display/ThumbnailLoader.h"
 #include "display/widgets/BevelPanel.h"
 
 class QLabel;
@@ -46,6 +56,11 @@ class ThumbnailStrip : public BevelPanel {
   void setGuard(Guard guard) { guard_ = std::move(guard); }
   void setOnSelectionChanged(std::function<void()> handler) { onSelectionChanged_ = std::move(handler); }
   void setOnPopup(std::function<void(QPoint)> handler) { onPopup_ = std::move(handler); }
+  void setOnPreview(std::function<void()> handler) { onPreview_ = std::move(handler); }
+  void setOnDelete(std::function<void()> handler) { onDelete_ = std::move(handler); }
+
+  // Where the thumbnails come from: its cache, its threads, its decode.
+  ThumbnailLoader& thumbnails() { return loader_; }
 
   // Draws the strip from picture First, cell by cell, and selects First.
   void AfficherLesImages(int32_t First);
@@ -57,6 +72,8 @@ class ThumbnailStrip : public BevelPanel {
   void VShapeMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void SBGaucheClick(const SpeedButton* Sender);
   void SBdroiteClick(const SpeedButton* Sender);
+  // Left (step -1) and Right (step +1) on the keyboard.
+  void moveSelection(int step);
 
   // The strip of a package being created or opened: one blank cell.
   void showBlankCell();
@@ -79,6 +96,9 @@ class ThumbnailStrip : public BevelPanel {
   StripView* PBxIma;
   SelectionFrame* VShape;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void guarded(const std::function<void()>& action);
   void selectionChanged();
@@ -91,6 +111,9 @@ class ThumbnailStrip : public BevelPanel {
   Guard guard_;
   std::function<void()> onSelectionChanged_;
   std::function<void(QPoint)> onPopup_;
+  std::function<void()> onPreview_;
+  std::function<void()> onDelete_;
+  ThumbnailLoader loader_;
 };
 
 }  // namespace kadrix

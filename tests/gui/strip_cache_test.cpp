@@ -1,0 +1,158 @@
+// The strip's thumbnail cache through the commands: paging back decodes
+// nothing, and after add, insert, delete, paste, new and open the strip
+// shows freshly decoded thumbnails, never remembered ones.
+
+// Qt
+#include <QAction>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+// Local
+#include <atomic>
+#include <memory>
+
+#include "GuiFixture.h"
+#include "app/TFmain.h"
+#include "display/Thumbnails.h"
+#include "display/widgets/SpeedButton.h"
+#include "display/widgets/StripView.h"
+#include "display/widgets/ThumbnailStrip.h"
+#include "platform/JpegImage.h"
+#include "store/PackageStore.h"
+
+using namespace kadrix;
+
+namespace {
+
+void trigger(GuiFixture& f, const char* item) {
+  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
+  QVERIFY2(action != nullptr, item);
+  action->trigger();
+}
+
+// The strip as drawn from a decode of every shown picture, without a cache.
+QImage freshStrip(PackageStore& s, int32_t first) {
+  const int32_t last = std::min(first + 4, s.ImageCount);
+  QImage strip(std::max(0, last - first + 1) * CellWidth, CellHeight, QImage::Format_RGB32);
+  strip.fill(Qt::white);
+  QPainter p(&strip);
+  for (int32_t n = first; n <= last; ++n) {
+    JpegImage jpeg;
+    QImage source, thumb;
+    LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)], s.PackageData, jpeg, source);
+    const ThumbnailFit fit = FormatujMiniaturki(source, thumb);
+    p.drawImage((n - first) * CellWidth, 0, s.BlankCell);
+    p.drawImage((n - first) * CellWidth + fit.ThumbOffsetX, fit.ThumbOffsetY, thumb);
+  }
+  return strip;
+}
+
+}  // namespace
+
+class StripCacheTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void pagingBackDecodesNothing();
+  void commandsShowFreshThumbnails_data();
+  void commandsShowFreshThumbnails();
+};
+
+void StripCacheTest::pagingBackDecodesNothing() {
+  GuiFixture f;
+  f.openPackage(12);
+  TFmain& fmain = f.fmain();
+  auto decodes = std::make_shared<std::atomic<int>>(0);
+  fmain.Panel1->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
+    ++*decodes;
+    return jpeg.decode();
+  });
+
+  QTest::mouseClick(fmain.Panel1->SBDpage, Qt::LeftButton);
+  QCOMPARE(decodes->exchange(0), 5);
+  QTest::mouseClick(fmain.Panel1->SBGpage, Qt::LeftButton);
+  QCOMPARE(decodes->exchange(0), 0);
+  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 1));
+  QTest::mouseClick(fmain.Panel1->SBdroite, Qt::LeftButton);  // 2..6, all seen
+  QCOMPARE(decodes->exchange(0), 0);
+  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 2));
+  QTest::mouseClick(fmain.Panel1->SBDdeb, Qt::LeftButton);  // 8..12: 11 and 12 new
+  QCOMPARE(decodes->exchange(0), 2);
+  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 8));
+}
+
+void StripCacheTest::commandsShowFreshThumbnails_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("add") << "add";
+  QTest::newRow("insert") << "insert";
+  QTest::newRow("delete") << "delete";
+  QTest::newRow("paste") << "paste";
+  QTest::newRow("new") << "new";
+  QTest::newRow("open") << "open";
+}
+
+void StripCacheTest::commandsShowFreshThumbnails() {
+  QFETCH(QString, command);
+  GuiFixture f;
+  f.openPackage(7);
+  TFmain& fmain = f.fmain();
+  PackageStore& s = fmain.store();
+  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));  // picture 1
+
+  if (command == "add") {
+    f.dialogs->openAnswers.enqueue({f.writePicture(20)});
+    trigger(f, "mnuDodaj");
+  } else if (command == "insert") {
+    f.dialogs->openAnswers.enqueue({f.writePicture(20)});
+    trigger(f, "mnuWstaw");
+  } else if (command == "delete") {
+    f.dialogs->confirmAnswers.enqueue(true);
+    trigger(f, "mnuUsun");
+  } else if (command == "paste") {
+    QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(3 * 160 + 20, 60));  // picture 4
+    trigger(f, "mnuKopiuj");
+    QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));
+    trigger(f, "mnuWklej");
+  } else if (command == "new") {
+    // A new package given pictures of the same sizes as before: the same
+    // records, other pixels.
+    f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
+    trigger(f, "mnuNowy");
+    QStringList files;
+    for (int n = 1; n <= 7; ++n) {
+      QImage image(GuiFixture::pictureSize(n), QImage::Format_RGB32);
+      image.fill(QColor::fromHsv((n * 91 + 45) % 360, 90, 160));
+      const QString path = f.dir.filePath(QStringLiteral("q%1.jpg").arg(n));
+      QVERIFY(image.save(path, "jpeg"));
+      files << path;
+    }
+    f.dialogs->openAnswers.enqueue(files);
+    trigger(f, "mnuDodaj");
+  } else if (command == "open") {
+    // Another package, saved and opened over the one shown.
+    const QString path = f.dir.filePath(QStringLiteral("inny.pak"));
+    s.resetToEmptyPackage();
+    for (int n = 7; n >= 1; --n) {
+      s.PickedFile = f.writePicture(n);
+      QVERIFY(s.Ajouter() > 0);
+    }
+    f.dialogs->saveAnswers.enqueue(path);
+    trigger(f, "mnuZapisJawny");
+    f.openPackage(7);  // back to the first package, its thumbnails cached
+    f.dialogs->openAnswers.enqueue({path});
+    trigger(f, "mnuOpen");
+  }
+  QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join('\n')));
+  QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->messages.join('\n')));
+  QVERIFY(s.ImageCount > 0);
+  QCOMPARE(s.StripBitmap, freshStrip(s, fmain.FirstShown()));
+  // Paging away and back shows the same, now from the cache.
+  QTest::mouseClick(fmain.Panel1->SBDdeb, Qt::LeftButton);
+  QCOMPARE(s.StripBitmap, freshStrip(s, fmain.FirstShown()));
+  QTest::mouseClick(fmain.Panel1->SBGdeb, Qt::LeftButton);
+  QCOMPARE(s.StripBitmap, freshStrip(s, 1));
+}
+
+QTEST_MAIN(StripCacheTest)
+#include "strip_cache_test.moc"
