@@ -1,0 +1,213 @@
+// Strip pages on a big package: 500 pictures of 12 megapixels (4000 x 3000,
+// quality 90, 4:2:0), written at start-up as a package file in a temporary
+// folder, opened like any package, and the file deleted again. Ten distinct
+// pictures (smooth shapes and gradients with a little grain) are stored 50
+// times each, every one with its own bytes in the data block.
+//
+// Each navigation of the strip -- first page, page forward, page back, last
+// page -- is timed three ways: without a cache on one thread (every page
+// decodes its five pictures, one after another), cold on every core (nothing
+// cached, missing pictures decoded in parallel), and cached (the page was
+// seen before). The limit is libjpeg-turbo's full-scale decode of the same
+// five pictures one after another: a page made from full-scale decodes on one
+// core cannot be cheaper. Wall-clock time per page.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "display/ThumbnailLoader.h"
+#include "store/PackageStore.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kPictures = 500;
+constexpr int kDistinct = 10;
+
+std::vector<uint8_t> pictureJpeg(int seed) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(kWidth * 3);
+  uint32_t noise = 2463534242u + static_cast<uint32_t>(seed);
+  const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < kWidth; ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      const int grain = static_cast<int>(noise % 5) - 2;
+      const double s = std::sin((x + seed * 500) * 0.0029) * std::cos((y + seed * 300) * 0.0041) * 80;
+      row[3 * x] = clamp(110 + s + x * 0.02 + grain);
+      row[3 * x + 1] = clamp(100 + s * 0.5 + y * 0.03 + grain);
+      row[3 * x + 2] = clamp(80 - s * 0.6 + ((x / 400 + y / 400 + seed) % 2) * 40 + grain);
+    }
+    JSAMPROW r[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+struct BigPackage {
+  kadrix::PackageStore store;
+  std::unique_ptr<kadrix::ThumbnailLoader> loader;
+
+  BigPackage() {
+    std::vector<std::vector<uint8_t>> distinct;
+    for (int i = 0; i < kDistinct; ++i) distinct.push_back(pictureJpeg(i));
+    {
+      kadrix::PackageStore maker;
+      maker.resetToEmptyPackage();
+      for (int n = 0; n < kPictures; ++n) {
+        const std::vector<uint8_t>& bytes = distinct[static_cast<size_t>(n % kDistinct)];
+        kadrix::TImageRecord r = kadrix::TImageRecord::templateRecord();
+        r.Offset = static_cast<int32_t>(maker.PackageData.size());
+        r.Size = static_cast<int32_t>(bytes.size());
+        r.Kind = 1;
+        r.Width = kWidth;
+        r.Height = kHeight;
+        maker.PackageData.seek(maker.PackageData.size());
+        maker.PackageData.write(bytes.data(), r.Size);
+        maker.ImageTable.push_back(r);
+        ++maker.ImageCount;
+      }
+      maker.WritePackage();
+      QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kadrix-strip-bench-XXXXXX"));
+      const QString path = dir.filePath(QStringLiteral("big.pak"));
+      {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(maker.SaveBuffer.data()), maker.SaveBuffer.size());
+        if (!file) throw std::runtime_error("cannot write the package");
+      }
+      std::fprintf(stderr, "package: %d pictures, %.1f MB file\n", kPictures, maker.SaveBuffer.size() / 1e6);
+      store.ChargerUnPaquet(path);
+    }  // the folder and the file are deleted here
+    loader = std::make_unique<kadrix::ThumbnailLoader>(store);
+  }
+
+  void page(int32_t first) {
+    loader->loadPage(
+        first, std::min(first + 4, store.ImageCount), [](int32_t) {}, [](int32_t) {});
+    benchmark::DoNotOptimize(store.ThumbBitmap.constBits());
+  }
+};
+
+BigPackage& big() {
+  static BigPackage b;
+  return b;
+}
+
+enum Navigation { kFirst, kForward, kBack, kLast };
+enum Mode { kUncached, kColdParallel, kCached };
+
+// The page a navigation shows, and the pages seen before it.
+int32_t pageOf(int navigation) {
+  switch (navigation) {
+    case kFirst:
+    case kBack:
+      return 1;
+    case kForward:
+      return 6;
+    default:
+      return kPictures - 4;
+  }
+}
+
+void BM_StripPage(benchmark::State& state) {
+  BigPackage& b = big();
+  const int navigation = static_cast<int>(state.range(0));
+  const int mode = static_cast<int>(state.range(1));
+  const int32_t first = pageOf(navigation);
+  b.loader->setThreads(mode == kUncached ? 1 : 0);
+  b.loader->cache().clear();
+  if (mode == kCached) {
+    // What the strip saw before: back returns from page 6 to page 1.
+    if (navigation == kBack) b.page(6);
+    b.page(first);
+  }
+  for (auto _ : state) {
+    if (mode != kCached) {
+      state.PauseTiming();
+      b.loader->cache().clear();
+      state.ResumeTiming();
+    }
+    b.page(first);
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+  static const char* const kNavigations[] = {"first page", "page forward", "page back", "last page"};
+  static const char* const kModes[] = {"no cache, 1 thread", "cold, all cores", "cached"};
+  state.SetLabel(std::string(kNavigations[navigation]) + ", " + kModes[mode]);
+}
+
+// The limit: libjpeg-turbo's full-scale decode of the page's five pictures.
+void BM_LibjpegFullScalePage(benchmark::State& state) {
+  BigPackage& b = big();
+  const int32_t first = pageOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (int32_t n = first; n < first + 5; ++n) {
+      const kadrix::TImageRecord& r = b.store.ImageTable[static_cast<size_t>(n)];
+      jpeg_decompress_struct cinfo;
+      jpeg_error_mgr err;
+      cinfo.err = jpeg_std_error(&err);
+      jpeg_create_decompress(&cinfo);
+      jpeg_mem_src(&cinfo, b.store.PackageData.data() + r.Offset, static_cast<unsigned long>(r.Size));
+      jpeg_read_header(&cinfo, TRUE);
+      jpeg_start_decompress(&cinfo);
+      const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+      std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * cinfo.output_height]);
+      while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const int k = std::min<int>(16, static_cast<int>(cinfo.output_height - cinfo.output_scanline));
+        for (int i = 0; i < k; ++i) rows[i] = pixels.get() + (cinfo.output_scanline + i) * stride;
+        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(k));
+      }
+      jpeg_finish_decompress(&cinfo);
+      jpeg_destroy_decompress(&cinfo);
+      benchmark::DoNotOptimize(pixels.get());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetLabel(state.range(0) == kLast ? "last page" : "one page");
+}
+
+}  // namespace
+
+BENCHMARK(BM_StripPage)
+    ->ArgsProduct({{kFirst, kForward, kBack, kLast}, {kUncached, kColdParallel, kCached}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1);
+BENCHMARK(BM_LibjpegFullScalePage)
+    ->Arg(kFirst)
+    ->Arg(kLast)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1);
