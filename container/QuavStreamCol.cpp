@@ -249,14 +249,17 @@ void TQuavStreams::SaveToStream(Stream& dest) {
     if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_, progress.next());
     writeTold(payload.data(), payload.size(), dest, progress.next());
   } else if (const ProgressHook* told = progress.next()) {
-    // The entries block is read through the hook, in pieces.
-    ProgressStream source(entries, *told, entries.size());
+    // The entries block passes the hook in pieces, on its way in to the
+    // cipher or on its way out.
     if (encrypt) {
+      ProgressStream source(entries, *told, entries.size());
       writeEncrypted(source, dest, cipher);
+      source.finish();
     } else {
-      dest.copyFrom(source, entries.size());
+      ProgressStream out(dest, *told, entries.size());
+      entries.writeTo(out);
+      out.finish();
     }
-    source.finish();
   } else if (encrypt) {
     writeEncrypted(entries, dest, cipher);
   } else {
@@ -282,12 +285,12 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   ProgressShares progress(onProgress_, 1 + int{encrypted} + int{compressed});
   MemoryStream payload;
   if (const ProgressHook* told = progress.next()) {
-    ProgressStream source(src, *told, fileSize - 2);
+    ProgressStream into(payload, *told, fileSize - 2);
     if (fileSize > 2) {
       payload.reserve(fileSize - 2);
-      payload.copyFrom(source, fileSize - 2);
+      into.copyFrom(src, fileSize - 2);
     }
-    source.finish();
+    into.finish();
   } else if (fileSize > 2) {
     payload.reserve(fileSize - 2);
     payload.copyFrom(src, fileSize - 2);
