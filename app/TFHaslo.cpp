@@ -42,16 +42,7 @@ TFHaslo::TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner)
   setWindowTitle(QString::fromUtf8("Wprowadzenie hasła"));
   setModal(true);
   setFixedSize(kClientWidth, kClientHeight);
-  setFont(look::windowFont(11, true));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, look::kButtonFace);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  if (popupMenu) {
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, popupMenu,
-            [this, popupMenu](const QPoint& pos) { popupMenu->popup(mapToGlobal(pos)); });
-  }
+  look::styleDialogWindow(this, 11, popupMenu);
 
   using Bevel = BevelPanel::Bevel;
   Panel1 = new BevelPanel(Bevel::Lowered, Bevel::Lowered, this);

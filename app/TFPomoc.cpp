@@ -31,16 +31,7 @@ TFPomoc::TFPomoc(QMenu* popupMenu, QWidget* owner)
   setWindowTitle(QStringLiteral("Pomoc"));
   setModal(true);
   setFixedSize(kClientWidth, kClientHeight);
-  setFont(look::windowFont(13, true));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, look::kButtonFace);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  if (popupMenu) {
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, popupMenu,
-            [this, popupMenu](const QPoint& pos) { popupMenu->popup(mapToGlobal(pos)); });
-  }
+  look::styleDialogWindow(this, 13, popupMenu);
 
   using Bevel = BevelPanel::Bevel;
   pnlDolny = new BevelPanel(Bevel::Lowered, Bevel::Lowered, this);

@@ -1,7 +1,10 @@
 #include "display/widgets/Look.h"
 
 // Qt
+#include <QMenu>
+#include <QPalette>
 #include <QStringList>
+#include <QWidget>
 
 namespace kadrix::look {
 
@@ -22,6 +25,22 @@ void installFontSubstitutes() {
     return true;
   }();
   (void)installed;
+}
+
+void sharePopupMenu(QWidget* window, QMenu* popupMenu) {
+  if (!popupMenu) return;
+  window->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(window, &QWidget::customContextMenuRequested, popupMenu,
+                   [window, popupMenu](const QPoint& pos) { popupMenu->popup(window->mapToGlobal(pos)); });
+}
+
+void styleDialogWindow(QWidget* window, int fontPixels, QMenu* popupMenu) {
+  window->setFont(windowFont(fontPixels, true));
+  QPalette pal = window->palette();
+  pal.setColor(QPalette::Window, kButtonFace);
+  window->setPalette(pal);
+  window->setAutoFillBackground(true);
+  sharePopupMenu(window, popupMenu);
 }
 
 }  // namespace kadrix::look

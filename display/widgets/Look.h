@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QFont>
 
+class QMenu;
+class QWidget;
+
 namespace kadrix::look {
 
 inline const QColor kButtonFace(0xF0, 0xF0, 0xF0);
@@ -24,5 +27,13 @@ QFont windowFont(int pixelHeight, bool bold);
 
 // Registers fallbacks for "MS Sans Serif" once per process.
 void installFontSubstitutes();
+
+// The face every dialog window of the program shares: the window font at the
+// given pixel height (bold), the button-face background, and popupMenu (when
+// given) as its context menu.
+void styleDialogWindow(QWidget* window, int fontPixels, QMenu* popupMenu);
+
+// Opens popupMenu on a right click anywhere in window that no child takes.
+void sharePopupMenu(QWidget* window, QMenu* popupMenu);
 
 }  // namespace kadrix::look

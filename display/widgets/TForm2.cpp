@@ -30,11 +30,7 @@ TForm2::TForm2(SizeSource previewSize, QMenu* popupMenu)
   layout->setSpacing(0);
   layout->addWidget(Image21);
 
-  if (popupMenu) {
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, popupMenu,
-            [this, popupMenu](const QPoint& pos) { popupMenu->popup(mapToGlobal(pos)); });
-  }
+  look::sharePopupMenu(this, popupMenu);
 }
 
 void TForm2::setPicture(const JpegImage& jpeg, const QImage& pixels) { Image21->setPicture(jpeg, pixels); }
