@@ -39,9 +39,9 @@ class Dialogs {
 
   // A picture or package open dialog. Returns the chosen files (several only
   // when multiSelect), or nothing when cancelled.
-  virtual QStringList openFiles(const FileDialogSpec& spec, bool multiSelect) = 0;
+  virtual QStringList openFiles(const FileDialogSpec& request, bool multiSelect) = 0;
   // A save dialog. Returns the chosen path, or an empty text when cancelled.
-  virtual QString saveFile(const FileDialogSpec& spec) = 0;
+  virtual QString saveFile(const FileDialogSpec& request) = 0;
   // The input box; Cancel returns the empty text.
   virtual QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
   // A plain message box with an OK button.

@@ -28,15 +28,15 @@ QString suffixOf(const QString& defaultExt) {
   return suffix;
 }
 
-void prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
-  const QStringList filters = QtDialogs::nameFilters(spec.filter);
+void prepare(QFileDialog& dialog, const FileDialogSpec& request) {
+  const QStringList filters = QtDialogs::nameFilters(request.filter);
   dialog.setNameFilters(filters);
-  if (spec.filterIndex >= 1 && spec.filterIndex <= filters.size()) {
-    dialog.selectNameFilter(filters.at(spec.filterIndex - 1));
+  if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters.at(request.filterIndex - 1));
   }
-  if (!spec.initialDir.isEmpty()) dialog.setDirectory(spec.initialDir);
-  if (!spec.defaultExt.isEmpty()) dialog.setDefaultSuffix(suffixOf(spec.defaultExt));
-  if (!spec.fileName.isEmpty()) dialog.selectFile(spec.fileName);
+  if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
+  if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(suffixOf(request.defaultExt));
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 }
 
 }  // namespace
@@ -127,21 +127,21 @@ QStringList QtDialogs::nameFilters(const QString& filter) {
   return result;
 }
 
-QStringList QtDialogs::openFiles(const FileDialogSpec& spec, bool multiSelect) {
+QStringList QtDialogs::openFiles(const FileDialogSpec& request, bool multiSelect) {
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  prepare(dialog, spec);
+  prepare(dialog, request);
   const int result = dialog.exec();
   afterModal();
   return result == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-QString QtDialogs::saveFile(const FileDialogSpec& spec) {
+QString QtDialogs::saveFile(const FileDialogSpec& request) {
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  prepare(dialog, spec);
+  prepare(dialog, request);
   const int result = dialog.exec();
   afterModal();
   if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();

@@ -28,8 +28,8 @@ class QtDialogs : public Dialogs {
  public:
   QtDialogs(QWidget* owner, TFHaslo* passwordDialog, std::function<bool()> ending);
 
-  QStringList openFiles(const FileDialogSpec& spec, bool multiSelect) override;
-  QString saveFile(const FileDialogSpec& spec) override;
+  QStringList openFiles(const FileDialogSpec& request, bool multiSelect) override;
+  QString saveFile(const FileDialogSpec& request) override;
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;

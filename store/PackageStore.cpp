@@ -12,6 +12,7 @@
 
 #include "container/ECorruptFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/Endian.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Win1250.h"
@@ -25,19 +26,6 @@ constexpr int64_t kHeaderBytes = 8;  // the count and DataSize
 constexpr int kBmpAllocationLimitMb = 2048;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-int32_t readI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void putI32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
 
 [[noreturn]] void refuse(const QString& why) {
   throw ECorruptFile(QStringLiteral("Pakiet jest uszkodzony: %1").arg(why).toStdString());
@@ -199,12 +187,12 @@ void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName
   const int64_t size = inner.size();
   const uint8_t* p = inner.data();
   if (size < 4) throw EReadError();
-  const int32_t count = readI32(p);
+  const int32_t count = loadI32_le(p);
   checkCount(count, size - 4);
   std::vector<TImageRecord> records = decodeRecords(p + 4, count);
   checkRecords(records);
   const int64_t dataStart = 4 + int64_t{count} * TImageRecord::kSize + 4;
-  const int32_t dataSize = readI32(p + dataStart - 4);
+  const int32_t dataSize = loadI32_le(p + dataStart - 4);
   checkDataBlock(records, dataSize, size - dataStart);
 
   // Checked: take the bytes over and move the data block to the front.
@@ -242,16 +230,16 @@ void PackageStore::movePackageIntoSaveBuffer() {
   }
   uint8_t* p = SaveBuffer.data();
   std::memmove(p + header, p, static_cast<size_t>(dataSize));
-  putI32(p, ImageCount);
+  storeI32_le(p, ImageCount);
   for (int32_t i = 1; i <= ImageCount; ++i) ImageTable[i].encode(p + 4 + int64_t{i - 1} * TImageRecord::kSize);
-  putI32(p + header - 4, static_cast<int32_t>(dataSize));
+  storeI32_le(p + header - 4, static_cast<int32_t>(dataSize));
   SaveBuffer.seek(SaveBuffer.size());
 }
 
 void PackageStore::restorePackageData() {
   const int64_t header = kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize;
   if (PackageData.size() != 0 || SaveBuffer.size() < header ||
-      readI32(SaveBuffer.data()) != ImageCount) {
+      loadI32_le(SaveBuffer.data()) != ImageCount) {
     throw std::logic_error("restorePackageData: SaveBuffer does not hold the package");
   }
   const int64_t dataSize = SaveBuffer.size() - header;

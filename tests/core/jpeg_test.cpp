@@ -40,12 +40,12 @@ TEST(JpegImageTest, HeaderAndProgressiveFlagFollowTheLoadedFile) {
   EXPECT_FALSE(jpeg.progressive());  // starts clear
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::JpegSpec spec;
-    spec.width = 33;
-    spec.height = 17;
-    spec.colour = c.colour;
-    spec.progressive = c.progressive;
-    const std::vector<uint8_t> bytes = test::makeJpeg(spec);
+    test::JpegSpec recipe;
+    recipe.width = 33;
+    recipe.height = 17;
+    recipe.colour = c.colour;
+    recipe.progressive = c.progressive;
+    const std::vector<uint8_t> bytes = test::makeJpeg(recipe);
     MemoryStream stream(bytes);
     stream.seek(0);
     jpeg.loadFromStream(stream);
@@ -59,12 +59,12 @@ TEST(JpegImageTest, HeaderAndProgressiveFlagFollowTheLoadedFile) {
 }
 
 TEST(JpegImageTest, DecodesColourToBgrAndGrayToAGrayPalette) {
-  test::JpegSpec spec;
-  spec.width = 24;
-  spec.height = 16;
-  spec.pixel = [](int x, int) { return x < 12 ? Rgb{250, 20, 20} : Rgb{20, 20, 250}; };
+  test::JpegSpec recipe;
+  recipe.width = 24;
+  recipe.height = 16;
+  recipe.pixel = [](int x, int) { return x < 12 ? Rgb{250, 20, 20} : Rgb{20, 20, 250}; };
   JpegImage jpeg;
-  jpeg.loadFromBytes(test::makeJpeg(spec));
+  jpeg.loadFromBytes(test::makeJpeg(recipe));
   const QImage colour = jpeg.decode();
   ASSERT_EQ(colour.format(), QImage::Format_BGR888);
   ASSERT_EQ(colour.size(), QSize(24, 16));
@@ -74,9 +74,9 @@ TEST(JpegImageTest, DecodesColourToBgrAndGrayToAGrayPalette) {
   EXPECT_NEAR(right.r, 20, 8);
   EXPECT_NEAR(right.b, 250, 8);
 
-  spec.colour = test::JpegColour::Gray;
-  spec.pixel = [](int, int y) { return Rgb{uint8_t(y < 8 ? 30 : 220), 0, 0}; };
-  jpeg.loadFromBytes(test::makeJpeg(spec));
+  recipe.colour = test::JpegColour::Gray;
+  recipe.pixel = [](int, int y) { return Rgb{uint8_t(y < 8 ? 30 : 220), 0, 0}; };
+  jpeg.loadFromBytes(test::makeJpeg(recipe));
   const QImage gray = jpeg.decode();
   ASSERT_EQ(gray.format(), QImage::Format_Indexed8);
   ASSERT_EQ(gray.colorCount(), 256);
@@ -87,15 +87,15 @@ TEST(JpegImageTest, DecodesColourToBgrAndGrayToAGrayPalette) {
 
 TEST(JpegImageTest, CmykAndYcckDecodeToTheirColours) {
   for (const auto colour : {test::JpegColour::Cmyk, test::JpegColour::Ycck}) {
-    test::JpegSpec spec;
-    spec.width = spec.height = 16;
-    spec.colour = colour;
-    spec.pixel = [](int x, int y) {
+    test::JpegSpec recipe;
+    recipe.width = recipe.height = 16;
+    recipe.colour = colour;
+    recipe.pixel = [](int x, int y) {
       if (y < 8) return x < 8 ? Rgb{230, 30, 30} : Rgb{30, 200, 40};
       return x < 8 ? Rgb{40, 40, 220} : Rgb{255, 255, 255};
     };
     JpegImage jpeg;
-    jpeg.loadFromBytes(test::makeJpeg(spec));
+    jpeg.loadFromBytes(test::makeJpeg(recipe));
     const QImage image = jpeg.decode();
     ASSERT_EQ(image.format(), QImage::Format_BGR888);
     const struct {
@@ -112,8 +112,8 @@ TEST(JpegImageTest, CmykAndYcckDecodeToTheirColours) {
 }
 
 TEST(JpegImageTest, FailuresCarryLibjpegsMessageCode) {
-  test::JpegSpec spec;
-  const std::vector<uint8_t> good = test::makeJpeg(spec);
+  test::JpegSpec recipe;
+  const std::vector<uint8_t> good = test::makeJpeg(recipe);
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;

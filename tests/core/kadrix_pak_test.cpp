@@ -336,10 +336,10 @@ TEST_F(KadrixPakTest, ExtractNeverWritesOutsideItsFolder) {
 }
 
 TEST_F(KadrixPakTest, VerifyNamesBadPictures) {
-  test::JpegSpec spec;
-  spec.width = spec.height = 64;
-  spec.pixel = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)}; };
-  const auto good = test::makeJpeg(spec);
+  test::JpegSpec recipe;
+  recipe.width = recipe.height = 64;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(recipe);
   std::vector<uint8_t> data = good;
   const int32_t g = static_cast<int32_t>(good.size());
   const auto junk = test::textBytes(200);

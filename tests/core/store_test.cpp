@@ -332,12 +332,12 @@ TEST_F(StoreTest, FailedAddsAndInsertsLeaveThePackageAlone) {
 }
 
 TEST_F(StoreTest, JpegIsStoredAndExportedByteForByte) {
-  test::JpegSpec spec;
-  spec.width = 40;
-  spec.height = 30;
-  spec.progressive = true;
-  spec.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 8), 90}; };
-  const std::vector<uint8_t> original = test::makeJpeg(spec);
+  test::JpegSpec recipe;
+  recipe.width = 40;
+  recipe.height = 30;
+  recipe.progressive = true;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 8), 90}; };
+  const std::vector<uint8_t> original = test::makeJpeg(recipe);
   add(write("foto.jpg", original));
   const TImageRecord& r = store_.ImageTable[1];
   EXPECT_EQ(r.Size, static_cast<int32_t>(original.size()));
@@ -394,10 +394,10 @@ TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
 }
 
 TEST_F(StoreTest, GrayJpegUnderBmpKindExportsAnEightBitPaletteBmp) {
-  test::JpegSpec spec;
-  spec.colour = test::JpegColour::Gray;
-  spec.pixel = [](int, int) { return Rgb{77, 0, 0}; };
-  const auto gray = test::makeJpeg(spec);
+  test::JpegSpec recipe;
+  recipe.colour = test::JpegColour::Gray;
+  recipe.pixel = [](int, int) { return Rgb{77, 0, 0}; };
+  const auto gray = test::makeJpeg(recipe);
   InnerPackage p;
   p.data = gray;
   p.records = {record(0, static_cast<int32_t>(gray.size()), 0, "szary")};

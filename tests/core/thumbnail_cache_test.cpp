@@ -28,17 +28,17 @@ namespace {
 // Picture i (1-based) of the packages here: sizes around and below the
 // cell, some progressive, one gray, colours that differ per picture.
 std::vector<uint8_t> pictureBytes(int i, int variant = 0) {
-  test::JpegSpec spec;
-  spec.width = i % 4 == 3 ? 120 : 200 + 37 * i;
-  spec.height = i % 4 == 3 ? 90 : 150 + 23 * i;
-  spec.progressive = i % 3 == 0;
-  spec.colour = i == 5 ? test::JpegColour::Gray : test::JpegColour::Colour;
+  test::JpegSpec recipe;
+  recipe.width = i % 4 == 3 ? 120 : 200 + 37 * i;
+  recipe.height = i % 4 == 3 ? 90 : 150 + 23 * i;
+  recipe.progressive = i % 3 == 0;
+  recipe.colour = i == 5 ? test::JpegColour::Gray : test::JpegColour::Colour;
   const int seed = i * 41 + variant * 113;
-  spec.pixel = [seed](int x, int y) {
+  recipe.pixel = [seed](int x, int y) {
     return test::Rgb{static_cast<uint8_t>(x * 3 + seed), static_cast<uint8_t>(y * 5 + seed * 7),
                      static_cast<uint8_t>((x ^ y) + seed * 13)};
   };
-  return test::makeJpeg(spec);
+  return test::makeJpeg(recipe);
 }
 
 // A store holding the given pictures, put in directly.

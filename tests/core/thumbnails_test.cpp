@@ -139,11 +139,11 @@ TEST(ThumbnailsTest, BlankCellIsWhiteWithABlackOutline) {
 }
 
 TEST(ThumbnailsTest, LoadImageBitmapDecodesTheRecordsBytes) {
-  test::JpegSpec spec;
-  spec.width = 300;
-  spec.height = 200;
-  spec.pixel = [](int, int) { return test::Rgb{40, 160, 220}; };
-  const std::vector<uint8_t> jpeg = test::makeJpeg(spec);
+  test::JpegSpec recipe;
+  recipe.width = 300;
+  recipe.height = 200;
+  recipe.pixel = [](int, int) { return test::Rgb{40, 160, 220}; };
+  const std::vector<uint8_t> jpeg = test::makeJpeg(recipe);
   MemoryStream data(test::randomBytes(100));
   data.seek(100);
   data.write(jpeg.data(), static_cast<int64_t>(jpeg.size()));

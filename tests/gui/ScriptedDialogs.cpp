@@ -31,13 +31,13 @@ class ScriptedProgress : public Progress {
 
 }  // namespace
 
-QStringList ScriptedDialogs::openFiles(const FileDialogSpec& spec, bool) {
-  fileDialogs.append(spec);
+QStringList ScriptedDialogs::openFiles(const FileDialogSpec& request, bool) {
+  fileDialogs.append(request);
   return openAnswers.isEmpty() ? QStringList() : openAnswers.dequeue();
 }
 
-QString ScriptedDialogs::saveFile(const FileDialogSpec& spec) {
-  fileDialogs.append(spec);
+QString ScriptedDialogs::saveFile(const FileDialogSpec& request) {
+  fileDialogs.append(request);
   return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
 }
 

@@ -16,8 +16,8 @@ namespace kadrix {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  QStringList openFiles(const FileDialogSpec& spec, bool multiSelect) override;
-  QString saveFile(const FileDialogSpec& spec) override;
+  QStringList openFiles(const FileDialogSpec& request, bool multiSelect) override;
+  QString saveFile(const FileDialogSpec& request) override;
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;

@@ -39,7 +39,7 @@ void walkSegments(const std::vector<uint8_t>& j, F f) {
 
 }  // namespace
 
-std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
+std::vector<uint8_t> makeJpeg(const JpegSpec& recipe) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -48,27 +48,27 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-  cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-  const bool gray = spec.colour == JpegColour::Gray;
-  const bool cmyk = spec.colour == JpegColour::Cmyk || spec.colour == JpegColour::Ycck;
+  cinfo.image_width = static_cast<JDIMENSION>(recipe.width);
+  cinfo.image_height = static_cast<JDIMENSION>(recipe.height);
+  const bool gray = recipe.colour == JpegColour::Gray;
+  const bool cmyk = recipe.colour == JpegColour::Cmyk || recipe.colour == JpegColour::Ycck;
   cinfo.input_components = gray ? 1 : cmyk ? 4 : 3;
   cinfo.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  if (spec.colour == JpegColour::Cmyk) jpeg_set_colorspace(&cinfo, JCS_CMYK);
-  if (spec.colour == JpegColour::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
-  if (spec.compact) {
+  if (recipe.colour == JpegColour::Cmyk) jpeg_set_colorspace(&cinfo, JCS_CMYK);
+  if (recipe.colour == JpegColour::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+  if (recipe.progressive) jpeg_simple_progression(&cinfo);
+  if (recipe.compact) {
     cinfo.optimize_coding = TRUE;
     cinfo.write_JFIF_header = FALSE;
   }
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(spec.width) * cinfo.input_components);
+  std::vector<uint8_t> row(static_cast<size_t>(recipe.width) * cinfo.input_components);
   while (cinfo.next_scanline < cinfo.image_height) {
     const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < spec.width; ++x) {
-      const Rgb p = spec.pixel(x, y);
+    for (int x = 0; x < recipe.width; ++x) {
+      const Rgb p = recipe.pixel(x, y);
       if (gray) {
         row[x] = p.r;
       } else if (cmyk) {
@@ -98,12 +98,12 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
 }
 
 std::vector<uint8_t> jpegOfSize(size_t size, uint8_t shade) {
-  JpegSpec spec;
-  spec.width = spec.height = 8;
-  spec.colour = JpegColour::Gray;
-  spec.compact = true;
-  spec.pixel = [shade](int, int) { return Rgb{shade, shade, shade}; };
-  std::vector<uint8_t> base = makeJpeg(spec);
+  JpegSpec recipe;
+  recipe.width = recipe.height = 8;
+  recipe.colour = JpegColour::Gray;
+  recipe.compact = true;
+  recipe.pixel = [shade](int, int) { return Rgb{shade, shade, shade}; };
+  std::vector<uint8_t> base = makeJpeg(recipe);
   if (size < base.size() + 4) throw std::runtime_error("jpegOfSize: too small");
   const size_t comment = size - base.size();  // marker, length and text
   std::vector<uint8_t> out(base.begin(), base.begin() + 2);

@@ -27,7 +27,7 @@ struct JpegSpec {
   std::function<Rgb(int x, int y)> pixel = [](int, int) { return Rgb{200, 100, 50}; };
 };
 
-std::vector<uint8_t> makeJpeg(const JpegSpec& spec);
+std::vector<uint8_t> makeJpeg(const JpegSpec& recipe);
 // A valid JPEG of exactly `size` bytes (a comment segment makes up the rest).
 std::vector<uint8_t> jpegOfSize(size_t size, uint8_t shade = 128);
 
