@@ -1,9 +1,12 @@
 #include "GuiFixture.h"
 
 // Qt
+#include <QAction>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QTest>
 
 // Local
@@ -38,6 +41,15 @@ QString GuiFixture::writePicture(int n, bool bmp) {
   return path;
 }
 
+QString GuiFixture::writeNamed(const QString& name, int n, const QColor& colour, bool bmp) {
+  QImage image(pictureSize(n), QImage::Format_RGB32);
+  image.fill(colour);
+  const QString path = dir.filePath(name);
+  QImageWriter writer(path, bmp ? "bmp" : "jpeg");
+  if (!writer.write(image)) qFatal("cannot write test picture");
+  return path;
+}
+
 void GuiFixture::openPackage(int count, bool withBmp) {
   PackageStore& store = fmain().store();
   store.resetToEmptyPackage();
@@ -47,6 +59,35 @@ void GuiFixture::openPackage(int count, bool withBmp) {
     if (store.Ajouter() != n) throw std::runtime_error("picture not added");
   }
   fmain().showOpenedPackage();
+}
+
+void trigger(GuiFixture& f, const char* item) {
+  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
+  QVERIFY2(action != nullptr, item);
+  action->trigger();
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(PackageStore& s) {
+  QStringList result;
+  for (int32_t i = 1; i <= s.ImageCount; ++i) result << s.ImageTable[static_cast<size_t>(i)].nameText();
+  return result;
+}
+
+QStringList cellNumbers(TFmain& fmain) {
+  QStringList numbers;
+  for (uint8_t i = 0; i < 5; ++i) numbers << fmain.Lbnum(i)->text();
+  return numbers;
+}
+
+QStringList expectedNumbers(int first, int count) {
+  QStringList numbers;
+  for (int j = 0; j < 5; ++j) numbers << (first + j <= count ? QString::number(first + j) : QString());
+  return numbers;
 }
 
 }  // namespace kadrix

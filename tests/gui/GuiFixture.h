@@ -3,8 +3,11 @@
 #pragma once
 
 // Qt
+#include <QByteArray>
+#include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Local
@@ -15,6 +18,7 @@
 
 namespace kadrix {
 
+class PackageStore;
 class TFmain;
 
 class GuiFixture {
@@ -27,6 +31,9 @@ class GuiFixture {
   static QSize pictureSize(int n);
   // Writes picture n as a file: a JPEG, or a BMP when bmp is true.
   QString writePicture(int n, bool bmp = false);
+  // Writes a picture of pictureSize(n) filled with colour under name in dir:
+  // a JPEG, or a BMP when bmp is true.
+  QString writeNamed(const QString& name, int n, const QColor& colour, bool bmp = false);
   // Fills the store with count pictures named p01, p02, ... (picture 2 a BMP
   // when withBmp) and shows the package from picture 1.
   void openPackage(int count, bool withBmp = false);
@@ -40,5 +47,17 @@ class GuiFixture {
  private:
   std::unique_ptr<KadrixWindows> windows_;
 };
+
+// Triggers the main window's menu item of that text (a test failure when
+// there is none).
+void trigger(GuiFixture& f, const char* item);
+// The whole file, empty when it cannot be read.
+QByteArray readAll(const QString& path);
+// The names of the store's pictures, in order.
+QStringList names(PackageStore& s);
+// The numbers under the strip's five cells, empty texts for empty cells.
+QStringList cellNumbers(TFmain& fmain);
+// What cellNumbers shows for a strip from first in a package of count.
+QStringList expectedNumbers(int first, int count);
 
 }  // namespace kadrix

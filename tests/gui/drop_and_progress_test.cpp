@@ -35,31 +35,9 @@ using Record = ScriptedDialogs::ProgressRecord;
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
-void trigger(GuiFixture& f, const char* item) {
-  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
-  QVERIFY2(action != nullptr, item);
-  action->trigger();
-}
-
 // Writes picture n (a plain colour field) under name in the fixture's folder.
 QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) {
-  QImage image(GuiFixture::pictureSize(n), QImage::Format_RGB32);
-  image.fill(QColor::fromHsv((n * 61) % 360, 170, 210));
-  const QString path = f.dir.filePath(name);
-  QImageWriter writer(path, bmp ? "bmp" : "jpeg");
-  if (!writer.write(image)) qFatal("cannot write test picture");
-  return path;
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList names(PackageStore& s) {
-  QStringList result;
-  for (int32_t i = 1; i <= s.ImageCount; ++i) result << s.ImageTable[static_cast<size_t>(i)].nameText();
-  return result;
+  return f.writeNamed(name, n, QColor::fromHsv((n * 61) % 360, 170, 210), bmp);
 }
 
 QByteArray packageBytes(PackageStore& s) {

@@ -25,12 +25,6 @@ using namespace kadrix;
 
 namespace {
 
-void trigger(GuiFixture& f, const char* item) {
-  QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
-  QVERIFY2(action != nullptr, item);
-  action->trigger();
-}
-
 // The strip as drawn from a decode of every shown picture, without a cache.
 QImage freshStrip(PackageStore& s, int32_t first) {
   const int32_t last = std::min(first + 4, s.ImageCount);

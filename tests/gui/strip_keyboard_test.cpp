@@ -20,18 +20,6 @@ using namespace kadrix;
 
 namespace {
 
-QStringList cellNumbers(TFmain& fmain) {
-  QStringList numbers;
-  for (uint8_t i = 0; i < 5; ++i) numbers << fmain.Lbnum(i)->text();
-  return numbers;
-}
-
-QStringList expectedNumbers(int first, int count) {
-  QStringList numbers;
-  for (int j = 0; j < 5; ++j) numbers << (first + j <= count ? QString::number(first + j) : QString());
-  return numbers;
-}
-
 QString pictureName(int n) { return QStringLiteral("p%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // Shows the strip from first with the given cell selected, the strip focused.

@@ -27,19 +27,6 @@ void clickStrip(TFmain& fmain, int x) {
   QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(x, 60));
 }
 
-// The numbers under the five cells, empty texts for empty cells.
-QStringList cellNumbers(TFmain& fmain) {
-  QStringList numbers;
-  for (uint8_t i = 0; i < 5; ++i) numbers << fmain.Lbnum(i)->text();
-  return numbers;
-}
-
-QStringList expectedNumbers(int first, int count) {
-  QStringList numbers;
-  for (int j = 0; j < 5; ++j) numbers << (first + j <= count ? QString::number(first + j) : QString());
-  return numbers;
-}
-
 }  // namespace
 
 class StripTest : public QObject {
