@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "container/Blowfish.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/MemoryStream.h"
@@ -25,22 +26,10 @@ namespace {
 constexpr int64_t kSize = int64_t{64} << 20;
 const std::string kKey = "porównanie szybkości";
 
-std::vector<uint8_t> sampleBytes(size_t n) {
-  std::vector<uint8_t> v(n);
-  uint32_t x = 2463534242u;
-  for (auto& b : v) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<uint8_t>(x);
-  }
-  return v;
-}
-
 // Our block layout is the standard one with each half's bytes reversed; both
 // must encipher alike before their speeds are worth comparing.
 bool agreesWithOpenSsl() {
-  auto ours = sampleBytes(64);
+  auto ours = kadrix::bench::pseudoRandomBytes(64);
   auto theirs = ours;
   for (size_t i = 0; i < theirs.size(); i += 4) std::reverse(theirs.begin() + i, theirs.begin() + i + 4);
   kadrix::Blowfish cipher;
@@ -78,7 +67,7 @@ double timed(benchmark::State& state, Body body) {
 void BM_EncryptStream(benchmark::State& state) {
   if (!agreesWithOpenSsl()) return state.SkipWithError("cipher disagrees with OpenSSL");
   // kSize - 8 data bytes pad to exactly kSize.
-  kadrix::MemoryStream stream(sampleBytes(kSize - 8));
+  kadrix::MemoryStream stream(kadrix::bench::pseudoRandomBytes(kSize - 8));
   oursEncrypt = timed(state, [&] {
     kadrix::QuavStreamRoutines::EncryptStream(stream, kKey);
     stream.setSize(kSize - 8);
@@ -87,7 +76,7 @@ void BM_EncryptStream(benchmark::State& state) {
 }
 
 void BM_DecryptStream(benchmark::State& state) {
-  kadrix::MemoryStream stream(sampleBytes(kSize - 8));
+  kadrix::MemoryStream stream(kadrix::bench::pseudoRandomBytes(kSize - 8));
   kadrix::QuavStreamRoutines::EncryptStream(stream, kKey);
   oursDecrypt = timed(state, [&] {
     kadrix::QuavStreamRoutines::DecryptStream(stream, kKey);
@@ -97,7 +86,7 @@ void BM_DecryptStream(benchmark::State& state) {
 }
 
 void openSsl(benchmark::State& state, int direction, double ours) {
-  std::vector<uint8_t> data = sampleBytes(kSize);
+  std::vector<uint8_t> data = kadrix::bench::pseudoRandomBytes(kSize);
   BF_KEY key;
   const double theirs = timed(state, [&] {
     BF_set_key(&key, static_cast<int>(kKey.size()), reinterpret_cast<const unsigned char*>(kKey.data()));

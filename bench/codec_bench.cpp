@@ -13,8 +13,9 @@
 #include "container/QuavStreamRoutines.h"
 #include "platform/MemoryStream.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,12 +62,7 @@ Bytes licenceTexts() {
   return all;
 }
 
-uint32_t xorshift(uint32_t& x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return x;
-}
+using kadrix::bench::xorshift;
 
 Bytes randomBytes(size_t n) {
   Bytes v(n);
@@ -95,29 +91,9 @@ Bytes syntheticJpeg() {
       }
     }
   }
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * kWidth * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes jpeg(out, out + outSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return jpeg;
+  return kadrix::bench::encodeJpeg(kWidth, kHeight, 90, [&](int y, uint8_t* row) {
+    std::memcpy(row, &rgb[static_cast<size_t>(y) * kWidth * 3], static_cast<size_t>(kWidth) * 3);
+  });
 }
 
 const Bytes& input(Input which) {

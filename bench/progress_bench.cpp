@@ -3,6 +3,7 @@
 // each way the payload is stored. The run without a hook is the peer; the
 // hook itself does nothing but count its calls (calls per iteration shown),
 // so the difference is the cost of reporting in pieces.
+#include "BenchSupport.h"
 #include "container/QuavStreamCol.h"
 #include "platform/MemoryStream.h"
 
@@ -19,17 +20,7 @@ using kadrix::TQuavStreams;
 constexpr size_t kEntryBytes = size_t{8} << 20;
 
 const std::vector<uint8_t>& entryBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    std::vector<uint8_t> b(kEntryBytes);
-    uint32_t x = 2463534242u;
-    for (uint8_t& v : b) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      v = static_cast<uint8_t>(x);
-    }
-    return b;
-  }();
+  static const std::vector<uint8_t> bytes = kadrix::bench::pseudoRandomBytes(kEntryBytes);
   return bytes;
 }
 

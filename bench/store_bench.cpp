@@ -26,10 +26,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -38,37 +39,10 @@ namespace fs = std::filesystem;
 constexpr int64_t kPackageBytes = int64_t{1} << 30;
 
 std::vector<uint8_t> noiseJpeg(int width, int height) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   uint32_t x = 88172645u;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (auto& b : row) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      b = static_cast<uint8_t>(x);
-    }
-    JSAMPROW r[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return kadrix::bench::encodeJpeg(width, height, 95, [&](int, uint8_t* row) {
+    for (int i = 0; i < width * 3; ++i) row[i] = static_cast<uint8_t>(kadrix::bench::xorshift(x));
+  });
 }
 
 struct Run {

@@ -24,8 +24,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "BenchSupport.h"
 #include "display/ThumbnailLoader.h"
 #include "store/PackageStore.h"
 
@@ -37,43 +36,17 @@ constexpr int kPictures = 500;
 constexpr int kDistinct = 10;
 
 std::vector<uint8_t> pictureJpeg(int seed) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(kWidth * 3);
   uint32_t noise = 2463534242u + static_cast<uint32_t>(seed);
   const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
+  return kadrix::bench::encodeJpeg(kWidth, kHeight, 90, [&](int y, uint8_t* row) {
     for (int x = 0; x < kWidth; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int grain = static_cast<int>(noise % 5) - 2;
+      const int grain = static_cast<int>(kadrix::bench::xorshift(noise) % 5) - 2;
       const double s = std::sin((x + seed * 500) * 0.0029) * std::cos((y + seed * 300) * 0.0041) * 80;
       row[3 * x] = clamp(110 + s + x * 0.02 + grain);
       row[3 * x + 1] = clamp(100 + s * 0.5 + y * 0.03 + grain);
       row[3 * x + 2] = clamp(80 - s * 0.6 + ((x / 400 + y / 400 + seed) % 2) * 40 + grain);
     }
-    JSAMPROW r[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  });
 }
 
 struct BigPackage {
@@ -174,23 +147,8 @@ void BM_LibjpegFullScalePage(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t n = first; n < first + 5; ++n) {
       const kadrix::TImageRecord& r = b.store.ImageTable[static_cast<size_t>(n)];
-      jpeg_decompress_struct cinfo;
-      jpeg_error_mgr err;
-      cinfo.err = jpeg_std_error(&err);
-      jpeg_create_decompress(&cinfo);
-      jpeg_mem_src(&cinfo, b.store.PackageData.data() + r.Offset, static_cast<unsigned long>(r.Size));
-      jpeg_read_header(&cinfo, TRUE);
-      jpeg_start_decompress(&cinfo);
-      const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
-      std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * cinfo.output_height]);
-      while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
-        const int k = std::min<int>(16, static_cast<int>(cinfo.output_height - cinfo.output_scanline));
-        for (int i = 0; i < k; ++i) rows[i] = pixels.get() + (cinfo.output_scanline + i) * stride;
-        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(k));
-      }
-      jpeg_finish_decompress(&cinfo);
-      jpeg_destroy_decompress(&cinfo);
+      const std::unique_ptr<uint8_t[]> pixels =
+          kadrix::bench::decodeJpegFullScale(b.store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size));
       benchmark::DoNotOptimize(pixels.get());
     }
   }

@@ -13,8 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "BenchSupport.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
 
@@ -25,44 +24,18 @@ constexpr int kHeight = 4000;
 constexpr int kPictures = 5;
 
 std::vector<uint8_t> photoLikeJpeg(int seed) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(kWidth * 3);
   uint32_t noise = 2463534242u + static_cast<uint32_t>(seed);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
+  const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return kadrix::bench::encodeJpeg(kWidth, kHeight, 90, [&](int y, uint8_t* row) {
     for (int x = 0; x < kWidth; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int grain = static_cast<int>(noise % 17) - 8;
+      const int grain = static_cast<int>(kadrix::bench::xorshift(noise) % 17) - 8;
       // Soft shapes and gradients with a little sensor grain.
       const double s = std::sin((x + seed * 700) * 0.0021) * std::cos(y * 0.0033) * 90;
-      const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
       row[3 * x] = clamp(120 + s + x * 0.01 + grain);
       row[3 * x + 1] = clamp(110 + s * 0.6 + y * 0.02 + grain);
       row[3 * x + 2] = clamp(90 - s * 0.5 + ((x / 300 + y / 300) % 2) * 30 + grain);
     }
-    JSAMPROW r[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  });
 }
 
 // The five pictures, stored in a package store as the strip would find them.
@@ -114,23 +87,7 @@ void BM_LibjpegFullScaleDecode(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     for (const auto& file : f.files) {
-      jpeg_decompress_struct cinfo;
-      jpeg_error_mgr err;
-      cinfo.err = jpeg_std_error(&err);
-      jpeg_create_decompress(&cinfo);
-      jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-      jpeg_read_header(&cinfo, TRUE);
-      jpeg_start_decompress(&cinfo);
-      const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
-      std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * cinfo.output_height]);
-      while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
-        const int n = std::min<int>(16, static_cast<int>(cinfo.output_height - cinfo.output_scanline));
-        for (int k = 0; k < n; ++k) rows[k] = pixels.get() + (cinfo.output_scanline + k) * stride;
-        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
-      }
-      jpeg_finish_decompress(&cinfo);
-      jpeg_destroy_decompress(&cinfo);
+      const std::unique_ptr<uint8_t[]> pixels = kadrix::bench::decodeJpegFullScale(file.data(), file.size());
       benchmark::DoNotOptimize(pixels.get());
       bytes += static_cast<int64_t>(file.size());
     }
