@@ -116,24 +116,37 @@ std::vector<uint8_t> jpegOfSize(size_t size, uint8_t shade) {
   return out;
 }
 
-std::vector<uint8_t> makeBmp24(int width, int height, const std::function<Rgb(int x, int y)>& pixel) {
-  const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  const uint32_t dataSize = stride * static_cast<uint32_t>(height);
+namespace {
+
+// The 14-byte file header and 40-byte info header of an uncompressed,
+// bottom-up BMP whose palette of paletteColours entries follows them.
+std::vector<uint8_t> bmpHeaders(int width, int height, int bitsPerPixel, uint32_t paletteColours,
+                                uint32_t dataSize) {
+  const uint32_t dataStart = 54 + paletteColours * 4;
   std::vector<uint8_t> v{'B', 'M'};
-  putLe(v, 54 + dataSize, 4);
+  putLe(v, dataStart + dataSize, 4);
   putLe(v, 0, 4);
-  putLe(v, 54, 4);
+  putLe(v, dataStart, 4);
   putLe(v, 40, 4);
   putLe(v, static_cast<uint32_t>(width), 4);
   putLe(v, static_cast<uint32_t>(height), 4);
   putLe(v, 1, 2);
-  putLe(v, 24, 2);
+  putLe(v, static_cast<uint32_t>(bitsPerPixel), 2);
   putLe(v, 0, 4);
   putLe(v, dataSize, 4);
   putLe(v, 2835, 4);
   putLe(v, 2835, 4);
+  putLe(v, paletteColours, 4);
   putLe(v, 0, 4);
-  putLe(v, 0, 4);
+  return v;
+}
+
+}  // namespace
+
+std::vector<uint8_t> makeBmp24(int width, int height, const std::function<Rgb(int x, int y)>& pixel) {
+  const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  const uint32_t dataSize = stride * static_cast<uint32_t>(height);
+  std::vector<uint8_t> v = bmpHeaders(width, height, 24, 0, dataSize);
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
       const Rgb p = pixel(x, y);
@@ -147,22 +160,7 @@ std::vector<uint8_t> makeBmp24(int width, int height, const std::function<Rgb(in
 std::vector<uint8_t> makeBmp8Gray(int width, int height, const std::function<uint8_t(int x, int y)>& level) {
   const uint32_t stride = (static_cast<uint32_t>(width) + 3) & ~3u;
   const uint32_t dataSize = stride * static_cast<uint32_t>(height);
-  const uint32_t dataStart = 54 + 256 * 4;
-  std::vector<uint8_t> v{'B', 'M'};
-  putLe(v, dataStart + dataSize, 4);
-  putLe(v, 0, 4);
-  putLe(v, dataStart, 4);
-  putLe(v, 40, 4);
-  putLe(v, static_cast<uint32_t>(width), 4);
-  putLe(v, static_cast<uint32_t>(height), 4);
-  putLe(v, 1, 2);
-  putLe(v, 8, 2);
-  putLe(v, 0, 4);
-  putLe(v, dataSize, 4);
-  putLe(v, 2835, 4);
-  putLe(v, 2835, 4);
-  putLe(v, 256, 4);
-  putLe(v, 0, 4);
+  std::vector<uint8_t> v = bmpHeaders(width, height, 8, 256, dataSize);
   for (int i = 0; i < 256; ++i) v.insert(v.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) v.push_back(level(x, y));
