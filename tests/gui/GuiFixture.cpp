@@ -67,6 +67,11 @@ void trigger(GuiFixture& f, const char* item) {
   action->trigger();
 }
 
+void saveAs(GuiFixture& f, const char* item, const QString& path) {
+  f.dialogs->saveAnswers.enqueue(path);
+  trigger(f, item);
+}
+
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

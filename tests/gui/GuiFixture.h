@@ -51,6 +51,8 @@ class GuiFixture {
 // Triggers the main window's menu item of that text (a test failure when
 // there is none).
 void trigger(GuiFixture& f, const char* item);
+// Triggers a saving item with path as the answer to its save dialog.
+void saveAs(GuiFixture& f, const char* item, const QString& path);
 // The whole file, empty when it cannot be read.
 QByteArray readAll(const QString& path);
 // The names of the store's pictures, in order.

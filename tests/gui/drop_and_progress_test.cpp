@@ -44,11 +44,6 @@ QByteArray packageBytes(PackageStore& s) {
   return QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size());
 }
 
-void saveAs(GuiFixture& f, const char* item, const QString& path) {
-  f.dialogs->saveAnswers.enqueue(path);
-  trigger(f, item);
-}
-
 // Drags urls over the main window and drops them; returns whether the
 // window took the drop. The command runs once the drop has ended.
 bool drop(GuiFixture& f, const QList<QUrl>& urls) {

@@ -63,11 +63,6 @@ void scriptPassword(GuiFixture& f, const QString& text, int result = TFHaslo::kR
   };
 }
 
-void saveAs(GuiFixture& f, const char* item, const QString& path) {
-  f.dialogs->saveAnswers.enqueue(path);
-  trigger(f, item);
-}
-
 void openFile(GuiFixture& f, const QString& path) {
   f.dialogs->openAnswers.enqueue({path});
   trigger(f, "mnuOpen");
