@@ -1,17 +1,13 @@
 // Blowfish: the 64-bit block cipher (16 rounds) the container encrypts its
-// payload with.
+// payload with. The block byte order, the key schedule and the weak-key test
+// are described in docs/FORMAT.md ("Encryption"). Note that each half of a
+// block is little-endian in memory, so published vectors (halves big-endian)
+// match only with each half's bytes reversed.
 //
-// A block is 8 bytes: bytes 0-3 the left half, bytes 4-7 the right half, each
-// half little-endian. (Published vectors write halves big-endian; here a block
-// enciphers as the standard cipher would with each half's bytes reversed.)
-//
-// Keying starts from the initial tables every time, XORs 72 key bytes (the key
-// used cyclically) into the P-array, most significant byte of each word first,
-// then replaces P and the S-boxes by a chain of encipherments starting at
-// (0, 0). A key is refused (weak) when an S-box then holds one value twice.
-//
-// The object holds its own tables, so separate objects may work at the same
-// time; the keyed tables are wiped when the object goes away.
+// Keying starts from the initial tables every time, so a key never depends on
+// the one used before. The object holds its own tables, so separate objects
+// may work at the same time; the keyed tables are wiped when the object goes
+// away.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // ECorruptFile: data that cannot be decoded.
 //
 // The container raises it with "Plik jest uszkodzony."; the decompressor raises
-// it with "Compressed file is corrupt". It carries nothing but its message.
+// it with "Compressed file is corrupt"; the store raises it for a damaged inner
+// package, with a message naming the fault. It carries nothing but its message.
 #pragma once
 
 #include "platform/Exceptions.h"

@@ -2,10 +2,8 @@
 //
 // Design
 // ------
-// A compressed stream is a 4-byte little-endian signed uncompressed size and a
-// body of blocks, read most significant bit first. Each block carries an item
-// count and three canonical prefix codes (code-length, literal/length,
-// distance); its items are literals and matches into the last 8192 bytes.
+// The stream format is described in docs/FORMAT.md ("Compressed stream"): a
+// 4-byte size, then blocks of items, each block with its own three codes.
 // Decoding stops as soon as the stated number of bytes exists, so nothing after
 // the last item that is needed is ever interpreted. Past the end of the body
 // the reader supplies zero bits, so a truncated body still decodes into the

@@ -3,7 +3,9 @@
 // Its output is defined bit for bit: other copies of the program compare and
 // re-read what it writes, so every choice below (which match is taken, how
 // ties in the Huffman heap are broken, how long codes are shortened) is part of
-// the format and must not be "improved".
+// the format and must not be "improved". docs/FORMAT.md ("Writing a
+// compressed stream") writes them down, except which of several equally long
+// matches is taken: that follows from the trie below.
 //
 // Design
 // - Matches are found with a trie over every string that starts in the last

@@ -1,35 +1,26 @@
 // Constants of the compressed stream format, shared by the encoder and the
-// decoder, and the canonical code assignment both sides follow.
-//
-// Stream: 4-byte little-endian signed uncompressed size, then blocks:
-//   item count (16 bits)
-//   code-length code: count (5 bits) + lengths, or 0 + one symbol (5 bits)
-//   literal/length code: count (9 bits) + lengths coded with the code-length
-//     code, or 0 + one symbol (9 bits)
-//   distance code: count (4 bits) + lengths, or 0 + one symbol (4 bits)
-//   items: literal/length symbol; a match (symbol >= 256, length symbol - 253)
-//     is followed by distance symbol k and k - 1 extra bits.
-// Bits are written most significant first; the last byte is padded with zeros.
+// decoder, and the canonical code assignment both sides follow. The format
+// itself is described in docs/FORMAT.md ("Compressed stream").
 #pragma once
 
 #include <cstdint>
 
 namespace kadrix::lh {
 
-inline constexpr int kWindowSize = 8192;       // largest match distance
+inline constexpr int kWindowSize = 8192;  // largest match distance
 inline constexpr int kMinMatch = 3;
 inline constexpr int kMaxMatch = 256;
-inline constexpr int kLiteralSymbols = 510;    // 0..255 literals, 256..509 lengths 3..256
-inline constexpr int kDistanceSymbols = 14;    // bit length 0..13 of the distance value
+inline constexpr int kLiteralSymbols = 510;  // 0..255 literals, 256..509 lengths 3..256
+inline constexpr int kDistanceSymbols = 14;  // bit length 0..13 of the distance value
 inline constexpr int kCodeLengthSymbols = 19;
 inline constexpr int kMaxCodeLength = 16;
 inline constexpr int kLiteralCountBits = 9;
 inline constexpr int kCodeLengthCountBits = 5;
 inline constexpr int kDistanceCountBits = 4;
-inline constexpr int kLiteralTableBits = 12;   // first-level decode table of the literal/length code
-inline constexpr int kSmallTableBits = 8;      // code-length and distance codes
+inline constexpr int kLiteralTableBits = 12;  // first-level decode table of the literal/length code
+inline constexpr int kSmallTableBits = 8;     // code-length and distance codes
 inline constexpr int kTreeLinks = 2 * kLiteralSymbols - 1;  // 1019 left and right links
-inline constexpr int kBufferSize = 8192;       // byte buffer of the bit reader and writer
+inline constexpr int kBufferSize = 8192;                    // byte buffer of the bit reader and writer
 
 // Assigns canonical codes from lengths: the first code of length 1 is 0, the
 // first code of length L+1 is 2 * (first(L) + count(L)), and within a length

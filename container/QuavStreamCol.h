@@ -1,21 +1,12 @@
 // TQuavStreams: a set of named byte streams (entries) held in memory and
-// written to one container file, or read back from one.
-//
-// Container file (little-endian):
-//   byte 0   0x26 '&' when the payload is compressed, 0x20 otherwise
-//            (reading: anything but 0x26 means stored)
-//   byte 1   0x2A '*' when the payload is encrypted, 0x20 otherwise
-//            (reading: anything but 0x2A means not encrypted)
-//   2..end   the entries block, compressed if byte 0 says so, then encrypted
-//            if byte 1 says so
-// Entries block: signature 01 02 03 04 05 06 07 08, a signed 32-bit count N
-// (N <= 0: no entries), then N entries, each a 16-bit name length L, L name
-// bytes, a signed 32-bit data size S and S data bytes. Readers ignore what
-// follows the last entry.
+// written to one container file, or read back from one. The file's layout is
+// described in docs/FORMAT.md ("Container file").
 //
 // Entries are kept sorted by name ignoring letter case (ASCII and the
 // Windows-1250 letters), and names are unique ignoring case: adding under a
-// name already present replaces the bytes and keeps the first spelling.
+// name already present replaces the bytes and keeps the first spelling. A
+// save writes them in that order; a load accepts any order and keeps, for
+// names equal ignoring case, the first spelling and the last bytes.
 //
 // Errors: a payload that cannot be decoded (wrong key, damage, a file of
 // another kind, a file under 2 bytes, a block ending inside a count, name or

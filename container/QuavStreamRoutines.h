@@ -1,14 +1,6 @@
 // QuavStreamRoutines: the codec and the cipher the container applies to its
-// payload.
-//
-// Compressed stream: a 4-byte little-endian signed uncompressed size, then an
-// LZ77 + static-Huffman bit stream (8192-byte window, matches of 3..256 bytes,
-// codes rebuilt per block), most significant bit first, last byte zero-padded.
-//
-// Encrypted stream: the bytes, then p = 8 - ((size + 1) mod 8) bytes of value 1
-// and one byte holding p, enciphered block by block (Blowfish, 16 rounds, ECB,
-// each 32-bit half little-endian). The key's bytes are used directly, its
-// length taken modulo 256.
+// payload. The compressed stream and the encrypted stream are described in
+// docs/FORMAT.md ("Compressed stream", "Encryption").
 //
 // Every call keeps its working state in a per-call object: the routines are
 // re-entrant and may run on several threads at once.
@@ -45,8 +37,8 @@ void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 void DecompressStream(Stream& source, Stream& dest);
 void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
-// Encrypts the whole content of stream in place (it grows by the padding, 1 to
-// 9 bytes); the position is left at the new end. An empty stream is left alone.
+// Encrypts the whole content of stream in place (it grows by the padding and
+// its count byte, 2 to 9 bytes); the position is left at the new end. An empty stream is left alone.
 // Throws kadrix::Exception for an empty key (or one whose length is a multiple
 // of 256) and EWeakKey for a key the cipher refuses; the stream is then
 // unchanged.

@@ -1,10 +1,6 @@
 // EncryptStream / DecryptStream: the container's payload enciphered in place,
-// block by block, with padding to whole blocks.
-//
-// Layout of an encrypted stream: the s data bytes, p = 8 - ((s + 1) mod 8)
-// bytes of value 1 (1 to 8 of them) and one byte holding p; the total is a
-// multiple of 8 and every 8-byte block is enciphered on its own. There is no
-// length header and no key check: a wrong key gives wrong bytes, which the
+// block by block, with padding to whole blocks (docs/FORMAT.md, "Encryption").
+// There is no key check here: a wrong key gives wrong bytes, which the
 // container catches with its signature.
 #include <algorithm>
 #include <cstdint>

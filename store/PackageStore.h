@@ -5,9 +5,8 @@
 // ImageTable; slot 0 is the template record, never saved. PackageData is the
 // data block: every picture's JPEG bytes, found only through Offset and Size.
 //
-// Inner package (little-endian): count N (signed 32-bit), N records of 32
-// bytes, DataSize (signed 32-bit), DataSize bytes of data block. Readers
-// ignore anything after the data block.
+// The inner package (ChargerUnPaquet reads it, WritePackage writes it) is
+// described in docs/FORMAT.md ("Inner package").
 //
 // Window steps are not done here. The store reports through results and
 // exceptions, and the caller repaints, updates fields and shows messages:

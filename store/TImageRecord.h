@@ -1,17 +1,10 @@
 // TImageRecord: one picture's 32-byte record, the same in memory and in the
-// inner package.
+// inner package (layout in docs/FORMAT.md, "Inner package").
 //
-// Layout, little-endian:
-//   0  Offset  signed 32-bit  first byte of the picture in the data block
-//   4  Size    signed 32-bit  number of bytes of the picture
-//   8  Kind    signed 32-bit  source format: 0 a BMP file, 1 a JPEG file
-//   12 Width   signed 32-bit  pixels
-//   16 Height  signed 32-bit  pixels
-//   20 Name    12 bytes       byte 20 the length (0..11), bytes 21..31 the
-//                             characters, Windows-1250
-// The name bytes after the length are carried along unchanged (a writer leaves
-// whatever the record held there). Readers never trust the length byte beyond
-// 11: nameBytes() and nameText() stop at 11.
+// encode() and decode() are exact inverses over all 32 bytes: the name bytes
+// after the length are carried along unchanged. Name is kept as stored, so a
+// damaged length byte survives a round trip, but nameBytes() and nameText()
+// never read past 11 characters.
 #pragma once
 
 // Qt
