@@ -8,6 +8,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ECommandCancelled.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -27,9 +28,9 @@ void ErrorReport::run(Dialogs& dialogs, const std::function<void()>& command) {
   } catch (const ECommandCancelled&) {
     // The program is ending; the command has already stopped.
   } catch (const std::exception& e) {
-    dialogs.errorReport(QString::fromUtf8(e.what()));
+    dialogs.errorReport(QString::fromStdString(Messages::describe(e)));
   } catch (...) {
-    dialogs.errorReport(QStringLiteral("Unknown error"));
+    dialogs.errorReport(QString::fromUtf8(Messages::kUnknownError));
   }
 }
 

@@ -3,7 +3,8 @@
 // The box is titled "Kadrix", has the error icon and shows the message, with
 // a full stop added when the message's last character has a higher code than
 // the full stop (so after a letter or digit, but not after "!" or ")").
-// run() calls a command and reports whatever escapes it, so no exception ever
+// run() calls a command and reports whatever escapes it, in the message
+// table's words for its kind (Messages::describe), so no exception ever
 // reaches Qt's event loop; ECommandCancelled is swallowed silently.
 #pragma once
 

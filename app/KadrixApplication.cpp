@@ -5,6 +5,7 @@
 
 #include "app/ECommandCancelled.h"
 #include "app/ErrorReport.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -19,7 +20,7 @@ bool KadrixApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const ECommandCancelled&) {
     return true;
   } catch (const std::exception& e) {
-    ErrorReport::show(activeWindow(), QString::fromUtf8(e.what()));
+    ErrorReport::show(activeWindow(), QString::fromStdString(Messages::describe(e)));
     return true;
   }
 }

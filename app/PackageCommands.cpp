@@ -11,7 +11,10 @@
 #include <QStandardPaths>
 
 // Local
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "app/Dialogs.h"
@@ -19,6 +22,7 @@
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "container/EOperationCancelled.h"
+#include "container/EWeakKey.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/AtomicFile.h"
@@ -224,18 +228,14 @@ void PackageCommands::savePackage(const QString& path) {
       QuavS1.SaveToFile(file.tempPath());
     } catch (const EStreamError& e) {
       // The user chose the target; the temporary name means nothing to them.
-      std::string text = e.what();
-      for (size_t at; (at = text.find(file.tempPath())) != std::string::npos;) {
-        text.replace(at, file.tempPath().size(), file.target());
-      }
-      throw EWriteError(text);
+      throw EWriteError(file.target(), e.error(), e.operation());
     }
     file.commit();
-  } catch (const EWeakKey& e) {
+  } catch (const EWeakKey&) {
     // Nothing was written: the temporary file is gone, the target untouched.
     restore();
     progress.reset();
-    fmain_.dialogs().message(QString::fromUtf8(e.what()));
+    fmain_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
     return;
   } catch (const EOperationCancelled&) {
     // Stopped by the user (or the program's end): the temporary file is gone
@@ -425,11 +425,8 @@ void PackageCommands::mnuWklejClick() {
   pasted.Height = copied.Height;
   pasted.Name = copied.Name;
   refresh();
-  QFile file(ClipboardFile);
-  if (!file.remove()) {
-    throw EWriteError("Cannot delete file \"" + localPath(ClipboardFile) + "\". " +
-                      file.errorString().toStdString());
-  }
+  const std::string clipboardPath = localPath(ClipboardFile);
+  if (::unlink(clipboardPath.c_str()) != 0) throw EWriteError(clipboardPath, errno, StreamOp::Delete);
 }
 
 }  // namespace kadrix

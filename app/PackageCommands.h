@@ -47,6 +47,7 @@
 #include <string>
 
 #include "container/QuavStreamCol.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -56,14 +57,14 @@ struct TImageRecord;
 
 class PackageCommands {
  public:
-  static constexpr const char* kCorruptText = "Złe hasło lub plik jest uszkodzony!";
-  static constexpr const char* kNoPackageText = "Nie widzę pliku pakietu - utwórz więc nowy pakiet.";
-  static constexpr const char* kNothingCopiedText =
-      "Nie widzę skopiowanego uprzednio obrazu - proszę uruchom opcję kopiowania";
+  // The words come from the one message table.
+  static constexpr const char* kCorruptText = Messages::kBadPasswordOrDamaged;
+  static constexpr const char* kNoPackageText = Messages::kNoPackage;
+  static constexpr const char* kNothingCopiedText = Messages::kNothingCopied;
   static constexpr const char* kSamplesFolder = "przyklady";
-  static constexpr const char* kAddingText = "Dodawanie obrazów do pakietu...";
-  static constexpr const char* kOpeningText = "Otwieranie pakietu...";
-  static constexpr const char* kSavingText = "Zapisywanie pakietu...";
+  static constexpr const char* kAddingText = Messages::kAdding;
+  static constexpr const char* kOpeningText = Messages::kOpening;
+  static constexpr const char* kSavingText = Messages::kSaving;
 
   explicit PackageCommands(TFmain& fmain);
   PackageCommands(const PackageCommands&) = delete;

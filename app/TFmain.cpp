@@ -32,6 +32,7 @@
 #include "display/widgets/StripView.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -288,7 +289,7 @@ void TFmain::runCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    ErrorReport::show(this, QString::fromUtf8(e.what()));
+    ErrorReport::show(this, QString::fromStdString(Messages::describe(e)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "container/EWeakKey.h"
 #include "platform/Endian.h"
 #include "platform/Exceptions.h"
 
@@ -235,7 +236,7 @@ bool Blowfish::SetCipherKey(std::string_view key) {
   const size_t length = key.size() % 256;
   if (length == 0) {
     ResetCipherTables();
-    throw Exception("Hasło nie może być puste ani mieć długości będącej wielokrotnością 256 znaków.");
+    throw EKeyWithoutBytes();
   }
   ResetCipherTables();
   for (size_t i = 0; i < kScheduleBytes; ++i) {

@@ -24,9 +24,6 @@ class Blowfish {
   static constexpr size_t kSBoxWords = 4 * 256;
   static constexpr size_t kScheduleBytes = 4 * kPWords;  // 72 key bytes are consumed
 
-  // What the user is told when a key is refused.
-  static constexpr const char* kRefusedKeyMessage = "Szyfr odrzucił to hasło. Wybierz inne hasło.";
-
   // Padding put after size data bytes of a stream before its count byte: 1 to
   // 8 bytes, so that data, padding and count fill whole blocks.
   static constexpr int64_t paddingFor(int64_t size) {
@@ -44,7 +41,7 @@ class Blowfish {
 
   // Keys the tables with the key's bytes; the key length counts modulo 256.
   // Returns false when the key is refused (the keyed tables stay). Throws
-  // kadrix::Exception, leaving the initial tables, when the length modulo 256
+  // EKeyWithoutBytes, leaving the initial tables, when the length modulo 256
   // is 0 (an empty key), since there is nothing to key with.
   bool SetCipherKey(std::string_view key);
 

@@ -1,6 +1,7 @@
 #include "container/ByteChainStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/Exceptions.h"
@@ -31,9 +32,9 @@ int64_t ByteChainStream::read(void* buffer, int64_t n) {
   return done;
 }
 
-void ByteChainStream::write(const void*, int64_t) { throw EWriteError("Stream write error"); }
+void ByteChainStream::write(const void*, int64_t) { throw EWriteError({}, EBADF); }
 
-void ByteChainStream::setSize(int64_t) { throw EWriteError("Stream write error"); }
+void ByteChainStream::setSize(int64_t) { throw EWriteError({}, EBADF); }
 
 void ByteChainStream::writeTo(Stream& dest) const {
   for (const Range& r : ranges_) dest.write(r.data, r.length);

@@ -1,24 +1,34 @@
 // ECorruptFile: data that cannot be decoded.
 //
-// The container raises it with "Plik jest uszkodzony."; the decompressor raises
-// it with "Compressed file is corrupt"; the store raises it for a damaged inner
-// package, with a message naming the fault. It carries nothing but its message.
+// It says which layer refused the data. Its message is the table's text for
+// that layer (platform/Messages.h): the container's "Plik jest uszkodzony.",
+// the decompressor's "Compressed file is corrupt". A load through the
+// container turns the cipher's and the codec's refusals into its own, so a
+// caller of the container sees the Container layer only; the inner package's
+// checks raise the Package layer (store/PackageErrors.h, with the fault).
 #pragma once
 
 #include "platform/Exceptions.h"
 
 namespace kadrix {
 
-class ECorruptFile : public Exception {
- public:
-  using Exception::Exception;
+enum class CorruptLayer {
+  Container,  // flag bytes, signature or entries of a container file
+  Cipher,     // a deciphered stream whose padding count cannot be right
+  Codec,      // a compressed stream that cannot be decoded
+  Package,    // an inner package whose counts, names or ranges do not fit
 };
 
-// The cipher refused a key (keying produced an S-box with two equal entries).
-// Raised when saving, so that nothing is written as if it were encrypted.
-class EWeakKey : public Exception {
+class ECorruptFile : public Exception {
  public:
-  using Exception::Exception;
+  explicit ECorruptFile(CorruptLayer layer);
+  CorruptLayer layer() const { return layer_; }
+
+ protected:
+  ECorruptFile(CorruptLayer layer, const std::string& message);
+
+ private:
+  CorruptLayer layer_;
 };
 
 }  // namespace kadrix

@@ -78,7 +78,7 @@ namespace {
 
 using namespace lh;
 
-[[noreturn]] void raiseCorrupt() { throw ECorruptFile("Compressed file is corrupt"); }
+[[noreturn]] void raiseCorrupt() { throw ECorruptFile(CorruptLayer::Codec); }
 
 // Table entries: code length in the low 6 bits, symbol (or tree node) above.
 // With the length at the bottom, the entry itself is the shift count that

@@ -8,9 +8,11 @@
 #include "container/Blowfish.h"
 #include "container/ByteChainStream.h"
 #include "container/EOperationCancelled.h"
+#include "container/EWeakKey.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 namespace {
@@ -19,8 +21,6 @@ constexpr uint8_t kCompressFlag[2] = {0x20, 0x26};  // indexed by Compressed
 constexpr uint8_t kEncryptFlag[2] = {0x20, 0x2A};   // indexed by "Encrypted and Key not empty"
 constexpr uint8_t kStreamSignature[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
 constexpr int64_t kSignatureSize = sizeof(kStreamSignature);
-constexpr const char* kCorruptMessage = "Plik jest uszkodzony.";
-constexpr const char* kNameTooLongMessage = "Nazwa wpisu jest za długa (najwyżej 65535 bajtów).";
 
 // Letter case folding for names: ASCII plus the letters of Windows-1250,
 // each capital mapped to its small letter.
@@ -139,6 +139,8 @@ const TQuavStreams::Entry* TQuavStreams::find(const std::string& name) const {
   return nullptr;
 }
 
+ENameTooLong::ENameTooLong() : Exception(Messages::kEntryNameTooLong) {}
+
 void TQuavStreams::putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream) {
   const size_t i = lowerBound(name);
   if (i < entries_.size() && compareNames(entries_[i].name, name) == 0) {
@@ -150,7 +152,7 @@ void TQuavStreams::putEntry(const std::string& name, std::unique_ptr<MemoryStrea
 
 void TQuavStreams::AddStream(const std::string& name, Stream* stream) {
   if (name.empty() || stream == nullptr) return;
-  if (name.size() > kMaxNameLength) throw Exception(kNameTooLongMessage);
+  if (name.size() > kMaxNameLength) throw ENameTooLong();
   auto copy = std::make_unique<MemoryStream>();
   copy->reserve(stream->size());
   copy->copyFrom(*stream, 0);
@@ -159,7 +161,7 @@ void TQuavStreams::AddStream(const std::string& name, Stream* stream) {
 
 void TQuavStreams::AddStream(const std::string& name, MemoryStream&& stream) {
   if (name.empty()) return;
-  if (name.size() > kMaxNameLength) throw Exception(kNameTooLongMessage);
+  if (name.size() > kMaxNameLength) throw ENameTooLong();
   auto taken = std::make_unique<MemoryStream>();
   taken->swap(stream);
   taken->seek(taken->size());
@@ -202,7 +204,7 @@ void TQuavStreams::SaveToFile(const std::string& fileName) {
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
-  if (!cipher.SetCipherKey(key_)) throw EWeakKey(Blowfish::kRefusedKeyMessage);
+  if (!cipher.SetCipherKey(key_)) throw EWeakKey();
 }
 
 void TQuavStreams::WriteEntryName(Stream& dest, const std::string& name) {
@@ -269,7 +271,11 @@ void TQuavStreams::SaveToStream(Stream& dest) {
 
 void TQuavStreams::LoadFromFile(const std::string& fileName) {
   FileStream file(fileName, FileStream::Mode::Read);
-  LoadFromStream(file);
+  try {
+    LoadFromStream(file);
+  } catch (const EReadError&) {
+    throw EReadError(fileName);  // the same cut-off, naming the file
+  }
 }
 
 void TQuavStreams::LoadFromStream(Stream& src) {
@@ -426,7 +432,7 @@ void TQuavStreams::adoptEntries(std::vector<Entry>& loaded) {
 
 void TQuavStreams::RaiseCorrupt() {
   if (onCorrupt_) onCorrupt_(*this);
-  throw ECorruptFile(kCorruptMessage);
+  throw ECorruptFile(CorruptLayer::Container);
 }
 
 }  // namespace kadrix

@@ -11,12 +11,14 @@
 // Errors: a payload that cannot be decoded (wrong key, damage, a file of
 // another kind, a file under 2 bytes, a block ending inside a count, name or
 // size field, a negative data size) calls OnCorrupt once and raises
-// ECorruptFile "Plik jest uszkodzony."; an entry whose data runs past the
-// payload raises EReadError (the entries read before it stay); file
-// open/create errors pass through. A failed load leaves Compressed, Encrypted
+// ECorruptFile of the Container layer ("Plik jest uszkodzony."); an entry
+// whose data runs past the payload raises EReadError, the cut-off (naming the
+// file when loading from one; the entries read before it stay); the file's
+// own errors (EFOpenError, EFReadError, EFCreateError, EWriteError) pass
+// through. A failed load leaves Compressed, Encrypted
 // and Key unchanged. Saving with Encrypted set and a key the cipher refuses
 // raises EWeakKey, or with a key whose length is a multiple of 256 raises
-// kadrix::Exception, before anything is written (SaveToFile: before the file
+// EKeyWithoutBytes, before anything is written (SaveToFile: before the file
 // is created).
 //
 // Memory: sizes are checked against the bytes present before anything is
@@ -45,10 +47,17 @@
 #include <vector>
 
 #include "container/ECorruptFile.h"
+#include "container/EWeakKey.h"
 #include "container/ProgressStream.h"
 #include "platform/MemoryStream.h"
 
 namespace kadrix {
+
+// An entry name longer than the 16-bit length field can hold.
+class ENameTooLong : public Exception {
+ public:
+  ENameTooLong();
+};
 
 class Blowfish;
 class ByteChainStream;
@@ -94,7 +103,7 @@ class TQuavStreams {
 
   // Adds a copy of stream's whole content (read from its start; stream is left
   // at its end) as the entry name. An empty name or no stream does nothing.
-  // Throws kadrix::Exception for a name longer than kMaxNameLength bytes.
+  // Throws ENameTooLong for a name longer than kMaxNameLength bytes.
   void AddStream(const std::string& name, Stream* stream);
   void AddStream(const std::string& name, Stream& stream) { AddStream(name, &stream); }
   // Same, but takes stream's bytes over without copying; stream is left empty.

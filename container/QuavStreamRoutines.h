@@ -32,14 +32,14 @@ void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
 // Decompresses the compressed form at source's position into dest at dest's
 // position, producing exactly the stated number of bytes. Throws ECorruptFile
-// "Compressed file is corrupt" on a stream that is not decodable; dest then
+// of the Codec layer ("Compressed file is corrupt") on a stream that is not decodable; dest then
 // keeps the whole 8192-byte chunks produced before the error.
 void DecompressStream(Stream& source, Stream& dest);
 void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
 // Encrypts the whole content of stream in place (it grows by the padding and
 // its count byte, 2 to 9 bytes); the position is left at the new end. An empty stream is left alone.
-// Throws kadrix::Exception for an empty key (or one whose length is a multiple
+// Throws EKeyWithoutBytes for an empty key (or one whose length is a multiple
 // of 256) and EWeakKey for a key the cipher refuses; the stream is then
 // unchanged.
 void EncryptStream(MemoryStream& stream, std::string_view key);
@@ -48,8 +48,9 @@ void EncryptStream(MemoryStream& stream, std::string_view key, const ProgressHoo
 // Decrypts the whole content of stream in place and removes the padding; the
 // position is left at the new end. An empty stream is left alone. A key the
 // cipher refuses leaves the stream unchanged (files written by other copies of
-// the program that way still open). Throws for an empty key, and when the
-// deciphered count byte exceeds size - 1 (wrong key or damage).
+// the program that way still open). Throws EKeyWithoutBytes for an empty
+// key, and ECorruptFile of the Cipher layer when the deciphered count byte
+// exceeds size - 1 (wrong key or damage).
 void DecryptStream(MemoryStream& stream, std::string_view key);
 void DecryptStream(MemoryStream& stream, std::string_view key, const ProgressHook* progress);
 

@@ -7,6 +7,7 @@
 
 #include "container/Blowfish.h"
 #include "container/ECorruptFile.h"
+#include "container/EWeakKey.h"
 #include "container/ProgressStream.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
@@ -14,8 +15,6 @@
 
 namespace kadrix::QuavStreamRoutines {
 namespace {
-
-constexpr const char* kBadPaddingMessage = "Nie można odszyfrować danych: złe hasło lub dane są uszkodzone.";
 
 void AppendPadding(MemoryStream& stream) {
   const int64_t padding = Blowfish::paddingFor(stream.size());
@@ -55,7 +54,7 @@ void EncryptStream(MemoryStream& stream, std::string_view key, const ProgressHoo
   // Keying first: an unusable key throws before a byte of the stream changes.
   // A refused key must not let the caller store the bytes as if they were
   // enciphered, so it is an error here rather than a silent no-op.
-  if (!cipher.SetCipherKey(key)) throw EWeakKey(Blowfish::kRefusedKeyMessage);
+  if (!cipher.SetCipherKey(key)) throw EWeakKey();
   AppendPadding(stream);
   inPieces(stream.data(), stream.size(), progress,
            [&cipher](uint8_t* data, size_t blocks) { cipher.encryptBlocks(data, blocks); });
@@ -73,7 +72,7 @@ void DecryptStream(MemoryStream& stream, std::string_view key, const ProgressHoo
   inPieces(stream.data(), size, progress,
            [&cipher](uint8_t* data, size_t blocks) { cipher.decryptBlocks(data, blocks); });
   const int64_t padding = stream.data()[size - 1];
-  if (padding > size - 1) throw Exception(kBadPaddingMessage);
+  if (padding > size - 1) throw ECorruptFile(CorruptLayer::Cipher);
   stream.setSize(size - padding - 1);
   stream.seek(stream.size());
 }

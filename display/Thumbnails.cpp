@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -136,7 +137,7 @@ void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int3
   const int32_t targetWidth = std::max<int32_t>(NewWidth, 1);
   const int32_t targetHeight = std::max<int32_t>(NewHeight, 1);
   Target = QImage(targetWidth, targetHeight, QImage::Format_BGR888);
-  if (Target.isNull()) throw Exception("Za mało pamięci na miniaturę.");
+  if (Target.isNull()) throw std::bad_alloc();
 
   const int64_t srcWidth = converted.width();
   const int64_t srcHeight = converted.height();

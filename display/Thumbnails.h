@@ -18,7 +18,8 @@
 // from nearest(c * sx) to nearest(c * sx + sx) in each direction, both ends
 // included, nearest rounding half to even, sums in 64 bits. The source is
 // never changed (a non-24-bit source is read through a 24-bit copy); the
-// target becomes 24-bit, at least 1 x 1.
+// target becomes 24-bit, at least 1 x 1; a target there is no memory for
+// raises std::bad_alloc.
 //
 // None of these keep state; they are not thread-safe on shared arguments.
 #pragma once

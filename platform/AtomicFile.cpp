@@ -1,11 +1,10 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -18,10 +17,6 @@ std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string describe(const char* what, const std::string& path, int err) {
-  return std::string(what) + " \"" + path + "\". " + std::strerror(err);
 }
 
 mode_t currentUmask() {
@@ -39,7 +34,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EFCreateError(describe("Cannot create file", target_, errno));
+  if (fd < 0) throw EFCreateError(target_, errno);
   // A file that is replaced keeps its permissions (a private package stays
   // private); a new one gets those of an ordinary new file.
   struct stat existing {};
@@ -58,11 +53,11 @@ void AtomicFile::commit() {
   if (fd < 0 || ::fsync(fd) != 0) {
     const int err = errno;
     if (fd >= 0) ::close(fd);
-    throw EWriteError(describe("Cannot write file", target_, err));
+    throw EWriteError(target_, err);
   }
   ::close(fd);
   if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-    throw EWriteError(describe("Cannot write file", target_, errno));
+    throw EWriteError(target_, errno);
   }
   committed_ = true;
   // Make the rename itself durable; a folder that cannot be synced is no error.

@@ -7,7 +7,8 @@
 // renames it over the target (a symbolic link at the target is replaced, not
 // followed). Until commit() succeeds the destructor removes the temporary
 // file, so a failed write never leaves a partial target behind. Errors raise
-// EFCreateError / EWriteError whose messages name the target.
+// EFCreateError / EWriteError naming the target and the system's error
+// number.
 #pragma once
 
 #include <string>

@@ -1,8 +1,11 @@
 // Exceptions shared by every layer.
 //
-// Every error that can reach the user derives from kadrix::Exception, whose
-// message is already the text to show. Stream errors name the stream
-// operation (and, for files, the file and the cause).
+// Every error that can reach the user derives from kadrix::Exception. An
+// exception is a kind: its class says what went wrong, its fields say where
+// (a stream error's operation, file and system error number). Its message is
+// the table's text for that kind (platform/Messages.h), so a what() that is
+// shown as it is already speaks the user's language; the edges that need
+// other words pick them from the same table by kind, never by reading what().
 #pragma once
 
 #include <stdexcept>
@@ -15,35 +18,66 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Base of every byte-stream failure.
+// What a byte stream or a file was being asked to do when it failed.
+enum class StreamOp {
+  Open,         // open an existing file
+  Create,       // create (or truncate) a file
+  Read,         // read bytes
+  Write,        // write bytes, grow, truncate, flush or close
+  Delete,       // remove a file
+  CreateFolder  // make a folder
+};
+
+// Base of every byte-stream and file failure. path() is empty for a stream
+// in memory; error() is the system's error number (errno), 0 when the system
+// reported nothing (a stream in memory, or bytes that are simply not there).
 class EStreamError : public Exception {
  public:
-  using Exception::Exception;
+  StreamOp operation() const { return operation_; }
+  const std::string& path() const { return path_; }
+  int error() const { return error_; }
+
+ protected:
+  EStreamError(StreamOp operation, std::string path, int error, const std::string& message);
+
+ private:
+  StreamOp operation_;
+  std::string path_;
+  int error_;
 };
 
-// A counted read found fewer bytes than it asked for.
+// A counted read found fewer bytes than it asked for: the data is cut off.
+// Nothing failed in the system; the stream or the file simply ends too early.
 class EReadError : public EStreamError {
  public:
-  EReadError() : EStreamError("Stream read error") {}
-  using EStreamError::EStreamError;
+  EReadError();
+  explicit EReadError(std::string path);
 };
 
-// A write could not be completed (disk full, stream cannot grow, ...).
+// The system refused to read a file that is open (a failing disk, EIO, ...):
+// unlike EReadError the bytes may well be there.
+class EFReadError : public EStreamError {
+ public:
+  EFReadError(std::string path, int error);
+};
+
+// A write could not be completed (disk full, stream cannot grow, ...). The
+// operation is Write, or Delete / CreateFolder for those file-system changes.
 class EWriteError : public EStreamError {
  public:
-  using EStreamError::EStreamError;
+  EWriteError(std::string path, int error, StreamOp operation = StreamOp::Write);
 };
 
-// A file could not be opened for reading. The message names the file and the cause.
+// A file could not be opened for reading.
 class EFOpenError : public EStreamError {
  public:
-  using EStreamError::EStreamError;
+  EFOpenError(std::string path, int error);
 };
 
-// A file could not be created. The message names the file and the cause.
+// A file could not be created.
 class EFCreateError : public EStreamError {
  public:
-  using EStreamError::EStreamError;
+  EFCreateError(std::string path, int error);
 };
 
 }  // namespace kadrix

@@ -2,42 +2,33 @@
 
 #include "platform/Exceptions.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kadrix {
-
-namespace {
-
-std::string describe(const char* what, const std::string& path, int err) {
-  return std::string(what) + " \"" + path + "\". " + std::strerror(err);
-}
-
-}  // namespace
 
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
   switch (mode) {
     case Mode::Read:
       fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ < 0) throw EFOpenError(describe("Cannot open file", path, errno));
+      if (fd_ < 0) throw EFOpenError(path, errno);
       break;
     case Mode::ReadWrite:
       fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd_ < 0) throw EFOpenError(describe("Cannot open file", path, errno));
+      if (fd_ < 0) throw EFOpenError(path, errno);
       break;
     case Mode::Create:
       fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) throw EFCreateError(describe("Cannot create file", path, errno));
+      if (fd_ < 0) throw EFCreateError(path, errno);
       break;
   }
   struct stat st {};
   if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError(describe("Cannot open file", path, EISDIR));
+    throw EFOpenError(path, EISDIR);
   }
 }
 
@@ -49,7 +40,7 @@ void FileStream::close() {
   if (fd_ < 0) return;
   const int rc = ::close(fd_);
   fd_ = -1;
-  if (rc != 0) throw EWriteError(describe("Cannot write file", path_, errno));
+  if (rc != 0) throw EWriteError(path_, errno);
 }
 
 int64_t FileStream::size() const {
@@ -67,7 +58,7 @@ int64_t FileStream::read(void* buffer, int64_t n) {
     const ssize_t got = ::pread(fd_, out + done, static_cast<size_t>(n - done), position_ + done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw EReadError(describe("Cannot read file", path_, errno));
+      throw EFReadError(path_, errno);
     }
     if (got == 0) break;
     done += got;
@@ -83,7 +74,7 @@ void FileStream::write(const void* buffer, int64_t n) {
     const ssize_t put = ::pwrite(fd_, in + done, static_cast<size_t>(n - done), position_ + done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw EWriteError(describe("Cannot write file", path_, errno));
+      throw EWriteError(path_, errno);
     }
     done += put;
   }
@@ -91,12 +82,12 @@ void FileStream::write(const void* buffer, int64_t n) {
 }
 
 void FileStream::setSize(int64_t newSize) {
-  if (::ftruncate(fd_, newSize) != 0) throw EWriteError(describe("Cannot write file", path_, errno));
+  if (::ftruncate(fd_, newSize) != 0) throw EWriteError(path_, errno);
   if (position_ > newSize) position_ = newSize;
 }
 
 void FileStream::flushToDisk() {
-  if (::fsync(fd_) != 0) throw EWriteError(describe("Cannot write file", path_, errno));
+  if (::fsync(fd_) != 0) throw EWriteError(path_, errno);
 }
 
 }  // namespace kadrix

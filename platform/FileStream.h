@@ -1,8 +1,9 @@
 // A byte stream over a file, unbuffered apart from the kernel's cache.
 //
-// Opening for reading fails with EFOpenError, creating with EFCreateError; both
-// messages name the file and the system's reason. Read and write failures
-// throw EReadError / EWriteError naming the file.
+// Opening for reading fails with EFOpenError, creating with EFCreateError; a
+// read the system refuses raises EFReadError, a failed write EWriteError. Each
+// carries the file and the system's error number. A counted read past the end
+// of the file is EReadError (the file is cut off), as for any stream.
 #pragma once
 
 #include "platform/Stream.h"

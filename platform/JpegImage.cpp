@@ -8,6 +8,7 @@
 
 #include "platform/FileStream.h"
 #include "platform/JpegAdapters.h"
+#include "platform/Messages.h"
 #include "platform/Stream.h"
 
 namespace kadrix {
@@ -202,7 +203,7 @@ int encodeInto(const QImage& bgr, bool progressive, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-EJpegError::EJpegError(int code) : Exception("JPEG error #" + std::to_string(code)), code_(code) {}
+EJpegError::EJpegError(int code) : Exception(Messages::jpegError(code)), code_(code) {}
 
 void JpegImage::clear() {
   bytes_.clear();

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -68,7 +69,7 @@ void MemoryStream::write(const void* buffer, int64_t n) {
 }
 
 void MemoryStream::setSize(int64_t newSize) {
-  if (newSize < 0) throw EWriteError("Invalid stream size");
+  if (newSize < 0) throw EWriteError({}, EINVAL);
   if (newSize > size_) {
     ensureCapacity(newSize);
     std::memset(data_ + size_, 0, static_cast<size_t>(newSize - size_));

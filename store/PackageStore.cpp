@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Win1250.h"
+#include "store/PackageErrors.h"
 
 namespace kadrix {
 
@@ -27,34 +28,30 @@ constexpr int kBmpAllocationLimitMb = 2048;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-[[noreturn]] void refuse(const QString& why) {
-  throw ECorruptFile(QStringLiteral("Pakiet jest uszkodzony: %1").arg(why).toStdString());
-}
-
 // The checks every inner package passes before it replaces the open one.
 // bytesAfterCount: how many bytes follow the count in the source.
 void checkCount(int32_t count, int64_t bytesAfterCount) {
   if (count < 0 || int64_t{count} * TImageRecord::kSize + 4 > bytesAfterCount) {
-    refuse(QStringLiteral("liczba obrazów %1 nie zgadza się z długością pliku.").arg(count));
+    throw EPackageDamaged(EPackageDamaged::Fault::Count, count);
   }
 }
 
 void checkRecords(const std::vector<TImageRecord>& records) {
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i].storedNameLength() > TImageRecord::kMaxNameLength) {
-      refuse(QStringLiteral("nazwa obrazu nr %1 jest dłuższa niż 11 znaków.").arg(i + 1));
+      throw EPackageDamaged(EPackageDamaged::Fault::NameLength, static_cast<int64_t>(i + 1));
     }
   }
 }
 
 void checkDataBlock(const std::vector<TImageRecord>& records, int32_t dataSize, int64_t bytesLeft) {
   if (dataSize < 0 || dataSize > bytesLeft) {
-    refuse(QStringLiteral("rozmiar bloku danych %1 nie zgadza się z długością pliku.").arg(dataSize));
+    throw EPackageDamaged(EPackageDamaged::Fault::DataSize, dataSize);
   }
   for (size_t i = 0; i < records.size(); ++i) {
     const TImageRecord& r = records[i];
     if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > dataSize) {
-      refuse(QStringLiteral("obraz nr %1 wskazuje poza blok danych.").arg(i + 1));
+      throw EPackageDamaged(EPackageDamaged::Fault::PictureRange, static_cast<int64_t>(i + 1));
     }
   }
 }
@@ -164,8 +161,13 @@ void PackageStore::replacePackage(std::vector<TImageRecord>& records, MemoryStre
 }
 
 void PackageStore::ChargerUnPaquet(const QString& path) {
-  FileStream file(localPath(path), FileStream::Mode::Read);
-  ChargerUnPaquet(file, path);
+  const std::string local = localPath(path);
+  FileStream file(local, FileStream::Mode::Read);
+  try {
+    ChargerUnPaquet(file, path);
+  } catch (const EReadError&) {
+    throw EReadError(local);  // the same cut-off, naming the file
+  }
 }
 
 void PackageStore::ChargerUnPaquet(Stream& source, const QString& fileName) {
@@ -282,13 +284,14 @@ TImageRecord PackageStore::loadPickedFile(const TImageRecord& base) {
   if (record.Kind < 0) return record;
   record.setNameBytes(NomImage(PickedFile));
   if (record.Kind == 0) {
+    // The file is opened once as a stream first, so that a file the system
+    // will not give out is reported with its reason, like any other file.
+    const FileStream probe(localPath(PickedFile), FileStream::Mode::Read);
     QImageReader reader(PickedFile, "bmp");
     reader.setAllocationLimit(kBmpAllocationLimitMb);
     QImage bitmap = reader.read();
     if (bitmap.isNull()) {
-      throw Exception(QStringLiteral("Nie mogę odczytać obrazu BMP \"%1\": %2")
-                          .arg(PickedFile, reader.errorString())
-                          .toStdString());
+      throw EBitmapError(StreamOp::Read, PickedFile.toStdString(), reader.errorString().toStdString());
     }
     SourceBitmap = std::move(bitmap);
     JpegImage.encode(SourceBitmap);
@@ -304,7 +307,7 @@ void PackageStore::appendJpegBytes(TImageRecord& record) {
   const int64_t offset = PackageData.size();
   const int64_t size = JpegImage.size();
   // Offsets and sizes are signed 32-bit: the data block stays below 2 GiB.
-  if (offset + size > INT32_MAX) throw Exception("Pakiet nie może przekroczyć 2 GB danych obrazów.");
+  if (offset + size > INT32_MAX) throw EPackageTooLarge();
   PackageData.seek(offset);
   try {
     PackageData.write(JpegImage.bytes().data(), size);
@@ -384,7 +387,7 @@ void PackageStore::writeLoadedPicture(int32_t kind, Stream& out) const {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "bmp");
   if (!writer.write(SourceBitmap)) {
-    throw Exception(QStringLiteral("Nie mogę zapisać obrazu BMP: %1").arg(writer.errorString()).toStdString());
+    throw EBitmapError(StreamOp::Write, {}, writer.errorString().toStdString());
   }
   out.write(buffer.data().constData(), buffer.data().size());
 }

@@ -12,10 +12,11 @@
 // exceptions, and the caller repaints, updates fields and shows messages:
 //   - PictureKind returns -1 and Ajouter/Wstawiaj return -1 for a refused
 //     extension; the caller shows kUnsupportedPictureText.
-//   - a damaged inner package raises ECorruptFile with a message naming the
-//     fault; file and stream errors raise EStreamError subclasses; pictures
-//     that cannot be read raise EJpegError or kadrix::Exception naming the
-//     file.
+//   - a damaged inner package raises EPackageDamaged (an ECorruptFile of the
+//     Package layer) naming the fault; file and stream errors raise the
+//     EStreamError kinds; pictures that cannot be read raise EJpegError or
+//     EBitmapError; the data block's 2 GiB limit raises EPackageTooLarge
+//     (store/PackageErrors.h).
 // Every operation that fails leaves the package (records, count, data block,
 // PackageName) exactly as it was. Not thread-safe: one thread uses the store.
 #pragma once
@@ -33,6 +34,7 @@
 #include "display/Thumbnails.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "platform/Messages.h"
 #include "store/TImageRecord.h"
 
 namespace kadrix {
@@ -40,7 +42,7 @@ namespace kadrix {
 class Stream;
 
 // The message shown when PictureKind refuses a file.
-inline constexpr const char* kUnsupportedPictureText = "Ten format obrazu nie jest uznawany przez program.";
+inline constexpr const char* kUnsupportedPictureText = Messages::kUnsupportedPicture;
 // The name of the one container entry that holds the inner package.
 inline constexpr const char* PayloadEntryName = "k#z5i3t";
 

@@ -1,27 +1,32 @@
 #include "KadrixPak.h"
 
 // Qt
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 // Standard
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 // Local
 #include "TerminalPassword.h"
 #include "container/ECorruptFile.h"
+#include "container/EWeakKey.h"
 #include "container/QuavStreamCol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "platform/Messages.h"
 #include "platform/Win1250.h"
 #include "store/PackageStore.h"
 
@@ -32,8 +37,6 @@
 namespace kadrix {
 
 namespace {
-
-constexpr const char* kDamagedText = "Złe hasło lub plik jest uszkodzony!";
 
 // Ends a command with a given exit status and message.
 struct Failure {
@@ -75,25 +78,6 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 // Windows-1250 key bytes from text typed or stored as UTF-8.
 std::string keyBytes(const std::string& text) { return Win1250::fromUnicode(QString::fromUtf8(text)); }
 
-// The platform's file messages, in the tool's language. They name the file
-// and end with the system's reason, which stays as the system gives it.
-std::string polish(const std::string& message) {
-  static const std::pair<const char*, const char*> kPrefixes[] = {
-      {"Cannot open file", "Nie mogę otworzyć pliku"},
-      {"Cannot create file", "Nie mogę utworzyć pliku"},
-      {"Cannot read file", "Nie mogę odczytać pliku"},
-      {"Cannot write file", "Nie mogę zapisać pliku"},
-  };
-  for (const auto& [english, translated] : kPrefixes) {
-    if (message.rfind(english, 0) == 0) return translated + message.substr(std::strlen(english));
-  }
-  return message;
-}
-
-// A stream read error raised by the file itself names the file; one raised
-// while taking the read bytes apart means the package ends too early.
-bool isFileReadError(const EReadError& e) { return std::string(e.what()).rfind("Cannot read file", 0) == 0; }
-
 }  // namespace
 
 int KadrixPak::run(const std::vector<std::string>& args) {
@@ -101,7 +85,7 @@ int KadrixPak::run(const std::vector<std::string>& args) {
     return dispatch(args);
   } catch (const Failure& f) {
     if (f.code == kDamaged) {
-      err_ << kDamagedText << "\n";
+      err_ << Messages::kBadPasswordOrDamaged << "\n";
       if (!f.message.empty()) err_ << "kadrix-pak: " << f.message << "\n";
     } else {
       err_ << "kadrix-pak: " << f.message << "\n";
@@ -109,19 +93,23 @@ int KadrixPak::run(const std::vector<std::string>& args) {
     }
     return f.code;
   } catch (const ECorruptFile& e) {
-    err_ << kDamagedText << "\nkadrix-pak: " << e.what() << "\n";
+    err_ << Messages::kBadPasswordOrDamaged << "\nkadrix-pak: " << e.what() << "\n";
     return kDamaged;
   } catch (const TerminalPassword::NoTerminal& e) {
     err_ << "kadrix-pak: " << e.what() << "\n";
     return kUsage;
-  } catch (const EWeakKey& e) {
-    err_ << "kadrix-pak: Szyfr odrzuca to hasło; wybierz inne. (" << e.what() << ")\n";
+  } catch (const EWeakKey&) {
+    err_ << "kadrix-pak: " << Messages::kRefusedKey << "\n";
     return kUsage;
-  } catch (const std::bad_alloc&) {
-    err_ << "kadrix-pak: Za mało pamięci.\n";
+  } catch (const EKeyWithoutBytes&) {
+    err_ << "kadrix-pak: " << Messages::kKeyWithoutBytes << "\n";
+    return kUsage;
+  } catch (const std::bad_alloc& e) {
+    err_ << "kadrix-pak: " << Messages::describe(e) << "\n";
     return kInputOutput;
   } catch (const EStreamError& e) {
-    err_ << "kadrix-pak: " << polish(e.what()) << "\n";
+    // Every stream kind's message names its file and the system's reason.
+    err_ << "kadrix-pak: " << e.what() << "\n";
     return kInputOutput;
   } catch (const std::exception& e) {
     err_ << "kadrix-pak: Błąd wejścia/wyjścia: " << e.what() << "\n";
@@ -206,6 +194,9 @@ void KadrixPak::printHelp() {
 
 std::string KadrixPak::keyFromFile(const Options& o) {
   if (!o.hasPasswordFile) return {};
+  // Opened as a stream first, so a file the system will not give out is
+  // reported with the system's reason, as every file is.
+  const FileStream probe(o.passwordFile, FileStream::Mode::Read);
   QFile file(qpath(o.passwordFile));
   if (!file.open(QIODevice::ReadOnly)) {
     inputOutput("Nie mogę odczytać pliku z hasłem \"" + o.passwordFile + "\": " + utf8(file.errorString()));
@@ -227,8 +218,9 @@ void KadrixPak::loadPackage(const Options& o, const std::string& path, PackageSt
   });
   try {
     container.LoadFromFile(path);
-  } catch (const EReadError& e) {
-    if (isFileReadError(e)) throw;
+  } catch (const EReadError&) {
+    // Cut off: the package is damaged. The disk's own read errors are
+    // another kind (EFReadError) and end the tool as input/output errors.
     damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
   }
   MemoryStream inner;
@@ -265,7 +257,7 @@ int KadrixPak::create(const Options& o) {
     try {
       store.Ajouter();
     } catch (const EStreamError& e) {
-      inputOutput(polish(e.what()));
+      inputOutput(e.what());
     } catch (const Exception& e) {
       inputOutput("Nie mogę odczytać obrazu \"" + picture + "\": " + e.what());
     }
@@ -283,11 +275,7 @@ int KadrixPak::create(const Options& o) {
     container.SaveToFile(file.tempPath());
   } catch (const EStreamError& e) {
     // The temporary name means nothing to the user: name the target.
-    std::string text = e.what();
-    for (size_t at; (at = text.find(file.tempPath())) != std::string::npos;) {
-      text.replace(at, file.tempPath().size(), outPath);
-    }
-    throw EWriteError(text);
+    throw EWriteError(outPath, e.error(), e.operation());
   }
   container.ClearStreams();
   file.commit();
@@ -321,7 +309,11 @@ int KadrixPak::extract(const Options& o) {
   const std::string& dir = o.positional[1];
   PackageStore store;
   loadPackage(o, o.positional[0], store);
-  if (!QDir().mkpath(qpath(dir))) inputOutput("Nie mogę utworzyć katalogu \"" + dir + "\".");
+  std::error_code failed;
+  std::filesystem::create_directories(dir, failed);
+  if (failed || !QFileInfo(qpath(dir)).isDir()) {
+    throw EWriteError(dir, failed ? failed.value() : ENOTDIR, StreamOp::CreateFolder);
+  }
 
   int bad = 0;
   for (int32_t i = 1; i <= store.ImageCount; ++i) {

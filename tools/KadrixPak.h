@@ -6,9 +6,18 @@
 //   kadrix-pak extract PACKAGE DIR [--password-file FILE]
 //   kadrix-pak verify PACKAGE [--password-file FILE]
 //
-// Exit status: 0 success; 1 bad usage; 2 a damaged package or a wrong
-// password ("Złe hasło lub plik jest uszkodzony!" on standard error), and
-// verify's bad pictures; 3 any other input/output error, named with its file.
+// Exit status, chosen by the kind of error, never by its words:
+//   0 success;
+//   1 bad usage, no terminal to ask for a password on, a password the cipher
+//     refuses (EWeakKey) or cannot key with (EKeyWithoutBytes);
+//   2 a damaged package or a wrong password ("Złe hasło lub plik jest
+//     uszkodzony!" on standard error): ECorruptFile of any layer, a package
+//     cut off (EReadError) or without its entry; and verify's or extract's
+//     bad pictures;
+//   3 any other input/output error: a file that cannot be opened, created,
+//     read (EFReadError: the disk failed) or written, named with its file and
+//     the system's reason; no memory; anything else.
+// The words come from the message table (platform/Messages.h).
 // A password comes from the first line of --password-file, or is asked on the
 // terminal without echo; never from the command line. Files are written under
 // a temporary name and renamed into place once complete.

@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "container/Blowfish.h"
 #include "container/ECorruptFile.h"
+#include "container/EWeakKey.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "container/ECorruptFile.h"
+#include "container/EWeakKey.h"
 #include "container/QuavStreamCol.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Exceptions.h"
@@ -341,6 +344,7 @@ TEST(TQuavStreams, WrongKeyIsReportedOnceAndChangesNothing) {
       ADD_FAILURE() << "a wrong key must not load";
     } catch (const ECorruptFile& e) {
       EXPECT_STREQ(e.what(), "Plik jest uszkodzony.");
+      EXPECT_EQ(e.layer(), CorruptLayer::Container);
     }
     EXPECT_EQ(f.askCalls, 1);
     EXPECT_EQ(f.corruptCalls, 1);
@@ -464,8 +468,61 @@ TEST(TQuavStreams, KeyOfLength256CannotSave) {
   q.SetEncrypted(true);
   q.SetKey(std::string(256, 'k'));
   MemoryStream dest;
-  EXPECT_THROW(q.SaveToStream(dest), Exception);
+  EXPECT_THROW(q.SaveToStream(dest), EKeyWithoutBytes);
   EXPECT_EQ(dest.size(), 0);
+}
+
+// A file cut off inside an entry and a disk that refuses to read are
+// different kinds: the first is EReadError naming the file, the second the
+// disk's own EFReadError, passed through untouched. Neither is damage.
+TEST(TQuavStreams, CutOffFileAndFailingDiskAreToldApart) {
+  const std::string path = tempPath("kadrix_container_cut");
+  {
+    TQuavStreams q;
+    q.SetCompressed(false);
+    add(q, "pakiet", randomBytes(100, 3));
+    q.SaveToFile(path);
+  }
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+  Fixture f;
+  try {
+    f.q.LoadFromFile(path);
+    ADD_FAILURE() << "a cut-off file loaded";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(e.error(), 0);
+  }
+  std::filesystem::remove(path);
+
+  // A disk that fails half-way through the file.
+  class FailingDisk final : public Stream {
+   public:
+    explicit FailingDisk(const Bytes& bytes) : bytes_(bytes) {}
+    int64_t size() const override { return bytes_.size(); }
+    int64_t position() const override { return bytes_.position(); }
+    void seek(int64_t pos) override { bytes_.seek(pos); }
+    int64_t read(void* buffer, int64_t n) override {
+      if (bytes_.position() >= 2) throw EFReadError("/dysk/a.pak", EIO);  // past the flag bytes
+      return bytes_.read(buffer, std::min<int64_t>(n, 2));
+    }
+    void write(const void*, int64_t) override {}
+    void setSize(int64_t) override {}
+
+   private:
+    MemoryStream bytes_;
+  };
+  TQuavStreams q;
+  q.SetCompressed(false);
+  add(q, "pakiet", randomBytes(100, 4));
+  FailingDisk disk(save(q));
+  try {
+    f.q.LoadFromStream(disk);
+    ADD_FAILURE() << "a failing disk loaded";
+  } catch (const EFReadError& e) {
+    EXPECT_EQ(e.path(), "/dysk/a.pak");
+    EXPECT_EQ(e.error(), EIO);
+  }
+  EXPECT_EQ(f.corruptCalls, 0);
 }
 
 TEST(TQuavStreams, FilesRoundTripAndOpenErrorsPassThrough) {

@@ -44,6 +44,7 @@ void expectCorrupt(const Bytes& compressed) {
     ADD_FAILURE() << "no error";
   } catch (const ECorruptFile& e) {
     EXPECT_STREQ(e.what(), "Compressed file is corrupt");
+    EXPECT_EQ(e.layer(), CorruptLayer::Codec);
   }
 }
 

@@ -379,6 +379,9 @@ TEST_F(KadrixPakTest, UsageAndInputErrors) {
       {{"create", keep, jpeg, path("brak.jpg")}, 3, "brak.jpg"},
       {{"create", path("brak/x.pak"), jpeg}, 3, "brak/x.pak"},
       {{"list", path("brak.pak")}, 3, "brak.pak"},
+      {{"list", path("brak.pak")}, 3, "Nie mogę otworzyć pliku"},
+      {{"list", path("brak.pak")}, 3, "nie ma takiego pliku ani katalogu"},
+      {{"list", root_}, 3, "to jest katalog, nie plik"},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args);

@@ -15,6 +15,7 @@
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "store/PackageErrors.h"
 #include "store/PackageStore.h"
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
@@ -205,27 +206,44 @@ TEST_F(StoreTest, HostilePackagesAreRefusedAndTheOpenPackageStays) {
   const std::vector<uint8_t> data(64, 7);
   TImageRecord longName = record(0, 4, 1, "ok");
   longName.Name[0] = 12;
+  using Fault = EPackageDamaged::Fault;
   struct Case {
     const char* what;
     InnerPackage package;
+    Fault fault;  // which check refuses it
+    int64_t value;
   };
   const Case cases[] = {
-      {"negative count", {{}, -1, 0, {}}},
-      {"most negative count", {{}, INT32_MIN, 0, {}}},
-      {"count beyond the file", {{record(0, 4, 1, "a")}, 1000, {}, data}},
-      {"cut inside the records", {{record(0, 4, 1, "a"), record(4, 4, 1, "b")}, {}, {}, data, 40}},
-      {"name longer than 11", {{longName}, {}, {}, data}},
-      {"negative DataSize", {{}, {}, -5, {}}},
-      {"DataSize past the end", {{record(0, 4, 1, "a")}, {}, 65, data}},
-      {"negative offset", {{record(-1, 4, 1, "a")}, {}, {}, data}},
-      {"negative size", {{record(0, -4, 1, "a")}, {}, {}, data}},
-      {"range past the block", {{record(60, 5, 1, "a")}, {}, {}, data}},
-      {"range overflowing 32 bits", {{record(0x7ffffff0, 0x7ffffff0, 1, "a")}, {}, {}, data}},
+      {"negative count", {{}, -1, 0, {}}, Fault::Count, -1},
+      {"most negative count", {{}, INT32_MIN, 0, {}}, Fault::Count, INT32_MIN},
+      {"count beyond the file", {{record(0, 4, 1, "a")}, 1000, {}, data}, Fault::Count, 1000},
+      {"cut inside the records",
+       {{record(0, 4, 1, "a"), record(4, 4, 1, "b")}, {}, {}, data, 40},
+       Fault::Count,
+       2},
+      {"name longer than 11", {{longName}, {}, {}, data}, Fault::NameLength, 1},
+      {"negative DataSize", {{}, {}, -5, {}}, Fault::DataSize, -5},
+      {"DataSize past the end", {{record(0, 4, 1, "a")}, {}, 65, data}, Fault::DataSize, 65},
+      {"negative offset", {{record(-1, 4, 1, "a")}, {}, {}, data}, Fault::PictureRange, 1},
+      {"negative size", {{record(0, -4, 1, "a")}, {}, {}, data}, Fault::PictureRange, 1},
+      {"range past the block", {{record(60, 5, 1, "a")}, {}, {}, data}, Fault::PictureRange, 1},
+      {"range overflowing 32 bits",
+       {{record(0x7ffffff0, 0x7ffffff0, 1, "a")}, {}, {}, data},
+       Fault::PictureRange,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> bytes = c.package.bytes();
-    EXPECT_THROW(store_.ChargerUnPaquet(write("bad.pak", bytes)), ECorruptFile);
+    try {
+      store_.ChargerUnPaquet(write("bad.pak", bytes));
+      ADD_FAILURE() << "loaded";
+    } catch (const EPackageDamaged& e) {
+      EXPECT_EQ(e.layer(), CorruptLayer::Package);
+      EXPECT_EQ(e.fault(), c.fault);
+      EXPECT_EQ(e.value(), c.value);
+      EXPECT_EQ(std::string(e.what()).rfind("Pakiet jest uszkodzony: ", 0), 0u) << e.what();
+    }
     EXPECT_TRUE(snapshot() == before);
     MemoryStream stream(bytes);
     EXPECT_THROW(store_.ChargerUnPaquet(stream, "bad.pak"), ECorruptFile);

@@ -25,9 +25,9 @@
 #include "app/PackageCommands.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
-#include "container/Blowfish.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Messages.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -454,7 +454,7 @@ void PackageCommandsTest::refusedKeyWritesNothing() {
 
   scriptPassword(f, QString::fromLatin1(kRefusedKey));
   saveAs(f, "mnuZapisTajny", path);
-  QCOMPARE(f.dialogs->messages, QStringList{u8(Blowfish::kRefusedKeyMessage)});
+  QCOMPARE(f.dialogs->messages, QStringList{u8(Messages::kRefusedKey)});
   QVERIFY(f.dialogs->errors.isEmpty());
   QCOMPARE(readAll(path), old);
   QCOMPARE(filesIn(f.dir.path()), filesBefore);
@@ -502,12 +502,16 @@ void PackageCommandsTest::encryptedSaveWithEmptyPasswordIsPlain() {
 
 void PackageCommandsTest::failedSaveKeepsTheOldFile_data() {
   QTest::addColumn<bool>("readOnlyFolder");
-  QTest::newRow("read-only folder") << true;
-  QTest::newRow("write fails midway") << false;
+  QTest::addColumn<QString>("reported");  // the start of the error shown, in Polish, naming the file
+  QTest::newRow("read-only folder") << true
+                                    << QString::fromUtf8("Nie mogę utworzyć pliku \"%1\": brak uprawnień");
+  QTest::newRow("write fails midway")
+      << false << QString::fromUtf8("Nie mogę zapisać pliku \"%1\": plik jest za duży");
 }
 
 void PackageCommandsTest::failedSaveKeepsTheOldFile() {
   QFETCH(bool, readOnlyFolder);
+  QFETCH(QString, reported);
   GuiFixture f;
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
@@ -545,6 +549,7 @@ void PackageCommandsTest::failedSaveKeepsTheOldFile() {
 
   QCOMPARE(f.dialogs->errors.size(), 1);
   QVERIFY2(f.dialogs->errors[0].contains(path), qPrintable(f.dialogs->errors[0]));
+  QVERIFY2(f.dialogs->errors[0].startsWith(reported.arg(path)), qPrintable(f.dialogs->errors[0]));
   QCOMPARE(readAll(path), old);
   QCOMPARE(filesIn(folder), QStringList{"album.pak"});
   // The package in memory is whole, and a later save writes it.

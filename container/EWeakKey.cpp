@@ -1,0 +1,11 @@
+#include "container/EWeakKey.h"
+
+#include "platform/Messages.h"
+
+namespace kadrix {
+
+EWeakKey::EWeakKey() : Exception(Messages::kRefusedKey) {}
+
+EKeyWithoutBytes::EKeyWithoutBytes() : Exception(Messages::kKeyWithoutBytes) {}
+
+}  // namespace kadrix

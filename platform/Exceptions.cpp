@@ -1,0 +1,29 @@
+#include "platform/Exceptions.h"
+
+#include <utility>
+
+#include "platform/Messages.h"
+
+namespace kadrix {
+
+EStreamError::EStreamError(StreamOp operation, std::string path, int error, const std::string& message)
+    : Exception(message), operation_(operation), path_(std::move(path)), error_(error) {}
+
+EReadError::EReadError() : EStreamError(StreamOp::Read, {}, 0, Messages::kDataCutOff) {}
+
+EReadError::EReadError(std::string path)
+    : EStreamError(StreamOp::Read, path, 0, Messages::cutOffFile(path)) {}
+
+EFReadError::EFReadError(std::string path, int error)
+    : EStreamError(StreamOp::Read, path, error, Messages::fileError(StreamOp::Read, path, error)) {}
+
+EWriteError::EWriteError(std::string path, int error, StreamOp operation)
+    : EStreamError(operation, path, error, Messages::fileError(operation, path, error)) {}
+
+EFOpenError::EFOpenError(std::string path, int error)
+    : EStreamError(StreamOp::Open, path, error, Messages::fileError(StreamOp::Open, path, error)) {}
+
+EFCreateError::EFCreateError(std::string path, int error)
+    : EStreamError(StreamOp::Create, path, error, Messages::fileError(StreamOp::Create, path, error)) {}
+
+}  // namespace kadrix
