@@ -5,9 +5,19 @@
 // The stream format is described in docs/FORMAT.md ("Compressed stream"): a
 // 4-byte size, then blocks of items, each block with its own three codes.
 // Decoding stops as soon as the stated number of bytes exists, so nothing after
-// the last item that is needed is ever interpreted. Past the end of the body
-// the reader supplies zero bits, so a truncated body still decodes into the
-// stated number of (wrong) bytes.
+// the last item that is needed is ever interpreted.
+//
+// The body must hold every bit that decoding consumes. The encoder ends the
+// body by padding its last byte with zero bits, so the bits of the last item
+// it needs always lie inside the body; a stream whose items would need bits
+// past the body's last byte was cut short (or its size field was altered) and
+// is refused. The reader may look ahead past the end (it supplies zero bytes
+// there, so a wide look-up never reads outside its buffer); only bits that are
+// consumed count. The check is made before each chunk of output is handed to
+// the destination, so the destination only grows by bytes the body proved:
+// a stated size far beyond what the body holds costs at most one chunk of
+// decoding before it is refused, and nothing is ever allocated from the
+// stated size.
 //
 // All working state lives in one LhDecoder object per call, allocated on the
 // heap (about 60 KB) and released on every exit path; the routine is
@@ -29,9 +39,15 @@
 //              kept over from the previous fill. When fewer than 8 are left,
 //              the tail moves to the front and the buffer is filled again:
 //              from the source while bodyLeft_ body bytes remain, then with
-//              zero bytes, as many as asked (the body goes on as zeros).
+//              zero bytes, so that look-ahead never leaves the buffer.
 //   bodyLeft_  body bytes not yet taken from the source (the source's size
 //              minus its position at the call, minus the header).
+//   bodyEndAt_ where the body ends, as an index into inBuf_ (negative once the
+//              end has moved out of the front of the buffer); while body bytes
+//              remain in the source, the fill level. The bytes taken into
+//              bits_ are those before in_, so 8 * (in_ - inBuf_ - bodyEndAt_)
+//              - bitCount_ is the number of bits consumed past the body's end
+//              (overrunBits); above zero the stream is refused.
 // The sequence of bits this produces is exactly the body followed by zero
 // bits, and a code is looked up in the top bits of bits_, so decoding is bit
 // for bit that of a 16-bit look-ahead window with a spare byte.
@@ -55,12 +71,13 @@
 // does not fit in the chunk carries its remaining length over to the next.
 //
 // Hostile input. Every table index is bounded by construction, and anything a
-// stream of this format cannot mean is refused with ECorruptFile "Compressed
-// file is corrupt": a header shorter than 4 bytes, an incomplete or
-// over-full code, a code length above 16, a count above its code's size, a
-// run of zero lengths past the last literal/length symbol, a single-symbol
-// number outside its code, and a stated size larger than the body could
-// possibly encode (see maxDecodableSize).
+// stream of this format cannot mean is refused through raiseCorrupt, the one
+// exit for a bad stream, with ECorruptFile "Compressed file is corrupt": a
+// header shorter than 4 bytes, an incomplete or over-full code, a code length
+// above 16, a count above its code's size, a run of zero lengths past the last
+// literal/length symbol, a single-symbol number outside its code, a stated
+// size larger than the body could possibly encode (see maxDecodableSize), and
+// a body that runs out before the stated size is produced (overrunBits).
 #include "container/QuavStreamRoutines.h"
 
 #include "container/ECorruptFile.h"
@@ -69,6 +86,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -98,11 +116,10 @@ constexpr int kItemBits = 2 * kMaxCodeLength + 12;
 // block spends at least 43 bits on its item count and its three codes, and
 // holds at most 65536 items of at most 256 bytes each. Items cost no bits only
 // when the literal/length code is sent in the single-symbol form; otherwise
-// each costs at least one bit. A larger stated size can only be met by the
-// zero bits that follow the body, so the stream was cut short or forged; it is
-// refused instead of making the caller grow its destination to the stated
-// size. No stream the encoder writes comes near this bound (it puts at most
-// 14544 items in a block).
+// each costs at least one bit. A larger stated size is refused before any
+// decoding. The bound is loose (a block of single-symbol codes may yield its
+// 16 MiB from 43 bits); what refuses a body that runs out is the count of bits
+// consumed (overrunBits).
 int64_t maxDecodableSize(int64_t bodyBytes) {
   constexpr int64_t kMinBlockBits = 43;
   constexpr int64_t kMaxBlockOutput = int64_t{65536} * kMaxMatch;
@@ -147,6 +164,9 @@ class LhDecoder {
     FillBits(n);
     return v;
   }
+  // Bits consumed past the end of the body (zero or below while every bit
+  // consumed so far was the body's).
+  int64_t overrunBits() const { return 8 * ((in_ - inBuf_) - bodyEndAt_) - bitCount_; }
 
   // --- codes ---
   void MakeDecodeTable(int symbolCount, const uint8_t* lengths, int tableBits, uint16_t* table);
@@ -190,9 +210,10 @@ class LhDecoder {
   const uint8_t* in_ = nullptr;
   const uint8_t* inEnd_ = nullptr;
   int64_t bodyLeft_ = 0;
+  ptrdiff_t bodyEndAt_ = 0;
 
-  int itemsLeft_ = 0;       // items still to come in the current block
-  int pendingLength_ = 0;   // bytes of a match cut off at the end of a chunk
+  int itemsLeft_ = 0;        // items still to come in the current block
+  int pendingLength_ = 0;    // bytes of a match cut off at the end of a chunk
   int pendingDistance_ = 0;  // its distance (1..8192)
 
   uint16_t literalTable_[1 << kLiteralTableBits] = {};
@@ -213,18 +234,26 @@ class LhDecoder {
 // Bit reader
 
 void LhDecoder::fillInput() {
+  // Asked for more after the body's end: refuse as soon as bits past it have
+  // been consumed, rather than go on decoding zeros.
+  if (bodyLeft_ == 0 && overrunBits() > 0) raiseCorrupt();
+  const ptrdiff_t taken = in_ - inBuf_;
   const size_t kept = static_cast<size_t>(inEnd_ - in_);
   if (kept > 0) std::memmove(inBuf_, in_, kept);
+  bodyEndAt_ -= taken;
   size_t have = kept;
-  while (have < kBufferSize && bodyLeft_ > 0) {
-    const int64_t want = std::min<int64_t>(static_cast<int64_t>(kBufferSize - have), bodyLeft_);
-    const int64_t got = source_.read(inBuf_ + have, want);
-    if (got <= 0) {
-      bodyLeft_ = 0;  // the source holds less than it said: the rest is zeros
-      break;
+  if (bodyLeft_ > 0) {
+    while (have < kBufferSize && bodyLeft_ > 0) {
+      const int64_t want = std::min<int64_t>(static_cast<int64_t>(kBufferSize - have), bodyLeft_);
+      const int64_t got = source_.read(inBuf_ + have, want);
+      if (got <= 0) {
+        bodyLeft_ = 0;  // the source holds less than it said: the body ends here
+        break;
+      }
+      have += static_cast<size_t>(got);
+      bodyLeft_ -= got;
     }
-    have += static_cast<size_t>(got);
-    bodyLeft_ -= got;
+    bodyEndAt_ = static_cast<ptrdiff_t>(have);
   }
   if (have < 8) {
     std::memset(inBuf_ + have, 0, kBufferSize - have);  // past the body: zero bytes
@@ -358,6 +387,9 @@ void LhDecoder::readBlockHeader() {
   // The distance code replaces the code-length code in the small table. Its
   // tree nodes (14..26) lie below those of the literal/length code (510 on).
   readSmallLengths(kDistanceCountBits, kDistanceSymbols, false);
+  // A header that needed bits past the body cannot be the start of anything
+  // the body holds.
+  if (bodyLeft_ == 0 && overrunBits() > 0) raiseCorrupt();
 }
 
 // ---------------------------------------------------------------------------
@@ -372,6 +404,9 @@ inline void copyMatch(uint8_t* out, int distance, int length, bool wide) {
     for (int i = 0; i < length; i += 16) std::memcpy(out + i, src + i, 16);
   } else if (wide && distance >= 8) {
     for (int i = 0; i < length; i += 8) std::memcpy(out + i, src + i, 8);
+  } else if (wide && distance == 1) {
+    const uint64_t run = *src * uint64_t{0x0101010101010101};
+    for (int i = 0; i < length; i += 8) std::memcpy(out + i, &run, 8);
   } else if (distance == 1) {
     std::memset(out, *src, static_cast<size_t>(length));
   } else {
@@ -498,6 +533,8 @@ void LhDecoder::run() {
   for (int64_t remaining = statedSize; remaining > 0;) {
     const int n = static_cast<int>(std::min<int64_t>(remaining, kWindowSize));
     decodeChunk(chunk, chunk + n);
+    // Only bytes the body accounts for reach the destination.
+    if (overrunBits() > 0) raiseCorrupt();
     dest_.write(chunk, n);
     remaining -= n;
     std::memcpy(window_, chunk, kWindowSize);  // the chunk becomes the history of the next

@@ -1,5 +1,6 @@
 // The compressor's output is part of the file format: these tests pin the
 // worked sizes and check that everything it writes decodes back.
+#include "container/ECorruptFile.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/MemoryStream.h"
 #include "support/TestBytes.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kadrix {
@@ -101,6 +103,32 @@ TEST_P(CompressRoundTrip, DecodesBackToTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, CompressRoundTrip, ::testing::ValuesIn(roundTripCases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(CompressStream, EveryCutOfItsStreamIsRefused) {
+  // The encoder pads only the last byte, and the decoder consumes every bit
+  // before the padding, so a stream cut anywhere in its body needs bits past
+  // the end and is refused, however plausible the bits before the cut.
+  // (Together with the round trips above: nothing whole is refused, nothing
+  // cut is accepted.) Long streams are cut at a stride and at each of their
+  // last bytes.
+  auto mixed = test::textBytes(3000);
+  for (size_t i = 0; i < mixed.size(); i += 97) mixed[i] = static_cast<uint8_t>(i);
+  const std::pair<const char*, std::vector<uint8_t>> sources[] = {
+      {"one byte", {0x41}},
+      {"1000 equal bytes", std::vector<uint8_t>(1000, 0x5A)},
+      {"mixed text", mixed},
+      {"random, several blocks", test::randomBytes(70000, 7)},
+  };
+  for (const auto& [name, data] : sources) {
+    SCOPED_TRACE(name);
+    const auto packed = compress(data);
+    const size_t stride = packed.size() > 4096 ? 61 : 1;
+    for (size_t length = 4; length < packed.size(); length += length + 32 < packed.size() ? stride : 1) {
+      const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(length));
+      EXPECT_THROW(decompress(cut), ECorruptFile) << "cut to " << length << " of " << packed.size();
+    }
+  }
+}
 
 TEST(CompressStream, RandomDataGrowsOnlySlightly) {
   const auto data = test::randomBytes(200000, 5);

@@ -369,15 +369,81 @@ TEST(Decompress, TrailingBytesAreNeverInterpreted) {
   }
 }
 
-TEST(Decompress, TruncatedBodyGoesOnWithZeroBits) {
-  // Six items stated, two written: the other four read zero bits, which is
-  // the code 000 of 'a'.
-  BitWriter w;
-  putSharedHeader(w, 6);
-  putLiteral(w, 'b'), putLiteral(w, 'c');
-  EXPECT_EQ(decompress(withSize(6, w.bytes())), bytesOf("bcaaaa"));
-  // No body at all: a block of zero bits is 65536 literals 0.
-  EXPECT_EQ(decompress(withSize(5, {})), Bytes(5, 0));
+TEST(Decompress, BodyThatRunsOutIsRefused) {
+  // The body must hold every bit that decoding consumes: bits of the last
+  // byte's padding count as the body's, bits past the last byte do not.
+  // Literals in the shared codes take 3 bits; the header is padded with them
+  // until the items end exactly at a byte boundary.
+  BitWriter exact;
+  putSharedHeader(exact, 64);
+  std::string exactText;
+  while (exactText.empty() || exact.bitCount() % 8 != 0) putLiteral(exact, 'b'), exactText += 'b';
+  ASSERT_LE(exactText.size(), 8u);
+  // The same items and one more, leaving 5 bits of padding.
+  BitWriter padded = exact;
+  putLiteral(padded, 'c');
+  ASSERT_EQ(padded.bitCount() % 8, 3u);
+  // A match whose 12 extra distance bits end the body.
+  BitWriter far;
+  putSharedHeader(far, 2);
+  putLiteral(far, 'a'), putMatch(far, 256, 4096 + 0xABC);
+  Bytes farExpected = bytesOf("a");
+  appendMatch(farExpected, 256, 4096 + 0xABC);
+  // Three items that take no bits, after a 43-bit header.
+  BitWriter single;
+  putSingleSymbolHeader(single, 3, 'k', 0);
+
+  const auto cut = [](const BitWriter& w, size_t dropBytes) {
+    Bytes b = w.bytes();
+    b.resize(b.size() - dropBytes);
+    return b;
+  };
+  const auto bytes = [](const std::string& s) { return bytesOf(s); };
+  const Bytes refused;  // stands for ECorruptFile
+  struct Case {
+    const char* name;
+    Bytes body;
+    std::string stated;  // the output the stated size asks for
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"items end exactly at the last byte", exact.bytes(), exactText, bytes(exactText)},
+      {"one item more than the body holds", exact.bytes(), exactText + "a", refused},
+      {"last byte cut off", cut(exact, 1), exactText, refused},
+      {"an item read from the last byte's padding is inside the body", padded.bytes(), exactText + "ca",
+       bytes(exactText + "ca")},
+      {"two items read from the padding: the second passes the end", padded.bytes(), exactText + "caa",
+       refused},
+      {"cut inside the block header", cut(exact, exact.bytes().size() - 3), exactText, refused},
+      {"no body at all", {}, "xxxxx", refused},
+      {"match with all its distance bits", far.bytes(), std::string(farExpected.size(), '?'), farExpected},
+      {"match missing the last byte of its distance bits", cut(far, 1), std::string(farExpected.size(), '?'),
+       refused},
+      {"items that take no bits after a header in the body", single.bytes(), "kkk", bytes("kkk")},
+      {"a fourth item would need a new header past the end", single.bytes(), "kkkk", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = withSize(static_cast<int32_t>(c.stated.size()), c.body);
+    if (c.expected.empty()) {
+      expectCorrupt(stream);
+    } else {
+      EXPECT_EQ(decompress(stream), c.expected);
+    }
+  }
+}
+
+TEST(Decompress, StatedSizeBeyondTheBodyIsRefusedWithinAChunk) {
+  // A size field altered upwards (here by 64 MiB) must not make the decoder
+  // run on through zero bits: it stops at the first chunk that needs bits past
+  // the body, so the destination never holds more than one chunk beyond what
+  // the body produced.
+  Bytes expected;
+  const BitWriter w = chunkCrossingBlock(expected);
+  MemoryStream source(withSize(static_cast<int32_t>(expected.size()) + (64 << 20), w.bytes()));
+  MemoryStream dest;
+  EXPECT_THROW(DecompressStream(source, dest), ECorruptFile);
+  EXPECT_LE(dest.size(), static_cast<int64_t>(expected.size()) + 8192);
 }
 
 }  // namespace

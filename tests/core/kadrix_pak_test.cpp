@@ -285,6 +285,21 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
   longName.Name[0] = 40;
   auto cut = test::readFile(package("whole.pak", innerPackage({record(0, n, 1, "a")}, jpeg)));
   cut.resize(cut.size() - 10);
+  // A compressed package: two flag bytes, the stated size, the body.
+  const auto packed = [&] {
+    TQuavStreams c;
+    c.SetCompressed(true);
+    MemoryStream s(innerPackage({record(0, n, 1, "a")}, jpeg));
+    c.AddStream(PayloadEntryName(), s);
+    c.SaveToFile(path("packed.pak"));
+    return test::readFile(path("packed.pak"));
+  }();
+  // Cut in the middle of its body: the entries and the name still decode.
+  auto packedCut = packed;
+  packedCut.resize(2 + 4 + (packed.size() - 6) / 2);
+  // Its size raised by 64 KiB: the body runs out long before.
+  auto packedRaised = packed;
+  packedRaised[4] = static_cast<uint8_t>(packedRaised[4] + 1);
   struct Case {
     const char* what;
     std::string file;
@@ -304,6 +319,8 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
        }()},
       {"not a package", write("tekst.pak", test::textBytes(300))},
       {"cut short", write("cut.pak", cut)},
+      {"compressed, cut short", write("packed-cut.pak", packedCut)},
+      {"compressed, size raised", write("packed-raised.pak", packedRaised)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
