@@ -32,8 +32,11 @@ void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
 // Decompresses the compressed form at source's position into dest at dest's
 // position, producing exactly the stated number of bytes. Throws ECorruptFile
-// of the Codec layer ("Compressed file is corrupt") on a stream that is not decodable; dest then
-// keeps the whole 8192-byte chunks produced before the error.
+// of the Codec layer ("Compressed file is corrupt") on a stream that is not
+// decodable, including one whose body runs out (would need bits past its last
+// byte) before the stated size is produced; dest then keeps the whole
+// 8192-byte chunks produced before the error, and never more than the body
+// accounts for.
 void DecompressStream(Stream& source, Stream& dest);
 void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
