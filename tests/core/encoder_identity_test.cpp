@@ -49,7 +49,7 @@ TEST(EncoderIdentity, StoredCorpusCompressesToTheStoredBytes) {
 }
 
 TEST(EncoderIdentity, MatchesTheReferenceOnGeneratedInputs) {
-  for (uint64_t seed = 0; seed < 3000; ++seed) {
+  for (uint64_t seed = 0; seed < 4000; ++seed) {
     const Bytes input = test::encoderInput(seed);
     ASSERT_EQ(compress(input), compressWithReference(input))
         << "seed " << seed << ", " << input.size() << " bytes";

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                   static_cast<unsigned long long>(seed), input.size(), name.c_str());
       return 1;
     }
-    if ((seed - first + 1) % 1000000 == 0)
+    if ((seed - first + 1) % 250000 == 0)
       std::printf("%llu inputs, %llu bytes: identical\n", static_cast<unsigned long long>(seed - first + 1),
                   static_cast<unsigned long long>(bytes));
   }

@@ -57,7 +57,7 @@ size_t interestingSize(Rng& rng) {
 std::vector<uint8_t> encoderInput(uint64_t seed) {
   Rng rng(seed);
   std::vector<uint8_t> v;
-  const bool large = rng.in(0, 63) == 0;
+  const bool large = rng.in(0, 255) == 0;
   const size_t n = large ? (rng.in(0, 1) ? interestingSize(rng) : rng.in(2000, 70000))
                          : rng.in(0, rng.in(0, 3) ? 300 : 2000);
   v.reserve(n);

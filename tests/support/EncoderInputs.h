@@ -10,7 +10,7 @@
 
 namespace kadrix::test {
 
-// Most seeds give inputs of up to a few hundred bytes; one seed in 64 gives a
+// Most seeds give inputs of up to a few hundred bytes; one seed in 256 gives a
 // large one (several kilobytes up to about 70 KB).
 std::vector<uint8_t> encoderInput(uint64_t seed);
 
