@@ -1,5 +1,7 @@
 // The codec against zlib on the same inputs, in one run:
-//   CompressStream      vs  zlib compress2 at level 6
+//   CompressStream      vs  zlib compress2 at level 6, and the encoder as it
+//                           was before its speed-up (same output, the tests'
+//                           reference copy)
 //   DecompressStream    vs  zlib inflate (memcpy of the same bytes is the limit)
 // Inputs, built at start-up:
 //   text    the licence texts Debian ships in /usr/share/common-licenses, read
@@ -14,6 +16,7 @@
 #include "platform/MemoryStream.h"
 
 #include "BenchSupport.h"
+#include "support/ReferenceLhEncoder.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -51,13 +54,15 @@ Bytes licenceTexts() {
   }
   if (all.size() >= 64 * 1024) return all;
   // Fallback: English-like text from a small vocabulary.
-  static const char* words[] = {"the ", "license ", "software ", "of ", "a ", "copy ", "and ", "may ", "you ",
-                                "is ", "in ", "to ", "any ", "work. ", "\n", "distribute ", "terms ", "this "};
+  static const char* words[] = {"the ", "license ", "software ", "of ",         "a ",     "copy ",
+                                "and ", "may ",     "you ",      "is ",         "in ",    "to ",
+                                "any ", "work. ",   "\n",        "distribute ", "terms ", "this "};
   uint32_t x = 12345;
   all.clear();
   while (all.size() < 256 * 1024) {
     x = x * 1103515245u + 12345u;
-    for (const char* p = words[(x >> 16) % std::size(words)]; *p; ++p) all.push_back(static_cast<uint8_t>(*p));
+    for (const char* p = words[(x >> 16) % std::size(words)]; *p; ++p)
+      all.push_back(static_cast<uint8_t>(*p));
   }
   return all;
 }
@@ -101,9 +106,12 @@ const Bytes& input(Input which) {
   static const Bytes jpeg = syntheticJpeg();
   static const Bytes random = randomBytes(1 << 20);
   switch (which) {
-    case Input::Text: return text;
-    case Input::Jpeg: return jpeg;
-    case Input::Random: return random;
+    case Input::Text:
+      return text;
+    case Input::Jpeg:
+      return jpeg;
+    case Input::Random:
+      return random;
   }
   return text;
 }
@@ -133,7 +141,8 @@ const Bytes& ourCompressed(Input which, std::string& error) {
 Bytes zlibCompressed(const Bytes& in) {
   uLongf size = compressBound(in.size());
   Bytes out(size);
-  if (compress2(out.data(), &size, in.data(), in.size(), 6) != Z_OK) throw std::runtime_error("compress2 failed");
+  if (compress2(out.data(), &size, in.data(), in.size(), 6) != Z_OK)
+    throw std::runtime_error("compress2 failed");
   out.resize(size);
   return out;
 }
@@ -158,6 +167,19 @@ void BM_CompressStream(benchmark::State& state, Input which) {
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
+  }
+  report(state, in.size(), static_cast<size_t>(dest.size()));
+}
+
+void BM_ReferenceCompress(benchmark::State& state, Input which) {
+  const Bytes& in = input(which);
+  MemoryStream source(in);
+  MemoryStream dest;
+  for (auto _ : state) {
+    source.seek(0);
+    dest.setSize(0);
+    kadrix::test::referenceCompressStream(source, dest);
+    benchmark::DoNotOptimize(dest.data());
   }
   report(state, in.size(), static_cast<size_t>(dest.size()));
 }
@@ -232,11 +254,12 @@ void BM_Memcpy(benchmark::State& state, Input which) {
   report(state, in.size(), in.size());
 }
 
-#define KADRIX_CODEC_BENCH(input)                              \
-  BENCHMARK_CAPTURE(BM_CompressStream, input, Input::input);   \
-  BENCHMARK_CAPTURE(BM_ZlibCompress6, input, Input::input);    \
-  BENCHMARK_CAPTURE(BM_DecompressStream, input, Input::input); \
-  BENCHMARK_CAPTURE(BM_ZlibInflate, input, Input::input);      \
+#define KADRIX_CODEC_BENCH(input)                               \
+  BENCHMARK_CAPTURE(BM_CompressStream, input, Input::input);    \
+  BENCHMARK_CAPTURE(BM_ReferenceCompress, input, Input::input); \
+  BENCHMARK_CAPTURE(BM_ZlibCompress6, input, Input::input);     \
+  BENCHMARK_CAPTURE(BM_DecompressStream, input, Input::input);  \
+  BENCHMARK_CAPTURE(BM_ZlibInflate, input, Input::input);       \
   BENCHMARK_CAPTURE(BM_Memcpy, input, Input::input)
 
 KADRIX_CODEC_BENCH(Text);

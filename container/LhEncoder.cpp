@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -39,26 +40,28 @@ namespace kadrix::QuavStreamRoutines {
 
 namespace {
 
-constexpr int kDicSize = lh::kWindowSize;            // 8192
-constexpr int kMaxMatch = lh::kMaxMatch;             // 256
-constexpr int kThreshold = lh::kMinMatch;            // 3
+constexpr int kDicSize = lh::kWindowSize;               // 8192
+constexpr int kMaxMatch = lh::kMaxMatch;                // 256
+constexpr int kThreshold = lh::kMinMatch;               // 3
 constexpr int kWindowBytes = 2 * kDicSize + kMaxMatch;  // 16640
 constexpr uint16_t kPercFlag = 0x8000;
-constexpr int kListHeads = kDicSize * 2;             // next[] entries from 16384 on are list heads
+constexpr int kListHeads = kDicSize * 2;  // next[] entries from 16384 on are list heads
 // Child lists: the children of node q whose edge starts with byte c are found
-// in the list headed at hash(q, c) = q + 16c + 16384. For a given q, distinct
-// bytes always get distinct lists, so a list holds at most one child of any q
-// and a child is recognised by its parent alone. Heads run up to
-// hash(last root, 255).
-constexpr int kNextSize = kListHeads + (kDicSize + 255) + 16 * 255 + 1;  // 28912
+// in the list headed at hash(q, c) = 16384 + ((q * kSpread + c) mod kHeads).
+// For a given q, distinct bytes always get distinct lists (kHeads >= 256), so
+// a list holds at most one child of any q and a child is recognised by its
+// parent alone. Which list a child sits in has no effect on the output.
+constexpr int kHeads = 16384;
+constexpr int kSpread = 0x9E3;
+constexpr int kNextSize = kListHeads + kHeads;
 constexpr int kBlockBufferSize = 16384;
 constexpr int kBlockFlushAt = kBlockBufferSize - 3 * 8;  // 16360: a group of eight matches still fits
-constexpr int kNC = lh::kLiteralSymbols;             // 510
-constexpr int kNP = lh::kDistanceSymbols;            // 14
-constexpr int kNT = lh::kCodeLengthSymbols;          // 19
-constexpr int kCBit = lh::kLiteralCountBits;         // 9
-constexpr int kTBit = lh::kCodeLengthCountBits;      // 5
-constexpr int kPBit = lh::kDistanceCountBits;        // 4
+constexpr int kNC = lh::kLiteralSymbols;                 // 510
+constexpr int kNP = lh::kDistanceSymbols;                // 14
+constexpr int kNT = lh::kCodeLengthSymbols;              // 19
+constexpr int kCBit = lh::kLiteralCountBits;             // 9
+constexpr int kTBit = lh::kCodeLengthCountBits;          // 5
+constexpr int kPBit = lh::kDistanceCountBits;            // 4
 
 class Encoder {
  public:
@@ -67,7 +70,7 @@ class Encoder {
 
  private:
   // Trie.
-  static int hash(int q, int c) { return q + (c << 4) + kListHeads; }
+  static int hash(int q, int c) { return kListHeads + ((q * kSpread + c) & (kHeads - 1)); }
   int findChild(int q, int c);
   void makeChild(int q, int c, int r);
   void splitNode(int old);
@@ -88,12 +91,14 @@ class Encoder {
   // Bits.
   void putBits(int n, unsigned x);
   void flushOutput();
+  void finishBits();
 
   Stream& source_;
   Stream& dest_;
 
-  // Window and trie.
-  std::array<uint8_t, kWindowBytes> text_{};
+  // Window and trie. Eight bytes of padding past the window let comparisons
+  // load a word at any index up to its end; they never decide anything.
+  std::array<uint8_t, kWindowBytes + 8> text_{};
   std::array<uint8_t, kDicSize + 256> depth_{};
   std::array<uint16_t, kDicSize + 256> position_{};
   std::array<uint8_t, kDicSize + 256> childCount_{};
@@ -134,14 +139,24 @@ class Encoder {
   std::array<uint16_t, 2 * kNC - 1> right_{};
   std::array<int, lh::kMaxCodeLength + 1> lenCount_{};
 
-  // Bit writer: bits waiting to form bytes (fewer than 8 between calls).
-  uint32_t bitAcc_ = 0;
+  // Bit writer: the low bitCount_ bits of bitAcc_ wait to go out (fewer than
+  // 32 between calls; the bits above them are stale). Whole words go to out_,
+  // which is handed to dest_ when it holds kBufferSize bytes or more.
+  uint64_t bitAcc_ = 0;
   int bitCount_ = 0;
-  std::array<uint8_t, lh::kBufferSize> out_{};
+  std::array<uint8_t, lh::kBufferSize + 4> out_{};
   int outFill_ = 0;
 };
 
 // --- trie -----------------------------------------------------------------
+
+// Eight window bytes as one little-endian word: byte i is bits 8i..8i+7.
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
 
 int Encoder::findChild(int q, int c) {
   int r = next_at(hash(q, c));
@@ -220,23 +235,28 @@ void Encoder::insertString() {
       matchPos_ = position_[r] & ~kPercFlag;
     }
     if (matchPos_ >= scanPos_) matchPos_ -= kDicSize;
-    const uint8_t* t1 = &text_[scanPos_ + matchLen_];
-    const uint8_t* t2 = &text_[matchPos_ + matchLen_];
+    // Compare eight bytes at a time; the first differing byte is the lowest
+    // non-zero byte of the difference.
     while (matchLen_ < limit) {
-      if (*t1 != *t2) {
-        splitNode(r);
-        return;
+      const uint64_t diff = load64(&text_[scanPos_ + matchLen_]) ^ load64(&text_[matchPos_ + matchLen_]);
+      if (diff != 0) {
+        matchLen_ += std::countr_zero(diff) >> 3;
+        if (matchLen_ < limit) {
+          splitNode(r);
+          return;
+        }
+      } else {
+        matchLen_ += 8;
       }
-      matchLen_++;
-      t1++;
-      t2++;
     }
+    matchLen_ = limit;
     if (matchLen_ >= kMaxMatch) break;
     position_[r] = static_cast<uint16_t>(scanPos_);
     q = r;
-    r = findChild(q, *t1);
+    const int c = text_[scanPos_ + matchLen_];
+    r = findChild(q, c);
     if (r == 0) {
-      makeChild(q, *t1, scanPos_);
+      makeChild(q, c, scanPos_);
       return;
     }
     matchLen_++;
@@ -334,12 +354,7 @@ void Encoder::addItem(unsigned c, unsigned d) {
     buf_[flagPos_] |= static_cast<uint8_t>(flagMask_);
     buf_[fill_++] = static_cast<uint8_t>(d >> 8);
     buf_[fill_++] = static_cast<uint8_t>(d);
-    unsigned bits = 0;
-    while (d) {
-      d >>= 1;
-      bits++;
-    }
-    pFreq_[bits]++;
+    pFreq_[std::bit_width(d)]++;
   }
 }
 
@@ -534,25 +549,31 @@ void Encoder::sendBlock() {
     putBits(kPBit, static_cast<unsigned>(root));
   }
 
-  unsigned flags = 0;
+  // Items group by group: a flag byte, then up to eight items.
   int pos = 0;
-  for (unsigned i = 0; i < items; ++i) {
-    if (i % 8 == 0)
-      flags = buf_[pos++];
-    else
-      flags <<= 1;
-    if (flags & 0x80) {
-      const unsigned c = buf_[pos++] + 256u;
-      putBits(cLen_[c], cCode_[c]);
-      unsigned d = static_cast<unsigned>(buf_[pos] << 8) | buf_[pos + 1];
-      pos += 2;
-      unsigned k = 0;
-      for (unsigned v = d; v; v >>= 1) k++;
-      putBits(ptLen_[k], ptCode_[k]);
-      if (k > 1) putBits(static_cast<int>(k - 1), d & ((1u << (k - 1)) - 1));
-    } else {
-      const unsigned c = buf_[pos++];
-      putBits(cLen_[c], cCode_[c]);
+  for (unsigned i = 0; i < items; i += 8) {
+    unsigned flags = buf_[pos++];
+    const unsigned group = std::min(8u, items - i);
+    if (flags == 0) {  // eight (or the last few) literals
+      for (unsigned g = 0; g < group; ++g) {
+        const unsigned c = buf_[pos++];
+        putBits(cLen_[c], cCode_[c]);
+      }
+      continue;
+    }
+    for (unsigned g = 0; g < group; ++g, flags <<= 1) {
+      if (flags & 0x80) {
+        const unsigned c = buf_[pos++] + 256u;
+        putBits(cLen_[c], cCode_[c]);
+        const unsigned d = static_cast<unsigned>(buf_[pos] << 8) | buf_[pos + 1];
+        pos += 2;
+        const auto k = static_cast<unsigned>(std::bit_width(d));
+        putBits(ptLen_[k], ptCode_[k]);
+        if (k > 1) putBits(static_cast<int>(k - 1), d & ((1u << (k - 1)) - 1));
+      } else {
+        const unsigned c = buf_[pos++];
+        putBits(cLen_[c], cCode_[c]);
+      }
     }
   }
   std::fill(cFreq_.begin(), cFreq_.begin() + kNC, 0u);
@@ -561,21 +582,36 @@ void Encoder::sendBlock() {
 
 // --- bits -----------------------------------------------------------------
 
-// Appends the n low bits of x, most significant first.
+// Appends the n low bits of x, most significant first (n <= 16).
 inline void Encoder::putBits(int n, unsigned x) {
   bitAcc_ = (bitAcc_ << n) | x;
   bitCount_ += n;
-  while (bitCount_ >= 8) {
-    bitCount_ -= 8;
-    out_[outFill_++] = static_cast<uint8_t>(bitAcc_ >> bitCount_);
-    if (outFill_ == lh::kBufferSize) flushOutput();
+  if (bitCount_ >= 32) {
+    bitCount_ -= 32;
+    const auto word = static_cast<uint32_t>(bitAcc_ >> bitCount_);
+    out_[outFill_] = static_cast<uint8_t>(word >> 24);
+    out_[outFill_ + 1] = static_cast<uint8_t>(word >> 16);
+    out_[outFill_ + 2] = static_cast<uint8_t>(word >> 8);
+    out_[outFill_ + 3] = static_cast<uint8_t>(word);
+    outFill_ += 4;
+    if (outFill_ >= lh::kBufferSize) flushOutput();
   }
-  bitAcc_ &= (1u << bitCount_) - 1;
 }
 
 void Encoder::flushOutput() {
   dest_.write(out_.data(), outFill_);
   outFill_ = 0;
+}
+
+// Sends the waiting bits, the last byte padded with zeros.
+void Encoder::finishBits() {
+  while (bitCount_ >= 8) {
+    bitCount_ -= 8;
+    out_[outFill_++] = static_cast<uint8_t>(bitAcc_ >> bitCount_);
+  }
+  if (bitCount_ > 0) out_[outFill_++] = static_cast<uint8_t>(bitAcc_ << (8 - bitCount_));
+  bitCount_ = 0;
+  flushOutput();
 }
 
 void Encoder::run() {
@@ -611,8 +647,7 @@ void Encoder::run() {
     }
   }
   sendBlock();
-  if (bitCount_ > 0) putBits(8 - bitCount_, 0);  // pad the last byte with zeros
-  flushOutput();
+  finishBits();
 }
 
 }  // namespace
