@@ -29,8 +29,9 @@ struct FileDialogSpec {
   QString filter;
   int filterIndex = 1;  // 1-based, into the pairs of filter
   QString initialDir;
-  QString fileName;     // the name proposed in the dialog
-  QString defaultExt;   // added to a typed name without an extension
+  QString fileName;             // the name proposed in the dialog
+  QString defaultExt;           // added to a typed name without an extension
+  bool picturePreview = false;  // shows the highlighted picture beside the list
 };
 
 class Dialogs {

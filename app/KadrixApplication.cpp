@@ -5,6 +5,7 @@
 
 #include "app/ECommandCancelled.h"
 #include "app/ErrorReport.h"
+#include "app/QtTranslations.h"
 #include "platform/Messages.h"
 
 namespace kadrix {
@@ -12,6 +13,10 @@ namespace kadrix {
 KadrixApplication::KadrixApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Kadrix"));
   setOrganizationName(QStringLiteral("Kadrix"));
+  setApplicationVersion(QStringLiteral(KADRIX_VERSION));
+  // The desktop entry's name: the window manager groups the windows by it.
+  setDesktopFileName(QStringLiteral("kadrix"));
+  installPolishQtTranslations(*this);
 }
 
 bool KadrixApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,4 +1,5 @@
-// KadrixApplication: the application object, titled "Kadrix".
+// KadrixApplication: the application object, titled "Kadrix", with the
+// program's version, and Qt's own texts in Polish (QtTranslations.h).
 //
 // Commands run through ErrorReport::run already; as a last line of defence
 // any exception that would still leave an event handler is reported here

@@ -27,6 +27,7 @@
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 #include "platform/Win1250.h"
 #include "store/PackageStore.h"
 
@@ -200,6 +201,13 @@ void PackageCommands::openPackageFile(const QString& path) {
   QuavS1.TakeStream(PayloadEntryName, inner);
   store().ChargerUnPaquet(std::move(inner), fmain_.PackagePath);
   fmain_.showOpenedPackage();
+}
+
+void PackageCommands::openNamedPackage(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  // Raises, naming the file and the cause, when it cannot be opened.
+  FileStream(localPath(absolute), FileStream::Mode::Read).close();
+  openPackageFile(absolute);
 }
 
 std::string PackageCommands::QuavS1AskForKey(TQuavStreams&) {

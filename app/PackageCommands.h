@@ -97,6 +97,11 @@ class PackageCommands {
   // the preview closed, PackagePath set, the password asked for when the
   // file is encrypted, the container's flags taken from the file.
   void openPackageFile(const QString& path);
+  // A package file named on the command line: opened as openPackageFile
+  // opens it, the path taken relative to the current folder. A file that
+  // is not there or cannot be read is reported (EFOpenError naming it),
+  // where the open dialog could not have offered it.
+  void openNamedPackage(const QString& path);
   // Files dropped on the main window: a single ".pak" file (any letter case)
   // is opened, anything else is added as pictures.
   void dropFiles(const QStringList& paths);

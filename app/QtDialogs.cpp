@@ -2,8 +2,11 @@
 
 // Qt
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -15,6 +18,7 @@
 #include "app/ECommandCancelled.h"
 #include "app/ErrorReport.h"
 #include "app/TFHaslo.h"
+#include "display/widgets/PicturePreview.h"
 
 namespace kadrix {
 
@@ -26,17 +30,6 @@ QString suffixOf(const QString& defaultExt) {
   QString suffix = defaultExt;
   while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
   return suffix;
-}
-
-void prepare(QFileDialog& dialog, const FileDialogSpec& request) {
-  const QStringList filters = QtDialogs::nameFilters(request.filter);
-  dialog.setNameFilters(filters);
-  if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
-    dialog.selectNameFilter(filters.at(request.filterIndex - 1));
-  }
-  if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
-  if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(suffixOf(request.defaultExt));
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 }
 
 }  // namespace
@@ -122,16 +115,53 @@ QStringList QtDialogs::nameFilters(const QString& filter) {
   QStringList result;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    result.append(QStringLiteral("%1 (%2)").arg(parts.at(i), patterns.join(QLatin1Char(' '))));
+    // "*.*" means any file, also one without a dot in its name.
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    const QString joined = patterns.join(QLatin1Char(' '));
+    // The dialog hides the last parenthesis, the one it filters by; what is
+    // left is the label, which names the patterns once: the description's
+    // own list where it has one, else the patterns themselves.
+    const QString description = parts.at(i).trimmed();
+    const QString label = description.endsWith(QLatin1Char(')'))
+                              ? description
+                              : QStringLiteral("%1 (%2)").arg(description, joined);
+    result.append(QStringLiteral("%1 (%2)").arg(label, joined));
   }
   return result;
+}
+
+void QtDialogs::prepareFileDialog(QFileDialog& dialog, const FileDialogSpec& request) {
+  // Qt's own dialog: it speaks the program's language, matches names in
+  // either letter case and has room for the picture preview.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  const QStringList filters = nameFilters(request.filter);
+  dialog.setNameFilters(filters);
+  if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+  }
+  if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
+  if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(suffixOf(request.defaultExt));
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (request.picturePreview) {
+    auto* preview = new PicturePreview(&dialog);
+    preview->setObjectName(QStringLiteral("picturePreview"));
+    // Beside the file list, the full height of the dialog's grid.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+  }
 }
 
 QStringList QtDialogs::openFiles(const FileDialogSpec& request, bool multiSelect) {
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  prepare(dialog, request);
+  prepareFileDialog(dialog, request);
   const int result = dialog.exec();
   afterModal();
   return result == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
@@ -141,7 +171,7 @@ QString QtDialogs::saveFile(const FileDialogSpec& request) {
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  prepare(dialog, request);
+  prepareFileDialog(dialog, request);
   const int result = dialog.exec();
   afterModal();
   if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
@@ -149,10 +179,23 @@ QString QtDialogs::saveFile(const FileDialogSpec& request) {
 }
 
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner_, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  QInputDialog dialog(owner_);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(defaultText);
+  dialog.setMinimumWidth(widthForCaption(dialog, caption));
+  const int result = dialog.exec();
   afterModal();
-  return ok ? text : QString();
+  return result == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+int QtDialogs::widthForCaption(const QWidget& window, const QString& caption) {
+  // The title bar is drawn by the window manager in a font of its own, often
+  // bold and larger, beside its icon and buttons: room for both.
+  QFont title = window.font();
+  title.setBold(true);
+  const int text = QFontMetrics(title).horizontalAdvance(caption);
+  return std::max(window.minimumSizeHint().width(), text * 5 / 4 + kTitleButtonsWidth);
 }
 
 void QtDialogs::message(const QString& text) {

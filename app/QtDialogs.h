@@ -18,6 +18,7 @@
 
 #include "app/Dialogs.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace kadrix {
@@ -39,8 +40,19 @@ class QtDialogs : public Dialogs {
 
   static constexpr int kShowAfterMs = 500;
 
-  // "Description|*.a;*.b|..." as Qt's name filters, "Description (*.a *.b)".
+  // "Description|*.a;*.b|..." as Qt's name filters, "Label (*.a *.b)",
+  // shown with their details hidden: the label is the description when it
+  // ends in its own list of patterns ("Plik pakietu (*.PAK)"), else the
+  // description followed by the patterns. "*.*" filters as "*".
   static QStringList nameFilters(const QString& filter);
+  // Sets up a file dialog as every dialog of the program: Qt's own dialog
+  // (not the desktop's), names matched in either letter case, the filters
+  // above, and the request's folder, file name, default extension and, for
+  // picture dialogs, the preview beside the file list.
+  static void prepareFileDialog(QFileDialog& dialog, const FileDialogSpec& request);
+  // The least width of a window whose title bar shows caption whole.
+  static int widthForCaption(const QWidget& window, const QString& caption);
+  static constexpr int kTitleButtonsWidth = 140;
 
  private:
   class QtProgress;

@@ -32,6 +32,7 @@
 #include "display/widgets/StripView.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/ExifOrientation.h"
 #include "platform/Messages.h"
 
 namespace kadrix {
@@ -130,6 +131,7 @@ TFmain::TFmain()
   setAcceptDrops(true);
 
   OPDlg.filter = QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;");
+  OPDlg.picturePreview = true;
   ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
   ODlg.defaultExt = QStringLiteral("*.pak");
   SPDlg.filter = QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg");
@@ -311,8 +313,11 @@ void TFmain::AktualizujAll() {
     const TImageRecord& record = store_.ImageTable[static_cast<size_t>(index)];
     edNazwa->setText(record.nameText());
     edRoz->setText(QString::fromLatin1(KindExtension(record.Kind)));
-    PreviewWidth = record.Width;
-    PreviewHeight = record.Height;
+    // The size the picture is seen at: a photo's EXIF orientation may turn
+    // it a quarter; the record keeps the stored size.
+    const QSize seen = uprightPictureSize(record, store_.PackageData);
+    PreviewWidth = seen.width();
+    PreviewHeight = seen.height();
   } else {
     edNazwa->setText(QStringLiteral("brak"));
     edRoz->setText(QStringLiteral("brak"));
@@ -340,7 +345,7 @@ void TFmain::mnuPokazClick() {
   if (store_.ImageCount == 0 || index < 1 || index > store_.ImageCount || Form2 == nullptr) return;
   const TImageRecord record = store_.ImageTable.at(static_cast<size_t>(index));
   store_.LoadImageBitmap(record);
-  Form2->setPicture(store_.JpegImage, store_.SourceBitmap);
+  Form2->setPicture(store_.JpegImage, orientUpright(store_.SourceBitmap, store_.JpegImage.orientation()));
   Form2->setWindowTitle(record.nameText());
   Form2->show();
   Form2->raise();

@@ -13,6 +13,7 @@
 
 // Local
 #include "platform/Exceptions.h"
+#include "platform/ExifOrientation.h"
 #include "platform/JpegImage.h"
 #include "store/PackageStore.h"
 
@@ -86,7 +87,7 @@ class Workers {
       try {
         if (inDataBlock(r, data_)) {
           result.jpeg.loadFromBytes(bytesOf(r, data_));
-          QImage source = decode_(result.jpeg);
+          QImage source = orientUpright(decode_(result.jpeg), result.jpeg.orientation());
           result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
           if (n == last_) result.source = std::move(source);
           result.ok = true;
@@ -161,7 +162,7 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
     if (!inDataBlock(r, s.PackageData)) throw EReadError();
     s.PackageData.seek(int64_t{r.Offset} + r.Size);
     s.JpegImage.loadFromBytes(bytesOf(r, s.PackageData));
-    s.SourceBitmap = decode_(s.JpegImage);
+    s.SourceBitmap = orientUpright(decode_(s.JpegImage), s.JpegImage.orientation());
     CachedThumbnail made;
     made.fit = FormatujMiniaturki(s.SourceBitmap, made.ThumbBitmap);
     applyThumbnail(s, made);

@@ -5,8 +5,10 @@
 // the store in order. For each picture n it calls starting(n), puts n's
 // thumbnail into the store's ThumbBitmap and ThumbWidth, ThumbHeight,
 // ThumbOffsetX, ThumbOffsetY exactly as LoadImageBitmap and
-// FormatujMiniaturki make them, and calls ready(n). The cache is emptied
-// first whenever the store's generation changed since the last page.
+// FormatujMiniaturki make them from the picture turned upright by its EXIF
+// orientation (unchanged, pixel for pixel, when it has none), and calls
+// ready(n). The cache is emptied first whenever the store's generation
+// changed since the last page.
 //
 // Pictures missing from the cache are decoded at full size, several at a time
 // on worker threads when there are two or more of them and more than one
@@ -16,9 +18,10 @@
 //
 // Afterwards the store's JpegImage (bytes, header, progressive flag, decode
 // warnings) and PackageData's position are what LoadImageBitmap of the page's
-// last picture leaves, and SourceBitmap holds that picture's full-size decode
-// when it was decoded for this page. A last picture found in the cache leaves
-// SourceBitmap as it was; every reader of SourceBitmap decodes into it first.
+// last picture leaves, and SourceBitmap holds that picture's full-size decode,
+// upright, when it was decoded for this page. A last picture found in the
+// cache leaves SourceBitmap as it was; every reader of SourceBitmap decodes
+// into it first.
 //
 // A picture that cannot be read or decoded is loaded once more on the calling
 // thread with the store's own objects, after the store was brought to the
@@ -57,8 +60,8 @@ class ThumbnailLoader {
   // calling thread only.
   void setThreads(unsigned threads) { threads_ = threads; }
   unsigned threads() const;
-  // The full-size decode (JpegImage::decode unless replaced). It is called
-  // from several threads at once.
+  // The full-size decode (JpegImage::decode unless replaced), before it is
+  // turned upright. It is called from several threads at once.
   void setDecode(Decode decode) { decode_ = std::move(decode); }
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/ExifOrientation.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 
@@ -91,6 +92,17 @@ void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& 
   PackageData.seek(offset + size);
   JpegImage.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
   SourceBitmap = JpegImage.decode();
+}
+
+QSize uprightPictureSize(const TImageRecord& record, const MemoryStream& PackageData) {
+  const int64_t offset = record.Offset;
+  const int64_t size = record.Size;
+  int orientation = kOrientationAsStored;
+  if (offset >= 0 && size >= 0 && offset + size <= PackageData.size()) {
+    orientation =
+        exifOrientation(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  }
+  return uprightSize(record.Width, record.Height, orientation);
 }
 
 ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap) {

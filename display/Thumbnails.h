@@ -26,6 +26,7 @@
 
 // Qt
 #include <QImage>
+#include <QSize>
 
 // Standard
 #include <cstdint>
@@ -57,6 +58,11 @@ QImage makeBlankCell();
 // Decodes record's picture from PackageData into JpegImage and SourceBitmap.
 void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
                      QImage& SourceBitmap);
+
+// The size record's picture is seen at: its stored Width and Height, swapped
+// when the EXIF orientation of its bytes in PackageData turns it a quarter.
+// Bytes outside the data block count as having no orientation.
+QSize uprightPictureSize(const TImageRecord& record, const MemoryStream& PackageData);
 
 // Fits SourceBitmap into one cell, writing ThumbBitmap.
 ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap);

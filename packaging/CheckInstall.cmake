@@ -1,5 +1,7 @@
 # Installs the build into a scratch folder and checks that everything the
-# desktop entry names is there: the executable of Exec= and the icon of Icon=.
+# desktop entry names is there: the executable of Exec=, the icon of Icon=
+# and the file type of MimeType=, defined by an installed shared-mime-info
+# package; and that the metainfo is installed.
 # Run as: cmake -DBUILD_DIR=... -DSCRATCH=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRATCH}
@@ -17,10 +19,12 @@ foreach(line ${lines})
     set(exec ${CMAKE_MATCH_1})
   elseif(line MATCHES "^Icon=(.+)$")
     set(icon ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^MimeType=([^;]+);$")
+    set(mime ${CMAKE_MATCH_1})
   endif()
 endforeach()
-if(NOT exec OR NOT icon)
-  message(FATAL_ERROR "the desktop entry names no Exec or no Icon")
+if(NOT exec OR NOT icon OR NOT mime)
+  message(FATAL_ERROR "the desktop entry names no Exec, no Icon or no MimeType")
 endif()
 if(NOT EXISTS ${SCRATCH}/bin/${exec})
   message(FATAL_ERROR "Exec=${exec} but ${SCRATCH}/bin/${exec} is not installed")
@@ -29,7 +33,19 @@ file(GLOB icons ${SCRATCH}/share/icons/hicolor/*/apps/${icon}.*)
 if(NOT icons)
   message(FATAL_ERROR "Icon=${icon} but no such icon is installed")
 endif()
-foreach(f bin/kadrix-pak share/kadrix/przyklady/wakacje.pak share/kadrix/przyklady/tajne.pak)
+file(GLOB mime_packages ${SCRATCH}/share/mime/packages/*.xml)
+set(mime_defined FALSE)
+foreach(package ${mime_packages})
+  file(READ ${package} text)
+  if(text MATCHES "<mime-type type=\"${mime}\">")
+    set(mime_defined TRUE)
+  endif()
+endforeach()
+if(NOT mime_defined)
+  message(FATAL_ERROR "MimeType=${mime} but no installed share/mime/packages file defines it")
+endif()
+foreach(f bin/kadrix-pak share/kadrix/przyklady/wakacje.pak share/kadrix/przyklady/tajne.pak
+          share/metainfo/kadrix.metainfo.xml)
   if(NOT EXISTS ${SCRATCH}/${f})
     message(FATAL_ERROR "missing ${f}")
   endif()

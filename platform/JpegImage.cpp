@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
 #include "platform/JpegAdapters.h"
 #include "platform/Messages.h"
@@ -209,6 +210,7 @@ void JpegImage::clear() {
   bytes_.clear();
   bytes_.shrink_to_fit();
   width_ = height_ = scanCount_ = 0;
+  orientation_ = kOrientationAsStored;
   grayscale_ = false;
 }
 
@@ -219,6 +221,7 @@ void JpegImage::loadFromBytes(std::span<const uint8_t> bytes) {
 void JpegImage::loadFromBytes(std::vector<uint8_t>&& bytes) {
   bytes_ = std::move(bytes);
   width_ = height_ = scanCount_ = 0;
+  orientation_ = kOrientationAsStored;
   grayscale_ = false;
   readHeader();
 }
@@ -242,6 +245,7 @@ void JpegImage::readHeader() {
   grayscale_ = info.grayscale;
   scanCount_ = countScans(bytes_);
   progressive_ = scanCount_ > 1;
+  orientation_ = exifOrientation(bytes_);
 }
 
 QImage JpegImage::decode() const {
@@ -256,6 +260,8 @@ QImage JpegImage::decode() const {
   return image;
 }
 
+QImage JpegImage::decodeUpright() const { return orientUpright(decode(), orientation_); }
+
 void JpegImage::encode(const QImage& bitmap) {
   const QImage bgr =
       bitmap.format() == QImage::Format_BGR888 ? bitmap : bitmap.convertToFormat(QImage::Format_BGR888);
@@ -267,8 +273,11 @@ void JpegImage::encode(const QImage& bitmap) {
   height_ = bgr.height();
   grayscale_ = false;
   scanCount_ = 0;
+  orientation_ = kOrientationAsStored;
 }
 
-void JpegImage::saveToStream(Stream& out) const { out.write(bytes_.data(), static_cast<int64_t>(bytes_.size())); }
+void JpegImage::saveToStream(Stream& out) const {
+  out.write(bytes_.data(), static_cast<int64_t>(bytes_.size()));
+}
 
 }  // namespace kadrix

@@ -9,6 +9,10 @@
 // bitmap encoded at quality 90 with baseline tables, YCbCr (never grayscale),
 // progressive when the flag is set; it leaves the flag alone.
 //
+// The header read also takes the EXIF orientation (ExifOrientation.h);
+// decode() gives the pixels as stored, decodeUpright() turned as the
+// orientation says. Pictures encoded here carry no orientation (1).
+//
 // Errors: every libjpeg failure raises EJpegError "JPEG error #N" with N
 // libjpeg's message code; the object then keeps the bytes it was given (a
 // failed load leaves no header values). Not thread-safe per object; separate
@@ -55,6 +59,8 @@ class JpegImage {
 
   // Decompresses the held bytes. Throws EJpegError.
   QImage decode() const;
+  // decode(), turned upright by orientation(). Throws EJpegError.
+  QImage decodeUpright() const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }
@@ -76,6 +82,8 @@ class JpegImage {
   bool grayscale() const { return grayscale_; }
   // Start-of-scan markers found in the loaded bytes (0 after encode()).
   int scanCount() const { return scanCount_; }
+  // The EXIF orientation of the loaded bytes, 1..8 (1 when there is none).
+  int orientation() const { return orientation_; }
 
   // Progressive output for encode(); starts clear, set by every load.
   bool progressive() const { return progressive_; }
@@ -89,6 +97,7 @@ class JpegImage {
   int height_ = 0;
   bool grayscale_ = false;
   int scanCount_ = 0;
+  int orientation_ = 1;
   bool progressive_ = false;
   mutable int lastDecodeWarnings_ = 0;
   mutable int lastDecodeWarningCode_ = 0;

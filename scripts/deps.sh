@@ -4,9 +4,11 @@
 # Usage: scripts/deps.sh [run|test|bench]
 set -euo pipefail
 what=${1:-test}
-pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev fonts-dejavu-core)
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libjpeg62-turbo-dev
+  fonts-dejavu-core)
 case "$what" in
-  test) pkgs+=(libgtest-dev libgmock-dev) ;;
+  # The validators of the desktop entry, the metainfo and the file type.
+  test) pkgs+=(libgtest-dev libgmock-dev desktop-file-utils appstream shared-mime-info) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev) ;;
   run) ;;
 esac
