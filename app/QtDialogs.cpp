@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -153,6 +154,8 @@ void QtDialogs::prepareFileDialog(QFileDialog& dialog, const FileDialogSpec& req
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
       grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     }
+    // Wider by the pane, so the list keeps its room.
+    dialog.resize(dialog.sizeHint().width() + preview->sizeHint().width(), dialog.sizeHint().height());
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
   }
 }
@@ -183,7 +186,11 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
   dialog.setTextValue(defaultText);
-  dialog.setMinimumWidth(widthForCaption(dialog, caption));
+  // The dialog takes its size from its layout: the field sets the width.
+  if (auto* field = dialog.findChild<QLineEdit*>()) {
+    const int margins = dialog.sizeHint().width() - field->sizeHint().width();
+    field->setMinimumWidth(widthForCaption(dialog, caption) - margins);
+  }
   const int result = dialog.exec();
   afterModal();
   return result == QDialog::Accepted ? dialog.textValue() : QString();

@@ -18,6 +18,8 @@ class QLabel;
 namespace kadrix {
 
 class PicturePreview : public QWidget {
+  Q_OBJECT
+
  public:
   explicit PicturePreview(QWidget* parent);
 

@@ -32,6 +32,8 @@
 #include "app/TFmain.h"
 #include "display/Thumbnails.h"
 #include "display/widgets/PicturePreview.h"
+#include "display/widgets/StretchImage.h"
+#include "display/widgets/TForm2.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"
 
@@ -106,6 +108,7 @@ class DesktopTest : public QObject {
   void pictureDialogPreview();
   void helpTextWrapsAtTheWindowsWidth();
   void packageNamedOnTheCommandLine();
+  void photoTurnedByItsCameraShowsUpright();
 };
 
 void DesktopTest::qtTextsArePolish() {
@@ -293,6 +296,47 @@ void DesktopTest::packageNamedOnTheCommandLine() {
   QCOMPARE(w.PackagePath, path);
   QVERIFY(w.packageCommands->QuavS1.Encrypted());
   QCOMPARE(f.dialogs->errors.size(), 1);
+}
+
+// Strip, details and preview show the photo upright; the record keeps the
+// stored size, and the exported file is the stored bytes.
+void DesktopTest::photoTurnedByItsCameraShowsUpright() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  const QByteArray bytes = photo(QSize(64, 48), 6);
+  const QString file = f.dir.filePath(QStringLiteral("obrot.jpg"));
+  writeBytes(file, bytes);
+  s.resetToEmptyPackage();
+  s.PackageName = QStringLiteral("test");
+  s.PickedFile = file;
+  QCOMPARE(s.Ajouter(), 1);
+  w.showOpenedPackage();
+
+  QCOMPARE(s.ImageTable[1].Width, 64);
+  QCOMPARE(s.ImageTable[1].Height, 48);
+  QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 48/64"));
+  QCOMPARE(QSize(s.ThumbWidth, s.ThumbHeight), QSize(48, 64));
+  const QImage cell = s.StripBitmap.copy(0, 0, CellWidth, CellHeight);
+  const int left = (CellWidth - 48) / 2;
+  const int top = (CellHeight - 64) / 2;
+  QVERIFY(qRed(cell.pixel(left + 40, top + 10)) > 200);  // the red quarter, top right
+  QVERIFY(qBlue(cell.pixel(left + 8, top + 10)) > 200);
+
+  trigger(f, "mnuPokaz");
+  TForm2* form2 = f.windows().Form2;
+  QVERIFY(QTest::qWaitForWindowExposed(form2));
+  QCOMPARE(form2->size(), QSize(48, 64));
+  const QImage shown = form2->Image21->pixels();
+  QCOMPARE(shown.size(), QSize(48, 64));
+  QVERIFY(qRed(shown.pixel(40, 10)) > 200);
+  QVERIFY(qBlue(shown.pixel(8, 10)) > 200);
+  form2->close();
+
+  const QString exported = f.dir.filePath(QStringLiteral("eksport.jpg"));
+  saveAs(f, "mnuZapisz", exported);
+  QCOMPARE(readAll(exported), bytes);
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 QTEST_MAIN(DesktopTest)
