@@ -6,6 +6,12 @@
 // directory, 1 to 8. The stored bytes are never changed; only what is shown
 // is turned.
 //
+// Read here, beside the other JPEG code, rather than through a general EXIF
+// library: one SHORT of the first directory is all that is needed, and forty
+// lines that check every offset against the segment's end (and are fuzzed)
+// are less to trust than a library that parses every tag, maker notes
+// included, and adds a run-time dependency for it.
+//
 // exifOrientation walks the JPEG's marker segments up to the first scan,
 // takes the first EXIF segment and reads the tag from its first directory.
 // Every read is checked against the segment's end; there is no allocation
