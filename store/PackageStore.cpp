@@ -403,9 +403,9 @@ void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const 
   LoadImageBitmap(record);
   AtomicFile file(localPath(path));
   {
-    FileStream stream(file.tempPath(), FileStream::Mode::Create);
-    writeLoadedPicture(record.Kind, stream);
-    stream.close();
+    const std::unique_ptr<FileStream> stream = file.stream();  // its errors name path
+    writeLoadedPicture(record.Kind, *stream);
+    stream->close();
   }
   file.commit();
 }
