@@ -32,7 +32,13 @@ struct FileDialogSpec {
   QString fileName;             // the name proposed in the dialog
   QString defaultExt;           // added to a typed name without an extension
   bool picturePreview = false;  // shows the highlighted picture beside the list
+  // A save dialog asks before an existing file is chosen; off where the
+  // command asks itself.
+  bool askBeforeReplacing = true;
 };
+
+// The answers to the question about unsaved changes.
+enum class SaveChangesAnswer { Save, Discard, Cancel };
 
 class Dialogs {
  public:
@@ -49,6 +55,9 @@ class Dialogs {
   virtual void message(const QString& text) = 0;
   // A confirmation box with a question icon; true only for Yes.
   virtual bool confirm(const QString& text) = 0;
+  // Asks whether to save unsaved changes: "Zapisz", "Nie zapisuj" and
+  // "Anuluj" (also Escape and closing the box).
+  virtual SaveChangesAnswer saveChanges(const QString& text) = 0;
   // Shows the password dialog modally; its field and the main window's mirror
   // keep what was typed. Returns 1 for OK, 2 for Cancel or any other close.
   virtual int password() = 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSettings>
 #include <QStandardPaths>
 
 // Local
@@ -36,6 +37,20 @@ namespace kadrix {
 namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+constexpr const char* kLastFolderKey = "LastPackageFolder";
+
+QSettings userSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
+                   QStringLiteral("Kadrix"));
+}
+
+bool samePath(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo x(a), y(b);
+  if (x.exists() && y.exists()) return x.canonicalFilePath() == y.canonicalFilePath();
+  return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
 
 // A line of FileBox. The box keeps its lines sorted the way a person reads a
 // list of files: by the user's locale, without regard to case. Names equal
@@ -114,8 +129,66 @@ void PackageCommands::refresh() {
   fmain_.AktualizujAll();
 }
 
+QString PackageCommands::packageFolder() {
+  const QString last = userSettings().value(QString::fromLatin1(kLastFolderKey)).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+    const QString folder = QStandardPaths::writableLocation(location);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return QDir::homePath();
+}
+
 QString PackageCommands::defaultPackageFile() const {
-  return store().AppDir + store().PackageName + QStringLiteral(".pak");
+  if (!savedPath_.isEmpty()) return savedPath_;
+  return QDir(packageFolder()).filePath(store().PackageName + QStringLiteral(".pak"));
+}
+
+bool PackageCommands::modified() const {
+  return store().ImageCount > 0 && store().generation() != savedGeneration_;
+}
+
+void PackageCommands::markSaved(const QString& path) {
+  savedGeneration_ = store().generation();
+  savedPath_ = path;
+  if (!path.isEmpty()) {
+    userSettings().setValue(QString::fromLatin1(kLastFolderKey), QFileInfo(path).absolutePath());
+  }
+}
+
+bool PackageCommands::maySetPackageAside() {
+  if (!modified()) return true;
+  const QString name = fmain_.PackageFileName.isEmpty() ? store().PackageName : fmain_.PackageFileName;
+  const QString question =
+      QString::fromUtf8("Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?")
+          .arg(name);
+  switch (fmain_.dialogs().saveChanges(question)) {
+    case SaveChangesAnswer::Save:
+      return savePlain();
+    case SaveChangesAnswer::Discard:
+      return true;
+    case SaveChangesAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+QString PackageCommands::chooseSaveTarget() {
+  const QString offered = defaultPackageFile();
+  FileDialogSpec& dlg = fmain_.SDlg;
+  dlg.fileName = offered;
+  dlg.initialDir = QFileInfo(offered).absolutePath();
+  dlg.askBeforeReplacing = false;  // asked below, only for another file
+  const QString path = fmain_.dialogs().saveFile(dlg);
+  if (path.isEmpty()) return QString();
+  // The package's own file is replaced without a question; another existing
+  // file only once the user agrees.
+  if (QFileInfo::exists(path) && !samePath(path, savedPath_)) {
+    const QString question = QString::fromUtf8("Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?")
+                                 .arg(QDir::toNativeSeparators(path));
+    if (!fmain_.dialogs().confirm(question)) return QString();
+  }
+  return path;
 }
 
 void PackageCommands::setPackagePath(const QString& path) {
@@ -145,16 +218,24 @@ QString PackageCommands::samplesFolder(const QString& appDir) {
   return QString();
 }
 
+QString PackageCommands::refusedPictureText(const QString& path) {
+  return QDir::toNativeSeparators(path) + QLatin1Char('\n') + QString::fromUtf8(kUnsupportedPictureText);
+}
+
 // --- Pakiet -------------------------------------------------------------------
 
 void PackageCommands::mnuNowyClick() {
   if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  if (!maySetPackageAside()) return;
   PackageStore& s = store();
-  s.PackageName = fmain_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
-                                            QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
-  if (s.PackageName.isEmpty()) return;
+  QString name = fmain_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
+                                           QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
+  if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
+  s.PackageName = std::move(name);
+  savedPath_.clear();
   setPackagePath(defaultPackageFile());
   s.resetToEmptyPackage();
+  markSaved(QString());
   fmain_.showEmptyPackage();
   fmain_.AktualizujAll();
   fmain_.edNazwa->setText(QStringLiteral("brak"));
@@ -164,6 +245,7 @@ void PackageCommands::mnuNowyClick() {
 
 void PackageCommands::mnuOpenClick() {
   if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  if (!maySetPackageAside()) return;
   FileDialogSpec& dlg = fmain_.ODlg;
   dlg.filterIndex = 1;
   dlg.initialDir = samplesFolder(store().AppDir);
@@ -175,31 +257,61 @@ void PackageCommands::mnuOpenClick() {
 
 void PackageCommands::openPackageFile(const QString& path) {
   if (fmain_.Form2 != nullptr) fmain_.Form2->close();
-  setPackagePath(path);
-  if (!QFileInfo(fmain_.PackagePath).isFile()) return;
+  Dialogs& dialogs = fmain_.dialogs();
+  const QString shown = QDir::toNativeSeparators(path);
+  // Every failure below tells the user which file and why, and leaves the
+  // package in memory, the caption and the package line as they were.
+  auto refuse = [&](const QString& why) {
+    dialogs.message(QString::fromUtf8("Nie mogę otworzyć pakietu „%1”: %2").arg(shown, why));
+  };
+  if (!QFileInfo(path).isFile()) {
+    refuse(QFileInfo::exists(path) ? QString::fromUtf8("to nie jest zwykły plik.")
+                                   : QString::fromUtf8("nie ma takiego pliku."));
+    return;
+  }
 
   // The container keeps nothing once the command has ended, however it ends.
   struct ClearOnExit {
     TQuavStreams& container;
     ~ClearOnExit() { container.ClearStreams(); }
   } clearOnExit{QuavS1};
-  std::unique_ptr<Progress> progress =
-      fmain_.dialogs().beginProgress(QString::fromUtf8(kOpeningText), 0, true);
+  std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
   try {
     const ContainerProgress told(QuavS1, *progress);
-    QuavS1.LoadFromFile(localPath(fmain_.PackagePath));
+    QuavS1.LoadFromFile(localPath(path));
   } catch (const ECorruptFile&) {
     return;  // QuavS1Corrupt has told the user
-  } catch (const EStreamError&) {
-    return;  // cannot be read, or ends inside an entry: no message
   } catch (const EOperationCancelled&) {
     return;  // the user stopped it; nothing has changed
+  } catch (const EReadError&) {
+    // The bytes read end inside an entry: the file is cut off.
+    progress.reset();
+    refuse(QString::fromUtf8("plik kończy się przedwcześnie, jest uszkodzony."));
+    return;
+  } catch (const EStreamError& e) {
+    // The kind's own words name the file and the system's reason.
+    progress.reset();
+    dialogs.message(QString::fromUtf8(e.what()));
+    return;
   }
   progress.reset();
   // The entry's bytes go to the store as they are, without a copy or a file.
   MemoryStream inner;
-  QuavS1.TakeStream(PayloadEntryName, inner);
-  store().ChargerUnPaquet(std::move(inner), fmain_.PackagePath);
+  if (!QuavS1.TakeStream(PayloadEntryName, inner)) {
+    refuse(QString::fromUtf8("plik nie zawiera obrazów Kadrix."));
+    return;
+  }
+  try {
+    store().ChargerUnPaquet(std::move(inner), path);
+  } catch (const ECorruptFile& e) {
+    refuse(QString::fromUtf8(e.what()));
+    return;
+  } catch (const EReadError&) {
+    refuse(QString::fromUtf8("plik kończy się przedwcześnie, jest uszkodzony."));
+    return;
+  }
+  setPackagePath(path);
+  markSaved(path);
   fmain_.showOpenedPackage();
 }
 
@@ -219,7 +331,7 @@ void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
   fmain_.dialogs().message(QString::fromUtf8(kCorruptText));
 }
 
-void PackageCommands::savePackage(const QString& path) {
+bool PackageCommands::savePackage(const QString& path) {
   PackageStore& s = store();
   s.movePackageIntoSaveBuffer();
   auto restore = [this, &s] {
@@ -244,7 +356,7 @@ void PackageCommands::savePackage(const QString& path) {
     restore();
     progress.reset();
     fmain_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
-    return;
+    return false;
   } catch (const EOperationCancelled&) {
     // Stopped by the user (or the program's end): the temporary file is gone
     // with AtomicFile, the target untouched.
@@ -255,39 +367,43 @@ void PackageCommands::savePackage(const QString& path) {
     throw;
   }
   restore();
+  return true;
 }
 
-void PackageCommands::mnuZapisJawnyClick() {
-  const QString defaultName = defaultPackageFile();
-  if (store().ImageCount == 0) return;
-  fmain_.SDlg.fileName = defaultName;
-  const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
-  if (path.isEmpty()) return;
-  setPackagePath(path);
+void PackageCommands::mnuZapisJawnyClick() { savePlain(); }
+
+bool PackageCommands::savePlain() {
+  if (store().ImageCount == 0) return false;
+  const QString path = chooseSaveTarget();
+  if (path.isEmpty()) return false;
   auto finish = [this] {
     QuavS1.ClearStreams();
     fmain_.AktualizujAll();
   };
+  bool saved = false;
   try {
     // The field itself, not its mirror: this save does not show the dialog.
     const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
     QuavS1.SetKey(Win1250::fromUnicode(key));
-    savePackage(path);
+    saved = savePackage(path);
+    // The caption names the file only once it holds the package.
+    if (saved) {
+      setPackagePath(path);
+      markSaved(path);
+    }
   } catch (...) {
     finish();
     throw;
   }
   finish();
+  return saved;
 }
 
 void PackageCommands::mnuZapisTajnyClick() {
-  const QString defaultName = defaultPackageFile();
   if (store().ImageCount == 0) return;
   if (fmain_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
-  fmain_.SDlg.fileName = defaultName;
-  const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
+  const QString path = chooseSaveTarget();
   if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
-  setPackagePath(path);
   auto finish = [this] {
     QuavS1.ClearStreams();
     QuavS1.SetEncrypted(false);
@@ -295,7 +411,10 @@ void PackageCommands::mnuZapisTajnyClick() {
   };
   try {
     QuavS1.SetKey(Win1250::fromUnicode(fmain_.lblHaslo->text()));
-    savePackage(path);
+    if (savePackage(path)) {
+      setPackagePath(path);
+      markSaved(path);
+    }
   } catch (...) {
     finish();
     throw;
@@ -333,7 +452,7 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
   try {
     for (int i = 0; i < box->count(); ++i) {
       s.PickedFile = box->item(i)->text();
-      if (s.Ajouter() < 0) dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+      if (s.Ajouter() < 0) dialogs.message(refusedPictureText(s.PickedFile));
       progress->setValue(i + 1);
       if (progress->wasCancelled()) break;  // the pictures added so far stay
     }
@@ -357,7 +476,7 @@ void PackageCommands::dropFiles(const QStringList& paths) {
       paths.size() == 1 &&
       QFileInfo(paths.constFirst()).suffix().compare(QStringLiteral("pak"), Qt::CaseInsensitive) == 0;
   if (onePackage) {
-    openPackageFile(paths.constFirst());
+    if (maySetPackageAside()) openPackageFile(paths.constFirst());
     return;
   }
   addPictureFiles(paths);
@@ -371,10 +490,11 @@ void PackageCommands::mnuWstawClick() {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
-  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
+  // Insert puts one picture at the selection: one file to choose.
+  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, false);
   if (chosen.isEmpty()) return;
   s.PickedFile = chosen.constFirst();
-  if (s.Wstawiaj(fmain_.CurrentIndex()) < 0) dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
+  if (s.Wstawiaj(fmain_.CurrentIndex()) < 0) dialogs.message(refusedPictureText(s.PickedFile));
   refresh();
 }
 

@@ -14,8 +14,24 @@
 // and clears it once its save has run, and the plain save leaves Encrypted as
 // it finds it (the encryption mark of an opened package persists).
 //
+// Unsaved work: the package is modified when it holds pictures and differs
+// from what was last opened, saved or created (the store's generation).
+// "Nowy pakiet", "Otwórz pakiet", a dropped package and the end of the
+// program first ask whether to save it (maySetPackageAside): save runs the
+// plain save, discard goes on, cancel stops the command.
+//
+// Where saves go: both save dialogs offer the file the package was last
+// opened from or saved to; a new package is offered in the folder last used
+// for packages (a user setting), else the user's pictures or documents
+// folder, else the home folder, never the program's own folder. The open
+// package's own file is replaced without a question; another existing file
+// only after the user agrees. The caption and the package line
+// (PackagePath, PackageFileName) change only once a file was read or written
+// whole: a failed or cancelled open or save leaves them, and the package in
+// memory, as they were. A failed open tells the user which file and why.
+//
 // Obraz: add (several files, case-insensitive order, each refused file told
-// on its own), insert at the selection, delete after confirmation; export,
+// on its own, by name), insert at the selection (one file chosen), delete after confirmation; export,
 // copy and paste. Copy writes the picture in its source format to
 // ClipboardFile, "temp.jpg" or "temp.bmp" in the program's folder when that
 // is writable, otherwise in the user's data folder for the program; paste
@@ -44,6 +60,7 @@
 #include <QStringList>
 
 // Local
+#include <cstdint>
 #include <string>
 
 #include "container/QuavStreamCol.h"
@@ -75,6 +92,19 @@ class PackageCommands {
   void mnuOpenClick();
   void mnuZapisJawnyClick();
   void mnuZapisTajnyClick();
+  // The plain save; false when it was cancelled (or there is nothing to
+  // save). A failed save raises.
+  bool savePlain();
+  // Whether the package differs from what was last opened, saved or created.
+  bool modified() const;
+  // Asks, when the package is modified, whether to save it first; true when
+  // the command asking may go on (saved, or discarded, or nothing to ask).
+  bool maySetPackageAside();
+  // The folder a new package is offered in (see above).
+  static QString packageFolder();
+  // The package now matches the file at path (empty: a new package); the
+  // file's folder becomes the one last used for packages.
+  void markSaved(const QString& path);
   // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
   std::string QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
@@ -124,15 +154,23 @@ class PackageCommands {
   // Strip from FirstShown (brought into range), frame on the first cell,
   // details.
   void refresh();
-  // The default name both save dialogs offer.
+  // The file both save dialogs offer.
   QString defaultPackageFile() const;
   void setPackagePath(const QString& path);
+  // Shows the save dialog at the offered file and asks before another
+  // existing file is replaced; the chosen path, or empty when cancelled.
+  QString chooseSaveTarget();
   // Writes the package through QuavS1 to path, atomically. The package's
   // bytes travel into the container and back; the package is whole
-  // afterwards, also when the save fails.
-  void savePackage(const QString& path);
+  // afterwards, also when the save fails. False when the key was refused
+  // (told to the user, nothing written).
+  bool savePackage(const QString& path);
+  static QString refusedPictureText(const QString& path);
 
   TFmain& fmain_;
+  uint64_t savedGeneration_ = 0;
+  // The file the package was last opened from or saved to; empty for a new one.
+  QString savedPath_;
 };
 
 }  // namespace kadrix

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 
 // Local
 #include <algorithm>
@@ -174,6 +175,7 @@ QString QtDialogs::saveFile(const FileDialogSpec& request) {
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!request.askBeforeReplacing) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   prepareFileDialog(dialog, request);
   const int result = dialog.exec();
   afterModal();
@@ -216,6 +218,20 @@ bool QtDialogs::confirm(const QString& text) {
   const int answer = box.exec();
   afterModal();
   return answer == QMessageBox::Yes;
+}
+
+SaveChangesAnswer QtDialogs::saveChanges(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::NoButton, owner_);
+  QPushButton* save = box.addButton(QStringLiteral("Zapisz"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("Nie zapisuj"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  afterModal();
+  if (box.clickedButton() == save) return SaveChangesAnswer::Save;
+  if (box.clickedButton() == discard) return SaveChangesAnswer::Discard;
+  return SaveChangesAnswer::Cancel;
 }
 
 int QtDialogs::password() {

@@ -34,6 +34,7 @@ class QtDialogs : public Dialogs {
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
+  SaveChangesAnswer saveChanges(const QString& text) override;
   int password() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;

@@ -79,6 +79,8 @@ TFHaslo::TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner)
   btnUkryj->setObjectName(QStringLiteral("btnUkryj"));
   btnUkryj->setGeometry(208, 46, 28, 25);
 
+  // Enter and Escape are handled in keyPressEvent: OK and Cancel whatever
+  // control has the focus, so no button is the default one.
   for (QPushButton* b : {btnOK, btnAnuluj, btnUkryj}) {
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -87,11 +89,13 @@ TFHaslo::TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner)
   setTabOrder(btnAnuluj, Edit1);
   setTabOrder(Edit1, btnUkryj);
 
-  Hint::set(btnOK, QString::fromUtf8("|Zamyka to okno a znaki wprowadzone do pola powyżej będą obowiązującym hasłem"));
+  Hint::set(btnOK, QString::fromUtf8(
+                       "|Zamyka to okno a znaki wprowadzone do pola powyżej będą obowiązującym hasłem"));
   Hint::set(btnAnuluj, QString::fromUtf8("|Anuluje wprowadzone wyżej znaki i zamyka to okno"));
   Hint::set(Edit1, QString::fromUtf8("|Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
   Hint::set(btnUkryj,
-            QString::fromUtf8("|Jeżeli znaki hasła są ukryte pod znakami X to tpo kliku będą widoczne i odwrotnie"));
+            QString::fromUtf8(
+                "|Jeżeli znaki hasła są ukryte pod znakami X to tpo kliku będą widoczne i odwrotnie"));
 
   connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOK); });
   connect(btnAnuluj, &QPushButton::clicked, this, [this] { done(kResultCancel); });
@@ -130,12 +134,22 @@ void TFHaslo::showEvent(QShowEvent* event) {
     move(r.topLeft());
   }
   FormShow();
+  // The password is typed first: the field takes the focus at every showing,
+  // whatever had it when the dialog last closed.
+  Edit1->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);
 }
 
 void TFHaslo::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     event->accept();
+    btnOK->click();
+    return;
+  }
+  if (mods == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+    event->accept();
+    btnAnuluj->click();
     return;
   }
   QDialog::keyPressEvent(event);

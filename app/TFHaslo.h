@@ -5,8 +5,10 @@
 // later change of the field is copied there too. ">>" switches the mask off
 // and on. OK closes with result 1, Cancel and any other way of closing with
 // result 2; neither undoes what was typed, so the field and the mirror keep
-// the text between showings. Enter and Escape do nothing: neither button is
-// the default or the cancel button.
+// the text between showings. Each showing puts the focus into the field, so
+// the password can be typed at once; Enter presses OK and Escape presses
+// Cancel, from whichever control has the focus. The tab order is OK, Cancel,
+// the field, ">>".
 //
 // The text is a secret: it is shown only masked unless the user unmasks it,
 // and never logged.

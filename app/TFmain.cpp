@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -87,7 +88,8 @@ QLineEdit* labelEdit(const char* name, const char* text, int maxLength, bool rea
 
 TFmain::TFmain()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Fmain"));
   setWindowTitle(QString::fromLatin1(kCaption));
   setFont(look::windowFont(13, true));
@@ -130,7 +132,11 @@ TFmain::TFmain()
   usePopup(edNazwa);
   setAcceptDrops(true);
 
-  OPDlg.filter = QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;");
+  // JPEG and BMP together first, so BMP files show without typing their
+  // names; the JPEG entry as it always was, and BMP alone.
+  OPDlg.filter = QStringLiteral(
+      "Plik graficzny .JPG lub .BMP|*.jpg;*.jpeg;*.jpe;*.bmp|Plik graficzny .JPG|*.jpg;*.jpeg;|"
+      "Plik graficzny .BMP|*.bmp");
   OPDlg.picturePreview = true;
   ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
   ODlg.defaultExt = QStringLiteral("*.pak");
@@ -222,7 +228,8 @@ void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
   FHaslo = haslo;
   Form2 = form2;
   FPomoc = pomoc;
-  for (QWidget* w : {static_cast<QWidget*>(haslo), static_cast<QWidget*>(form2), static_cast<QWidget*>(pomoc)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(haslo), static_cast<QWidget*>(form2), static_cast<QWidget*>(pomoc)}) {
     if (w) shortcutRouter->addWindow(w);
   }
 }
@@ -284,6 +291,11 @@ void TFmain::ShowLongHint(const QString& hint) {
 }
 
 void TFmain::runCommand(const std::function<void()>& command) {
+  ++commandDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{commandDepth_};
   if (dialogs_ != nullptr) {
     ErrorReport::run(*dialogs_, command);
     return;
@@ -307,8 +319,8 @@ void TFmain::AktualizujAll() {
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.ImageCount));
   const int32_t index = Panel1->CurrentIndex;
-  const bool inTable = index >= 0 && index <= store_.ImageCount &&
-                       static_cast<size_t>(index) < store_.ImageTable.size();
+  const bool inTable =
+      index >= 0 && index <= store_.ImageCount && static_cast<size_t>(index) < store_.ImageTable.size();
   if (inTable) {
     const TImageRecord& record = store_.ImageTable[static_cast<size_t>(index)];
     edNazwa->setText(record.nameText());
@@ -372,9 +384,42 @@ void TFmain::closeModalWindows() {
 }
 
 void TFmain::mnuKoniecClick() {
+  if (!packageCommands->modified()) {
+    endNow();
+    return;
+  }
+  if (modalWindowOpen()) {
+    // As always, the modal windows close first and the command waiting in
+    // one stops; the question comes once it has.
+    endRequested_ = true;
+    closeModalWindows();
+    askBeforeEndingLater();
+    return;
+  }
+  if (packageCommands->maySetPackageAside()) endNow();
+}
+
+bool TFmain::modalWindowOpen() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal != nullptr && modal != this;
+}
+
+void TFmain::endNow() {
   endRequested_ = true;
+  endConfirmed_ = true;
   closeModalWindows();
   close();
+}
+
+void TFmain::askBeforeEndingLater() {
+  QTimer::singleShot(10, this, [this] {
+    // Wait until the command that waited has unwound.
+    if (commandDepth_ > 0 || modalWindowOpen()) return askBeforeEndingLater();
+    endRequested_ = false;
+    runCommand([this] {
+      if (packageCommands->maySetPackageAside()) endNow();
+    });
+  });
 }
 
 void TFmain::dragEnterEvent(QDragEnterEvent* event) {
@@ -393,6 +438,24 @@ void TFmain::dropEvent(QDropEvent* event) {
 }
 
 void TFmain::closeEvent(QCloseEvent* event) {
+  if (!endConfirmed_ && packageCommands && packageCommands->modified()) {
+    // Closed by its button or the window manager: the same question as
+    // "Koniec pracy".
+    if (modalWindowOpen()) {
+      event->ignore();
+      endRequested_ = true;
+      closeModalWindows();
+      askBeforeEndingLater();
+      return;
+    }
+    bool goOn = false;
+    runCommand([&] { goOn = packageCommands->maySetPackageAside(); });
+    if (!goOn) {
+      event->ignore();
+      return;
+    }
+  }
+  endConfirmed_ = true;
   endRequested_ = true;
   closeModalWindows();
   FormClose();

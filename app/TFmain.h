@@ -7,10 +7,12 @@
 // the Dialogs interface; everything a command lets escape goes to the one
 // error report (ErrorReport::run), so no exception reaches Qt's event loop.
 //
-// Closing the window frees the store's shared objects and ends the program
-// without asking anything. Ending while a command waits in a modal window
-// closes that window and cancels the command (Dialogs raise
-// ECommandCancelled once endRequested() is true).
+// Closing the window frees the store's shared objects and ends the program;
+// with unsaved changes it first asks whether to save them (cancel keeps the
+// program running), as "Koniec pracy" does. Ending while a command waits in
+// a modal window closes that window and cancels the command (Dialogs raise
+// ECommandCancelled once endRequested() is true); the question about unsaved
+// changes comes once that command has stopped.
 #pragma once
 
 // Qt
@@ -155,11 +157,18 @@ class TFmain : public QMainWindow {
   void buildBottomPanels(QWidget* client);
   void usePopup(QWidget* widget);
   void closeModalWindows();
+  bool modalWindowOpen() const;
+  // Ends the program without a question.
+  void endNow();
+  // Asks about unsaved changes once no command is running, then ends or not.
+  void askBeforeEndingLater();
 
   PackageStore store_;
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;
   bool endRequested_ = false;
+  bool endConfirmed_ = false;  // the user agreed to end: closing asks no more
+  int commandDepth_ = 0;       // commands running (nested in modal windows)
   QSize placedFrameSize_;
   bool sharedObjectsFreed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -311,6 +312,8 @@ void TQuavStreams::LoadFromStream(Stream& src) {
       QuavStreamRoutines::DecryptStream(payload, keyToUse, progress.next());
     } catch (const EOperationCancelled&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      throw;  // lack of memory is no damage of the file
     } catch (...) {
       failed = true;
     }
@@ -325,6 +328,8 @@ void TQuavStreams::LoadFromStream(Stream& src) {
       QuavStreamRoutines::DecompressStream(payload, decoded, progress.next());
     } catch (const EOperationCancelled&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      throw;  // lack of memory is no damage of the file
     } catch (...) {
       failed = true;
     }
@@ -340,6 +345,20 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   key_ = std::move(keyToUse);
   compressed_ = compressed;
   encrypted_ = encrypted;
+}
+
+bool TQuavStreams::LooksLikeContainer(Stream& src) {
+  uint8_t head[2 + kSignatureSize] = {};
+  src.seek(0);
+  const int64_t got = src.read(head, sizeof head);
+  if (got < 2) return false;
+  const bool compressed = head[0] == kCompressFlag[1];
+  const bool encrypted = head[1] == kEncryptFlag[1];
+  if ((!compressed && head[0] != kCompressFlag[0]) || (!encrypted && head[1] != kEncryptFlag[0]))
+    return false;
+  if (compressed || encrypted) return true;
+  return got == static_cast<int64_t>(sizeof head) &&
+         std::memcmp(head + 2, kStreamSignature, kSignatureSize) == 0;
 }
 
 void TQuavStreams::CheckSignature(MemoryStream& stream) {

@@ -137,6 +137,12 @@ class TQuavStreams {
   // Reads a container from the whole of src, replacing the entries.
   void LoadFromStream(Stream& src);
 
+  // Whether the first bytes of src (read from its start, at most 10) could
+  // begin a container this class writes: known flag bytes, and for a plain
+  // payload the entries block's signature. Cheap, and no proof of a sound
+  // file; for refusing to replace a file of another kind.
+  static bool LooksLikeContainer(Stream& src);
+
  private:
   struct Entry {
     std::string name;

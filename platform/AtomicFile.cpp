@@ -5,9 +5,12 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/FileStream.h"
 
 namespace kadrix {
 
@@ -19,45 +22,102 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string baseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
 }
 
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens an unnamed file in folder, or returns -1 when the file system (or
+// the kernel) has none, or when it could not be named later through /proc.
+int openUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::access(procPath(fd).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file fd the name path; false with errno set on failure.
+bool linkUnnamed(int fd, const std::string& path) {
+  if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  const int err = errno;
+  // Without /proc's help, a privileged process can still link by descriptor.
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  errno = err;
+  return false;
+}
+
+std::string hiddenNameBeside(const std::string& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'X');
+  for (char& c : suffix) c = letters[random() % (sizeof letters - 1)];
+  return folderOf(target) + "/." + baseOf(target) + "." + suffix;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
-  const size_t slash = target_.rfind('/');
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = folderOf(target_) + "/." + base + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EFCreateError(target_, errno);
+  fd_ = openUnnamed(folderOf(target_));
+  if (fd_ >= 0) {
+    unnamed_ = true;
+    tempPath_ = procPath(fd_);
+  } else {
+    std::string pattern = folderOf(target_) + "/." + baseOf(target_) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) throw EFCreateError(target_, errno);
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    tempPath_ = name.data();
+  }
   // A file that is replaced keeps its permissions (a private package stays
   // private); a new one gets those of an ordinary new file.
   struct stat existing {};
   const bool replaces = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-  ::fchmod(fd, replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask()));
-  ::close(fd);
-  tempPath_ = name.data();
+  ::fchmod(fd_, replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask()));
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_) ::unlink(tempPath_.c_str());
+  if (!committed_ && !unnamed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<FileStream> AtomicFile::stream() const {
+  return std::make_unique<FileStream>(tempPath_, FileStream::Mode::Create, target_);
 }
 
 void AtomicFile::commit() {
-  const int fd = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    throw EWriteError(target_, err);
+  if (::fsync(fd_) != 0) throw EWriteError(target_, errno);
+  std::string from = tempPath_;
+  if (unnamed_) {
+    // linkat cannot replace a file: link under a fresh hidden name, then
+    // rename that over the target at once.
+    for (int attempt = 0;; ++attempt) {
+      from = hiddenNameBeside(target_);
+      if (linkUnnamed(fd_, from)) break;
+      if (errno != EEXIST || attempt == 100) throw EWriteError(target_, errno);
+    }
   }
-  ::close(fd);
-  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-    throw EWriteError(target_, errno);
+  if (::rename(from.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    if (unnamed_) ::unlink(from.c_str());
+    throw EWriteError(target_, err);
   }
   committed_ = true;
   // Make the rename itself durable; a folder that cannot be synced is no error.

@@ -1,19 +1,31 @@
-// AtomicFile: a file written under a temporary name in the target's folder
-// and renamed over the target only once it is complete.
+// AtomicFile: a file written out of sight in the target's folder and given
+// the target's name only once it is complete.
 //
-// The constructor creates the temporary file exclusively (mkstemp), with the
-// permissions of the regular file it will replace, or those an ordinary new
-// file would get when there is none; commit() flushes it to disk and
-// renames it over the target (a symbolic link at the target is replaced, not
-// followed). Until commit() succeeds the destructor removes the temporary
-// file, so a failed write never leaves a partial target behind. Errors raise
-// EFCreateError / EWriteError naming the target and the system's error
-// number.
+// Where the file system allows it the contents go into an unnamed file
+// (O_TMPFILE): nothing shows in the folder while it is written, and a write
+// that is killed or interrupted leaves nothing behind, the kernel drops the
+// unnamed file with its last descriptor. commit() flushes it to disk, links
+// it into the folder under a fresh hidden name and renames that over the
+// target in the next call, so only a kill between those two calls can leave
+// a hidden file. Where unnamed files are not available (some network and
+// older file systems, no /proc) the contents go into a hidden file created
+// exclusively (mkstemp) beside the target, which the destructor removes but
+// a kill leaves behind: the way it has always been done.
+//
+// The file gets the permissions of the regular file it will replace, or
+// those an ordinary new file would get when there is none. A symbolic link
+// at the target is replaced, not followed. Until commit() succeeds the
+// destructor drops the temporary file, so a failed write never leaves a
+// partial target behind. Errors raise EFCreateError / EWriteError naming the
+// target, never the temporary file, and the system's error number.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace kadrix {
+
+class FileStream;
 
 class AtomicFile {
  public:
@@ -22,13 +34,21 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // A path through which the contents are written (the unnamed file's
+  // /proc/self/fd entry, or the hidden file); it means nothing to the user.
   const std::string& tempPath() const { return tempPath_; }
   const std::string& target() const { return target_; }
+  // A stream writing the contents from their start; its errors name target().
+  std::unique_ptr<FileStream> stream() const;
+  // Whether the contents go into an unnamed file (nothing left by a kill).
+  bool unnamed() const { return unnamed_; }
   void commit();
 
  private:
   std::string target_;
   std::string tempPath_;
+  int fd_ = -1;
+  bool unnamed_ = false;
   bool committed_ = false;
 };
 

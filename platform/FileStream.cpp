@@ -9,27 +9,32 @@
 
 namespace kadrix {
 
-FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
+FileStream::FileStream(const std::string& path, Mode mode) : FileStream(path, mode, path) {}
+
+FileStream::FileStream(const std::string& path, Mode mode, std::string shownName)
+    : path_(std::move(shownName)) {
   switch (mode) {
     case Mode::Read:
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ < 0) throw EFOpenError(path, errno);
-      break;
     case Mode::ReadWrite:
-      fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd_ < 0) throw EFOpenError(path, errno);
+      // Opened without waiting: a FIFO would otherwise block until a writer
+      // comes, and only regular files are read as files here.
+      fd_ = ::open(path.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
+      if (fd_ < 0) throw EFOpenError(path_, errno);
       break;
     case Mode::Create:
       fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd_ < 0) throw EFCreateError(path, errno);
+      if (fd_ < 0) throw EFCreateError(path_, errno);
       break;
   }
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode) && (mode != Mode::Create || S_ISDIR(st.st_mode))) {
+    // ESPIPE: a pipe, a device or a socket where a file was expected.
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError(path, EISDIR);
+    throw EFOpenError(path_, err);
   }
+  if (mode != Mode::Create) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 FileStream::~FileStream() {

@@ -3,7 +3,9 @@
 // Opening for reading fails with EFOpenError, creating with EFCreateError; a
 // read the system refuses raises EFReadError, a failed write EWriteError. Each
 // carries the file and the system's error number. A counted read past the end
-// of the file is EReadError (the file is cut off), as for any stream.
+// of the file is EReadError (the file is cut off), as for any stream. Only
+// regular files are opened for reading: a FIFO, a device or a socket is
+// refused at once (ESPIPE) instead of blocking, a folder with EISDIR.
 #pragma once
 
 #include "platform/Stream.h"
@@ -21,6 +23,9 @@ class FileStream final : public Stream {
   };
 
   FileStream(const std::string& path, Mode mode);
+  // Opens path but names shownName in every message (and in path()): for a
+  // file written under a name that means nothing to the user.
+  FileStream(const std::string& path, Mode mode, std::string shownName);
   ~FileStream() override;
 
   int64_t size() const override;

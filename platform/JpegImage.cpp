@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <utility>
 
 #include <QFile>
 
 #include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
+
 #include "platform/JpegAdapters.h"
 #include "platform/Messages.h"
 #include "platform/Stream.h"
@@ -38,7 +41,7 @@ int countScans(std::span<const uint8_t> b) {
     while (i < n && b[i] == 0xFF) ++i;  // fill bytes
     if (i >= n) break;
     const uint8_t marker = b[i++];
-    if (marker == 0xD9) break;                                          // EOI
+    if (marker == 0xD9) break;                                           // EOI
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (i + 2 > n) break;
     const size_t length = (static_cast<size_t>(b[i]) << 8) | b[i + 1];
@@ -125,7 +128,28 @@ struct DecodeWarnings {
   int lastCode = 0;
 };
 
-int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uint8_t>& cmykRow,
+// Decodes bytes row by row: begin(width, height, gray) once the size is
+// known, then row(y, samples) for each row top to bottom (BGR, or gray
+// levels), out of one row's buffer (or kRowsPerCall rows' when rowsAt gives
+// the rows' memory). Returns 0 or libjpeg's error code.
+struct RowSink {
+  std::function<bool(int width, int height, bool gray)> begin;  // false: out of memory
+  std::function<uint8_t*(int y)> rowsAt;                        // empty: rows go to row()
+  std::function<void(int y, const uint8_t* samples)> row;
+};
+
+bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
+  try {
+    buffer.resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// rowBuffer belongs to the caller: nothing changed after setjmp lives in
+// this frame.
+int decodeRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
                DecodeWarnings& warnings) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
@@ -150,22 +174,28 @@ int decodeInto(const std::vector<uint8_t>& bytes, QImage& image, std::vector<uin
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  image = QImage(width, height, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-  if (image.isNull()) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 1);
-  if (cmyk) {
-    cmykRow.resize(static_cast<size_t>(width) * 4);
-    JSAMPROW row[1] = {cmykRow.data()};
+  if (!sink.begin(width, height, gray)) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 1);
+  const size_t outStride = static_cast<size_t>(width) * (gray ? 1 : 3);
+  if (cmyk || !sink.rowsAt) {
+    if (!tryResize(rowBuffer, cmyk ? static_cast<size_t>(width) * 4 + outStride : outStride)) {
+      ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 2);
+    }
+    uint8_t* samples = rowBuffer.data();
+    uint8_t* converted = cmyk ? rowBuffer.data() + static_cast<size_t>(width) * 4 : samples;
+    JSAMPROW row[1] = {samples};
     while (cinfo.output_scanline < cinfo.output_height) {
       const int y = static_cast<int>(cinfo.output_scanline);
       jpeg_read_scanlines(&cinfo, row, 1);
-      cmykRowToBgr(cmykRow.data(), image.scanLine(y), width, cinfo.saw_Adobe_marker);
+      uint8_t* target = sink.rowsAt ? sink.rowsAt(y) : converted;
+      if (cmyk) cmykRowToBgr(samples, target, width, cinfo.saw_Adobe_marker);
+      if (!sink.rowsAt) sink.row(y, target);
     }
   } else {
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.output_scanline < cinfo.output_height) {
       const int y = static_cast<int>(cinfo.output_scanline);
       const int count = std::min(kRowsPerCall, height - y);
-      for (int i = 0; i < count; ++i) rows[i] = image.scanLine(y + i);
+      for (int i = 0; i < count; ++i) rows[i] = sink.rowsAt(y + i);
       jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
     }
   }
@@ -250,9 +280,15 @@ void JpegImage::readHeader() {
 
 QImage JpegImage::decode() const {
   QImage image;
-  std::vector<uint8_t> cmykRow;
+  RowSink sink;
+  sink.begin = [&image](int width, int height, bool gray) {
+    image = QImage(width, height, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    return !image.isNull();
+  };
+  sink.rowsAt = [&image](int y) { return image.scanLine(y); };
   DecodeWarnings warnings;
-  const int code = decodeInto(bytes_, image, cmykRow, warnings);
+  std::vector<uint8_t> rowBuffer;
+  const int code = decodeRows(bytes_, sink, rowBuffer, warnings);
   lastDecodeWarnings_ = warnings.count;
   lastDecodeWarningCode_ = warnings.lastCode;
   if (code) throw EJpegError(code);
@@ -261,6 +297,23 @@ QImage JpegImage::decode() const {
 }
 
 QImage JpegImage::decodeUpright() const { return orientUpright(decode(), orientation_); }
+
+QSize JpegImage::decodeAndDiscard() const {
+  QSize size;
+  RowSink sink;
+  sink.begin = [&size](int width, int height, bool) {
+    size = QSize(width, height);
+    return true;
+  };
+  sink.row = [](int, const uint8_t*) {};
+  DecodeWarnings warnings;
+  std::vector<uint8_t> rowBuffer;
+  const int code = decodeRows(bytes_, sink, rowBuffer, warnings);
+  lastDecodeWarnings_ = warnings.count;
+  lastDecodeWarningCode_ = warnings.lastCode;
+  if (code) throw EJpegError(code);
+  return size;
+}
 
 void JpegImage::encode(const QImage& bitmap) {
   const QImage bgr =

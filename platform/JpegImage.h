@@ -61,6 +61,11 @@ class JpegImage {
   QImage decode() const;
   // decode(), turned upright by orientation(). Throws EJpegError.
   QImage decodeUpright() const;
+  // Decompresses the held bytes as decode() does, one row at a time into a
+  // buffer of one row, keeping nothing: checks a picture for the memory of a
+  // row instead of the whole bitmap's. Returns the decoded size; throws
+  // EJpegError; sets the warnings as decode() does.
+  QSize decodeAndDiscard() const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }

@@ -33,6 +33,7 @@ constexpr Reason kReasons[] = {
     {ETXTBSY, "plik jest zajęty"},
     {EEXIST, "plik już istnieje"},
     {ENOMEM, "za mało pamięci"},
+    {ESPIPE, "to nie jest zwykły plik"},
 };
 
 const char* failedTo(StreamOp operation, bool file) {

@@ -233,15 +233,15 @@ void PackageStore::movePackageIntoSaveBuffer() {
   uint8_t* p = SaveBuffer.data();
   std::memmove(p + header, p, static_cast<size_t>(dataSize));
   storeI32_le(p, ImageCount);
-  for (int32_t i = 1; i <= ImageCount; ++i) ImageTable[i].encode(p + 4 + int64_t{i - 1} * TImageRecord::kSize);
+  for (int32_t i = 1; i <= ImageCount; ++i)
+    ImageTable[i].encode(p + 4 + int64_t{i - 1} * TImageRecord::kSize);
   storeI32_le(p + header - 4, static_cast<int32_t>(dataSize));
   SaveBuffer.seek(SaveBuffer.size());
 }
 
 void PackageStore::restorePackageData() {
   const int64_t header = kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize;
-  if (PackageData.size() != 0 || SaveBuffer.size() < header ||
-      loadI32_le(SaveBuffer.data()) != ImageCount) {
+  if (PackageData.size() != 0 || SaveBuffer.size() < header || loadI32_le(SaveBuffer.data()) != ImageCount) {
     throw std::logic_error("restorePackageData: SaveBuffer does not hold the package");
   }
   const int64_t dataSize = SaveBuffer.size() - header;
@@ -403,9 +403,9 @@ void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const 
   LoadImageBitmap(record);
   AtomicFile file(localPath(path));
   {
-    FileStream stream(file.tempPath(), FileStream::Mode::Create);
-    writeLoadedPicture(record.Kind, stream);
-    stream.close();
+    const std::unique_ptr<FileStream> stream = file.stream();  // its errors name path
+    writeLoadedPicture(record.Kind, *stream);
+    stream->close();
   }
   file.commit();
 }

@@ -3,15 +3,19 @@
 // Qt
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QString>
 
 // Standard
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
+#include <memory>
 #include <new>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -68,7 +72,8 @@ QString safeFileName(const QString& text) {
   QString out = text;
   for (QChar& c : out) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'_';
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c))
+      c = u'_';
   }
   return out;
 }
@@ -78,9 +83,46 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 // Windows-1250 key bytes from text typed or stored as UTF-8.
 std::string keyBytes(const std::string& text) { return Win1250::fromUnicode(QString::fromUtf8(text)); }
 
+// Whether path names an existing file (following links); st then tells what.
+bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+
+// An existing output of create must be a package: a picture, a document or
+// anything else given by mistake is refused rather than replaced.
+void checkCreateOutput(const std::string& outPath, const std::vector<std::string>& pictures) {
+  struct stat out {};
+  if (!statPath(outPath, out)) return;  // a new file
+  for (const std::string& picture : pictures) {
+    struct stat in {};
+    if (statPath(picture, in) && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      usage("Pakiet \"" + outPath + "\" jest jednym z obrazów; nie zastąpię go.");
+    }
+  }
+  if (!S_ISREG(out.st_mode)) usage("\"" + outPath + "\" nie jest zwykłym plikiem; nie zastąpię go pakietem.");
+  if (out.st_size == 0) return;  // nothing to lose
+  bool package = false;
+  try {
+    FileStream existing(outPath, FileStream::Mode::Read);
+    package = TQuavStreams::LooksLikeContainer(existing);
+  } catch (const EStreamError&) {
+    // Unreadable: it may hold anything, so it is kept.
+  }
+  if (!package) usage("Plik \"" + outPath + "\" istnieje i nie jest pakietem; nie zastąpię go.");
+}
+
 }  // namespace
 
 int KadrixPak::run(const std::vector<std::string>& args) {
+  const int code = runCommand(args);
+  // Output that never arrived (a full disk, a closed pipe) is no success.
+  out_.flush();
+  if (!out_) {
+    err_ << "kadrix-pak: Nie mogę zapisać wyniku na standardowe wyjście.\n";
+    return code == kOk ? kInputOutput : code;
+  }
+  return code;
+}
+
+int KadrixPak::runCommand(const std::vector<std::string>& args) {
   try {
     return dispatch(args);
   } catch (const Failure& f) {
@@ -175,6 +217,7 @@ void KadrixPak::printHelp() {
        << "Użycie:\n"
        << "  kadrix-pak create PAKIET.pak [--compress] [--password-file PLIK] OBRAZ...\n"
        << "      Tworzy pakiet z obrazów JPEG (.jpg, .jpe) i BMP (.bmp), w podanej kolejności.\n"
+       << "      Istniejący PAKIET.pak jest zastępowany tylko wtedy, gdy jest pakietem.\n"
        << "      --compress         kompresuje pakiet\n"
        << "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku\n"
        << "  kadrix-pak list PAKIET [--password-file PLIK] [--tsv]\n"
@@ -182,6 +225,7 @@ void KadrixPak::printHelp() {
        << "      --tsv              te same kolumny rozdzielone tabulatorami, bez nagłówka\n"
        << "  kadrix-pak extract PAKIET KATALOG [--password-file PLIK]\n"
        << "      Zapisuje każdy obraz w jego formacie źródłowym jako KATALOG/NNN-nazwa.rozszerzenie.\n"
+       << "      Plik o tej samej nazwie już w katalogu jest zastępowany; inne pliki zostają.\n"
        << "  kadrix-pak verify PAKIET [--password-file PLIK]\n"
        << "      Dekoduje każdy obraz i wymienia uszkodzone.\n"
        << "  kadrix-pak --help | --version\n"
@@ -246,6 +290,7 @@ int KadrixPak::create(const Options& o) {
       usage(o.positional[i] + ": " + kUnsupportedPictureText);
     }
   }
+  checkCreateOutput(outPath, std::vector<std::string>(o.positional.begin() + 1, o.positional.end()));
   const std::string key = keyFromFile(o);
 
   PackageStore store;
@@ -271,11 +316,10 @@ int KadrixPak::create(const Options& o) {
   store.movePackageIntoSaveBuffer();
   container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
   AtomicFile file(outPath);
-  try {
-    container.SaveToFile(file.tempPath());
-  } catch (const EStreamError& e) {
-    // The temporary name means nothing to the user: name the target.
-    throw EWriteError(outPath, e.error(), e.operation());
+  {
+    const std::unique_ptr<FileStream> stream = file.stream();  // its errors name outPath
+    container.SaveToStream(*stream);
+    stream->close();
   }
   container.ClearStreams();
   file.commit();
@@ -321,8 +365,9 @@ int KadrixPak::extract(const Options& o) {
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
     const char* ext = r.Kind == 0 ? ".bmp" : ".jpg";
-    const QString fileName =
-        QStringLiteral("%1-%2%3").arg(i, 3, 10, QChar(u'0')).arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
+    const QString fileName = QStringLiteral("%1-%2%3")
+                                 .arg(i, 3, 10, QChar(u'0'))
+                                 .arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
     const std::string target = dir + "/" + localPath(fileName);
     try {
       store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
@@ -345,13 +390,20 @@ int KadrixPak::verify(const Options& o) {
     const TImageRecord& r = store.ImageTable[i];
     std::string problem;
     try {
-      store.LoadImageBitmap(r);
-      if (store.JpegImage.lastDecodeWarnings() > 0) {
-        problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(store.JpegImage.lastDecodeWarningCode()) + ")";
-      } else if (store.SourceBitmap.width() != r.Width || store.SourceBitmap.height() != r.Height) {
-        problem = "wymiary " + std::to_string(store.SourceBitmap.width()) + "x" +
-                  std::to_string(store.SourceBitmap.height()) + " nie zgadzają się z zapisanymi " +
-                  std::to_string(r.Width) + "x" + std::to_string(r.Height);
+      // Decoded a row at a time and nothing kept: a picture claiming a huge
+      // size costs a row's memory, not the whole bitmap's.
+      if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > store.PackageData.size())
+        throw EReadError();
+      JpegImage jpeg;
+      jpeg.loadFromBytes(
+          std::span<const uint8_t>(store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size)));
+      const QSize decoded = jpeg.decodeAndDiscard();
+      if (jpeg.lastDecodeWarnings() > 0) {
+        problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(jpeg.lastDecodeWarningCode()) + ")";
+      } else if (decoded.width() != r.Width || decoded.height() != r.Height) {
+        problem = "wymiary " + std::to_string(decoded.width()) + "x" + std::to_string(decoded.height()) +
+                  " nie zgadzają się z zapisanymi " + std::to_string(r.Width) + "x" +
+                  std::to_string(r.Height);
       }
     } catch (const EJpegError& e) {
       problem = e.what();
@@ -361,7 +413,8 @@ int KadrixPak::verify(const Options& o) {
       err_ << "Obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << problem << "\n";
     }
   }
-  if (bad > 0) damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
+  if (bad > 0)
+    damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
   out_ << "Wszystkie obrazy są poprawne: " << store.ImageCount << ".\n";
   return kOk;
 }

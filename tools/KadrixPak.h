@@ -9,18 +9,23 @@
 // Exit status, chosen by the kind of error, never by its words:
 //   0 success;
 //   1 bad usage, no terminal to ask for a password on, a password the cipher
-//     refuses (EWeakKey) or cannot key with (EKeyWithoutBytes);
+//     refuses (EWeakKey) or cannot key with (EKeyWithoutBytes); create's
+//     output an existing file that is not a package, or one of its pictures
+//     (nothing is replaced);
 //   2 a damaged package or a wrong password ("Złe hasło lub plik jest
 //     uszkodzony!" on standard error): ECorruptFile of any layer, a package
 //     cut off (EReadError) or without its entry; and verify's or extract's
 //     bad pictures;
 //   3 any other input/output error: a file that cannot be opened, created,
 //     read (EFReadError: the disk failed) or written, named with its file and
-//     the system's reason; no memory; anything else.
+//     the system's reason; a package that is not a regular file (refused
+//     before it is read); no memory, also while a payload is decoded;
+//     standard output that could not be written; anything else.
 // The words come from the message table (platform/Messages.h).
 // A password comes from the first line of --password-file, or is asked on the
-// terminal without echo; never from the command line. Files are written under
-// a temporary name and renamed into place once complete.
+// terminal without echo; never from the command line. Files are written out
+// of sight and given their names once complete (AtomicFile); extract replaces
+// a file of the same name already in its folder and leaves the others alone.
 #pragma once
 
 #include <iosfwd>
@@ -50,6 +55,7 @@ class KadrixPak {
     std::string passwordFile;
   };
 
+  int runCommand(const std::vector<std::string>& args);
   int dispatch(const std::vector<std::string>& args);
   Options parse(const std::vector<std::string>& args);
   int create(const Options& o);

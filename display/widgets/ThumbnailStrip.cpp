@@ -211,6 +211,18 @@ void ThumbnailStrip::moveSelection(int step) {
   selectionChanged();
 }
 
+void ThumbnailStrip::selectPicture(int32_t index) {
+  const int32_t count = store_.ImageCount;
+  if (count == 0 || index < 1 || index > count) return;
+  if (index < FirstShown || index > FirstShown + kCells - 1) {
+    // The first picture shows on the first page, the last on the last page.
+    AfficherLesImages(index == 1 ? 1 : std::max(1, std::min(index, count - (kCells - 1))));
+  }
+  CurrentIndex = index;
+  moveFrameToCell(CurrentIndex - FirstShown);
+  selectionChanged();
+}
+
 void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   const auto run = [&](const std::function<void()>& action) {
@@ -232,9 +244,9 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_PageDown:
         return run([&] { SBdroiteClick(SBDpage); });
       case Qt::Key_Home:
-        return run([&] { SBGaucheClick(SBGdeb); });
+        return run([&] { selectPicture(1); });
       case Qt::Key_End:
-        return run([&] { SBdroiteClick(SBDdeb); });
+        return run([&] { selectPicture(store_.ImageCount); });
       case Qt::Key_Return:
       case Qt::Key_Enter:
         event->accept();
@@ -265,9 +277,7 @@ void ThumbnailStrip::clearCaptions() {
   for (int j = 0; j < kCells; ++j) setCellCaptions(j, QString(), QString());
 }
 
-void ThumbnailStrip::moveFrameToCell(int cell) {
-  VShape->move(PBxIma->x() + cell * CellWidth, VShape->y());
-}
+void ThumbnailStrip::moveFrameToCell(int cell) { VShape->move(PBxIma->x() + cell * CellWidth, VShape->y()); }
 
 int ThumbnailStrip::frameCell() const { return (VShape->x() - PBxIma->x()) / CellWidth; }
 

@@ -17,10 +17,11 @@
 //
 // Keyboard, while the strip has the focus (clicks on it give it the focus):
 // Left and Right move the selection by one picture, showing the previous or
-// next page when they pass the strip's edge; Ctrl+Left, Ctrl+Right, PgUp,
-// PgDn, Home and End act as SBGauche, SBdroite, SBGpage, SBDpage, SBGdeb and
-// SBDdeb; Enter asks the owner for the preview and Delete for the delete
-// command. Keys the menus own are routed before the strip sees them.
+// next page when they pass the strip's edge; Ctrl+Left, Ctrl+Right, PgUp and
+// PgDn act as SBGauche, SBdroite, SBGpage and SBDpage; Home and End select
+// the first and the last picture, showing its page when it is not shown (in
+// every package, also one of five pictures or fewer); Enter asks the owner for the preview and Delete for the
+// delete command. Keys the menus own are routed before the strip sees them.
 #pragma once
 
 // Qt
@@ -74,6 +75,9 @@ class ThumbnailStrip : public BevelPanel {
   void SBdroiteClick(const SpeedButton* Sender);
   // Left (step -1) and Right (step +1) on the keyboard.
   void moveSelection(int step);
+  // Selects picture index (Home: 1, End: the last), showing the first or the
+  // last page when it is not on the strip.
+  void selectPicture(int32_t index);
 
   // The strip of a package being created or opened: one blank cell.
   void showBlankCell();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +51,9 @@ class AtomicFileTest : public ::testing::Test {
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
   AtomicFile file(target_);
-  EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_);
+  // Written beside the target (the rename must stay on its file system), or
+  // into an unnamed file there.
+  if (!file.unnamed()) EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_);
   write(file.tempPath(), "new contents");
   EXPECT_EQ(read(target_), "old contents");
   file.commit();
@@ -65,6 +70,45 @@ TEST_F(AtomicFileTest, WithoutCommitNothingChanges) {
     write(file.tempPath(), "half writ");
   }
   EXPECT_EQ(read(target_), "old contents");
+  EXPECT_EQ(filesInDir(), 1u);
+}
+
+// A save killed midway (the user's kill, a crash, the machine's end) must
+// leave the folder as it was: no half file under the target's name and no
+// hidden temporary file for good.
+TEST_F(AtomicFileTest, AWriteKilledMidwayLeavesNothingBehind) {
+  {
+    AtomicFile probe(target_);
+    if (!probe.unnamed())
+      GTEST_SKIP() << "no unnamed files in " << dir_ << ": a kill leaves a hidden file here";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFile file(target_);
+    auto out = file.stream();
+    out->write("half writ", 9);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(read(target_), "old contents");
+  EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(AtomicFileTest, StreamWritesTheContentsAndNamesTheTarget) {
+  AtomicFile file(target_);
+  {
+    auto out = file.stream();
+    EXPECT_EQ(out->path(), target_);
+    out->write("new contents", 12);
+    out->close();
+  }
+  EXPECT_EQ(read(target_), "old contents");
+  file.commit();
+  EXPECT_EQ(read(target_), "new contents");
   EXPECT_EQ(filesInDir(), 1u);
 }
 

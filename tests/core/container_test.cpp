@@ -2,10 +2,14 @@
 // flags, key handling and the rejection of damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -600,6 +604,67 @@ TEST(TQuavStreams, DamagedCompressedPayloadIsReportedOnce) {
     EXPECT_FALSE(f.q.Compressed());
     EXPECT_EQ(entriesOf(f.q), (Entries{{"x", {1}}}));
   }
+}
+
+}  // namespace
+}  // namespace kadrix
+
+namespace kadrix {
+namespace {
+
+// Running out of memory while the payload is decoded says so: the file is
+// not damaged, and is not reported as damaged (nor as a wrong password).
+TEST(TQuavStreams, LackOfMemoryWhileDecodingIsNoDamage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  REQUIRE_CODEC();
+  constexpr int64_t kPayload = int64_t{96} << 20;
+  TQuavStreams writer;
+  writer.SetCompressed(true);
+  {
+    MemoryStream zeros;
+    zeros.setSize(kPayload);
+    std::memset(zeros.data(), 0, static_cast<size_t>(kPayload));
+    writer.AddStream("zera", std::move(zeros));
+  }
+  MemoryStream file;
+  writer.SaveToStream(file);
+  writer.ClearStreams();
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for the file and a little more, not for the decoded payload.
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{32} << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+    int told = 0;
+    TQuavStreams reader;
+    reader.SetOnCorrupt([&](TQuavStreams&) { ++told; });
+    try {
+      reader.LoadFromStream(file);
+      ::_exit(11);
+    } catch (const std::bad_alloc&) {
+      ::_exit(told == 0 ? 0 : 12);
+    } catch (const ECorruptFile&) {
+      ::_exit(13);
+    } catch (...) {
+      ::_exit(14);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
+#endif
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "KadrixPakPath.h"
@@ -41,18 +46,24 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// Runs the tool in its own session, so that it has no terminal to ask on.
-Result runTool(const std::vector<std::string>& args, const std::string& scratch) {
-  const std::string outPath = scratch + "/.stdout", errPath = scratch + "/.stderr";
+// Runs the tool in its own session, so that it has no terminal to ask on;
+// standard output goes to stdoutTo when given. inChild runs just before the
+// tool starts (limits, signals); a tool still running after 30 s is killed.
+Result runTool(const std::vector<std::string>& args, const std::string& scratch,
+               const std::function<void()>& inChild = {}, const std::string& stdoutTo = {}) {
+  const std::string outPath = stdoutTo.empty() ? scratch + "/.stdout" : stdoutTo,
+                    errPath = scratch + "/.stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    alarm(30);
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | (stdoutTo.empty() ? O_TRUNC : 0), 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(KADRIX_PAK_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -63,9 +74,9 @@ Result runTool(const std::vector<std::string>& args, const std::string& scratch)
   waitpid(pid, &status, 0);
   Result r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(outPath);
+  r.out = stdoutTo.empty() ? slurp(outPath) : std::string();
   r.err = slurp(errPath);
-  unlink(outPath.c_str());
+  if (stdoutTo.empty()) unlink(outPath.c_str());
   unlink(errPath.c_str());
   return r;
 }
@@ -97,7 +108,10 @@ class KadrixPakTest : public ::testing::Test {
     test::writeFile(path(name), bytes);
     return path(name);
   }
-  Result run(const std::vector<std::string>& args) { return runTool(args, root_); }
+  Result run(const std::vector<std::string>& args, const std::function<void()>& inChild = {},
+             const std::string& stdoutTo = {}) {
+    return runTool(args, root_, inChild, stdoutTo);
+  }
 
   // A package file holding a hand-made inner package.
   std::string package(const std::string& name, const std::vector<uint8_t>& inner) {
@@ -114,7 +128,8 @@ class KadrixPakTest : public ::testing::Test {
   std::string root_;
 };
 
-std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records,
+                                  const std::vector<uint8_t>& data) {
   MemoryStream s;
   s.writeI32(static_cast<int32_t>(records.size()));
   for (const TImageRecord& r : records) {
@@ -149,7 +164,9 @@ TEST_F(KadrixPakTest, CreateListExtractVerifyPlainCompressedAndEncrypted) {
   const auto jpeg2 = test::makeJpeg(progressive);
   const std::string p1 = write("plaża.jpg", jpeg1);
   const std::string p2 = write("wakacje_nad_morzem.JPE", jpeg2);
-  const std::string p3 = write("skan.bmp", test::makeBmp24(20, 10, [](int x, int) { return Rgb{uint8_t(x * 12), 40, 200}; }));
+  const std::string p3 = write("skan.bmp", test::makeBmp24(20, 10, [](int x, int) {
+                                 return Rgb{uint8_t(x * 12), 40, 200};
+                               }));
   write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\r', '\n', 'x'});
   write("zle.txt", {'i', 'n', 'n', 'e', '\n'});
 
@@ -265,7 +282,8 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
 
 TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
   const auto jpeg = test::makeJpeg({});
-  const std::string pak = package("n.pak", innerPackage({record(0, int32_t(jpeg.size()), 7, "a\x1b[2Jb\tc", 16, 16)}, jpeg));
+  const std::string pak =
+      package("n.pak", innerPackage({record(0, int32_t(jpeg.size()), 7, "a\x1b[2Jb\tc", 16, 16)}, jpeg));
   Result r = run({"list", pak});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto rows = lines(r.out);
@@ -309,7 +327,8 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
       {"negative offset", package("o.pak", innerPackage({record(-4, 4, 1, "a")}, jpeg))},
       {"long name", package("l.pak", innerPackage({longName}, jpeg))},
       {"negative count", package("c.pak", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0})},
-      {"no payload entry", [&] {
+      {"no payload entry",
+       [&] {
          TQuavStreams c;
          c.SetCompressed(false);
          MemoryStream s(jpeg);
@@ -338,10 +357,10 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
 TEST_F(KadrixPakTest, ExtractNeverWritesOutsideItsFolder) {
   const auto jpeg = test::makeJpeg({});
   const int32_t n = static_cast<int32_t>(jpeg.size());
-  const std::string pak = package(
-      "h.pak", innerPackage({record(0, n, 1, "../../evil", 16, 16), record(0, n, 1, "/etc/x", 16, 16),
-                             record(0, n, 1, "..", 16, 16), record(0, n, 1, "a\nb:c*?", 16, 16)},
-                            jpeg));
+  const std::string pak =
+      package("h.pak", innerPackage({record(0, n, 1, "../../evil", 16, 16), record(0, n, 1, "/etc/x", 16, 16),
+                                     record(0, n, 1, "..", 16, 16), record(0, n, 1, "a\nb:c*?", 16, 16)},
+                                    jpeg));
   const std::string out = path("sub/out");
   const Result r = run({"extract", pak, out});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -369,15 +388,102 @@ TEST_F(KadrixPakTest, VerifyNamesBadPictures) {
   const Result r = run({"verify", pak});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.find("dobry"), std::string::npos) << r.err;
-  for (const char* name : {"smieci", "uciety", "wymiary"}) EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  for (const char* name : {"smieci", "uciety", "wymiary"})
+    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(kDamaged), std::string::npos);
+}
+
+// Nothing the user gives is destroyed, and no failure ends with exit 0.
+TEST_F(KadrixPakTest, NeverDestroysAnInputNorReportsFailureAsSuccess) {
+  const auto jpegBytes = test::makeJpeg({});
+  ASSERT_GT(jpegBytes.size(), 300u);  // larger than the file size limit below
+  const std::string a = write("a.jpg", jpegBytes);
+  const std::string b = write("b.jpg", jpegBytes);
+  const std::string notes = write("notatki.pak", test::textBytes(50));
+  const std::string pak =
+      package("dobry.pak", innerPackage({record(0, int32_t(jpegBytes.size()), 1, "a")}, jpegBytes));
+  const std::string fifo = path("kolejka.pak");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string inErr;
+  };
+  const Case cases[] = {
+      {"output is the first input", {"create", a, a, b}, 1, a},
+      {"output is a later input", {"create", b, a, b}, 1, b},
+      {"output is an input by another path", {"create", path("./a.jpg"), a}, 1, "a.jpg"},
+      {"output is an existing file that is no package", {"create", notes, a}, 1, notes},
+      {"output is no regular file", {"create", fifo, a}, 1, fifo},
+      {"a FIFO as the package is refused at once", {"list", fifo}, 3, fifo},
+      {"a folder as the package", {"verify", root_}, 3, root_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::readFile(a), jpegBytes);
+  EXPECT_EQ(test::readFile(b), jpegBytes);
+  EXPECT_EQ(test::readFile(notes), test::textBytes(50));
+
+  // An existing package is replaced.
+  EXPECT_EQ(run({"create", pak, a, b}).code, 0);
+  EXPECT_EQ(lines(run({"list", pak, "--tsv"}).out).size(), 2u);
+
+  // Output that cannot be written is a failure.
+  const Result full = run({"list", pak}, {}, "/dev/full");
+  EXPECT_EQ(full.code, 3) << full.err;
+  EXPECT_NE(full.err.find("standardowe wyjście"), std::string::npos) << full.err;
+
+  // A write that fails midway names the file the user asked for, never the
+  // file it was being written into.
+  const Result cut = run({"extract", pak, path("wynik")}, [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{300, 300};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  });
+  EXPECT_EQ(cut.code, 3) << cut.err;
+  EXPECT_NE(cut.err.find(path("wynik") + "/001-a.jpg"), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.err.find("/proc/"), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.err.find("/.001-a.jpg"), std::string::npos) << cut.err;
+  EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A small JPEG whose header claims a large picture: verify goes through it a
+// row at a time, in far less memory than the bitmap it claims.
+TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  auto jpeg = test::makeJpeg({});
+  const uint8_t marker[] = {0xFF, 0xC0};
+  const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(sof, jpeg.end());
+  // Height 8192 and width 16384 (a 384 MiB bitmap), big-endian after the
+  // length and the precision.
+  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;
+  jpeg[at] = 0x20, jpeg[at + 1] = 0x00, jpeg[at + 2] = 0x40, jpeg[at + 3] = 0x00;
+  const std::string pak = package(
+      "ogromny.pak", innerPackage({record(0, int32_t(jpeg.size()), 1, "ogromny", 16384, 8192)}, jpeg));
+  const Result r = run({"verify", pak}, [] {
+    const rlimit limit{rlim_t{320} << 20, rlim_t{320} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning, after all rows
+  EXPECT_NE(r.err.find("JPEG warning"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("JPEG error"), std::string::npos) << r.err;
+#endif
 }
 
 TEST_F(KadrixPakTest, UsageAndInputErrors) {
   const std::string jpeg = write("a.jpg", test::makeJpeg({}));
   const std::string junk = write("zly.jpg", test::textBytes(100));
   write("pusty.txt", {'\n'});
-  const std::string keep = write("stary.pak", {1, 2, 3});
+  const std::string keep = package("stary.pak", innerPackage({}, {}));
+  const auto kept = test::readFile(keep);
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -406,7 +512,7 @@ TEST_F(KadrixPakTest, UsageAndInputErrors) {
     EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
   }
   // A failed create leaves the old file and no temporary file behind.
-  EXPECT_EQ(test::readFile(keep), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(test::readFile(keep), kept);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path("x.pak"))));
   for (const QString& f : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden)) {
     EXPECT_FALSE(f.startsWith(".stary.pak") || f.startsWith(".x.pak")) << f.toStdString();

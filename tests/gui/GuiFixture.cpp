@@ -12,6 +12,7 @@
 // Local
 #include <stdexcept>
 
+#include "app/PackageCommands.h"
 #include "app/TFmain.h"
 
 namespace kadrix {
@@ -35,7 +36,8 @@ QSize GuiFixture::pictureSize(int n) { return QSize(200 + 20 * n, 120 + 10 * n);
 QString GuiFixture::writePicture(int n, bool bmp) {
   QImage image(pictureSize(n), QImage::Format_RGB32);
   image.fill(QColor::fromHsv((n * 37) % 360, 200, 220));
-  const QString path = dir.filePath(QStringLiteral("p%1.%2").arg(n, 2, 10, QLatin1Char('0')).arg(bmp ? "bmp" : "jpg"));
+  const QString path =
+      dir.filePath(QStringLiteral("p%1.%2").arg(n, 2, 10, QLatin1Char('0')).arg(bmp ? "bmp" : "jpg"));
   QImageWriter writer(path, bmp ? "bmp" : "jpeg");
   if (!writer.write(image)) throw std::runtime_error("cannot write test picture");
   return path;
@@ -58,6 +60,8 @@ void GuiFixture::openPackage(int count, bool withBmp) {
     store.PickedFile = writePicture(n, withBmp && n == 2);
     if (store.Ajouter() != n) throw std::runtime_error("picture not added");
   }
+  // As if just opened: nothing unsaved.
+  fmain().packageCommands->markSaved(QString());
   fmain().showOpenedPackage();
 }
 

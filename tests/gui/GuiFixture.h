@@ -35,7 +35,7 @@ class GuiFixture {
   // a JPEG, or a BMP when bmp is true.
   QString writeNamed(const QString& name, int n, const QColor& colour, bool bmp = false);
   // Fills the store with count pictures named p01, p02, ... (picture 2 a BMP
-  // when withBmp) and shows the package from picture 1.
+  // when withBmp) and shows the package from picture 1, with nothing unsaved.
   void openPackage(int count, bool withBmp = false);
 
   TFmain& fmain() const;

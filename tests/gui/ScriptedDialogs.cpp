@@ -31,8 +31,9 @@ class ScriptedProgress : public Progress {
 
 }  // namespace
 
-QStringList ScriptedDialogs::openFiles(const FileDialogSpec& request, bool) {
+QStringList ScriptedDialogs::openFiles(const FileDialogSpec& request, bool multiSelect) {
   fileDialogs.append(request);
+  multiSelects.append(multiSelect);
   return openAnswers.isEmpty() ? QStringList() : openAnswers.dequeue();
 }
 
@@ -50,6 +51,11 @@ void ScriptedDialogs::message(const QString& text) { messages.append(text); }
 bool ScriptedDialogs::confirm(const QString& text) {
   confirmations.append(text);
   return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+}
+
+SaveChangesAnswer ScriptedDialogs::saveChanges(const QString& text) {
+  saveChangesQuestions.append(text);
+  return saveChangesAnswers.isEmpty() ? SaveChangesAnswer::Cancel : saveChangesAnswers.dequeue();
 }
 
 int ScriptedDialogs::password() { return passwordScript ? passwordScript() : 2; }

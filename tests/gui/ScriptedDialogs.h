@@ -21,6 +21,7 @@ class ScriptedDialogs : public Dialogs {
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
+  SaveChangesAnswer saveChanges(const QString& text) override;
   int password() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
@@ -30,6 +31,7 @@ class ScriptedDialogs : public Dialogs {
   QQueue<QString> saveAnswers;
   QQueue<QString> inputAnswers;
   QQueue<bool> confirmAnswers;
+  QQueue<SaveChangesAnswer> saveChangesAnswers;
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
 
@@ -49,6 +51,9 @@ class ScriptedDialogs : public Dialogs {
   QList<ProgressRecord> progresses;
   QStringList messages;
   QStringList confirmations;
+  QStringList saveChangesQuestions;
+  // Whether each open dialog allowed several files, in order.
+  QList<bool> multiSelects;
   QStringList errors;
   QList<FileDialogSpec> fileDialogs;
 };

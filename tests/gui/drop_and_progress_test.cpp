@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -88,12 +89,14 @@ void DropAndProgressTest::droppedPicturesAreAdded_data() {
   QTest::addColumn<QStringList>("added");
   QTest::addColumn<QStringList>("messages");
 
+  // A refused file is named (here by its name; the message has its path).
   const QString refused = u8(kUnsupportedPictureText);
   QTest::newRow("sorted, each refused on its own")
       << true << QStringList{"b.jpg", "D.jpg", "A.JPG", "c.bmp", u8("zdjęcie.jpeg")} << true
-      << QStringList{"A", "b", "c", "D"} << QStringList{refused};
+      << QStringList{"A", "b", "c", "D"} << QStringList{u8("zdjęcie.jpeg\n") + refused};
   QTest::newRow("a package among pictures is a refused picture")
-      << true << QStringList{"zbior.pak", "e.jpg"} << true << QStringList{"e"} << QStringList{refused};
+      << true << QStringList{"zbior.pak", "e.jpg"} << true << QStringList{"e"}
+      << QStringList{QStringLiteral("zbior.pak\n") + refused};
   QTest::newRow("no package made yet") << false << QStringList{"a.jpg"} << true << QStringList{}
                                        << QStringList{u8(PackageCommands::kNoPackageText)};
   QTest::newRow("local files only") << true << QStringList{"http:a.jpg", "missing.jpg", "sub"} << false
@@ -126,7 +129,13 @@ void DropAndProgressTest::droppedPicturesAreAdded() {
   }
   QCOMPARE(drop(f, urls), taken);
   QCOMPARE(names(s), added);
-  QCOMPARE(f.dialogs->messages, messages);
+  QStringList told;
+  for (const QString& m : f.dialogs->messages) {
+    const qsizetype line = m.indexOf(QLatin1Char('\n'));
+    told << (line < 0 ? m : QFileInfo(m.left(line)).fileName() + m.mid(line));
+    if (line >= 0) QCOMPARE(QFileInfo(m.left(line)).absolutePath(), f.dir.path());
+  }
+  QCOMPARE(told, messages);
   QVERIFY(f.dialogs->fileDialogs.isEmpty());  // no dialog asks for the files
   QVERIFY(f.dialogs->errors.isEmpty());
   if (package) QCOMPARE(f.fmain().edIlosc->text(), QString::number(s.ImageCount));
@@ -236,6 +245,7 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
 
   f.openPackage(4);
   const QByteArray data = packageBytes(s);
+  f.dialogs->confirmAnswers.enqueue(true);  // album.pak holds another package: replaced
   container.SetCompressed(compressed);
   container.SetEncrypted(encrypted);
   w.FHaslo->Edit1->setText(QStringLiteral("klucz"));
@@ -262,6 +272,7 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
 
   // Saved again without a cancel, the new file holds the whole package.
   f.dialogs->cancelProgress = nullptr;
+  f.dialogs->confirmAnswers.enqueue(true);
   saveAs(f, "mnuZapisJawny", path);
   f.openPackage(1);
   f.dialogs->openAnswers.enqueue({path});

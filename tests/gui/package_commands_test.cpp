@@ -5,8 +5,10 @@
 
 // Qt
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // Local
 #include <sys/resource.h>
@@ -23,6 +26,7 @@
 
 #include "GuiFixture.h"
 #include "app/PackageCommands.h"
+#include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
@@ -112,6 +116,7 @@ class PackageCommandsTest : public QObject {
   void clipboardFolder();
   void samplesFolder_data();
   void samplesFolder();
+  void pictureDialogShowsAndTakesJpegAndBmp();
 };
 
 void PackageCommandsTest::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -133,7 +138,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
   trigger(f, "pupNowy");
   QCOMPARE(s.PackageName, QStringLiteral("zestaw"));
-  QCOMPARE(w.PackagePath, s.AppDir + QStringLiteral("zestaw.pak"));
+  QCOMPARE(w.PackagePath, QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
   QCOMPARE(Shown::of(w),
            (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
   QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 0/0"));
@@ -145,8 +150,10 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
       writeNamed(f, u8("zdjęcie.jpeg"), 4)};
   f.dialogs->openAnswers.enqueue(chosen);
   trigger(f, "mnuDodaj");
-  QCOMPARE(f.dialogs->fileDialogs.last().filter, QStringLiteral("Plik graficzny .JPG|*.jpg;*.jpeg;"));
-  QCOMPARE(f.dialogs->messages, QStringList{u8(kUnsupportedPictureText)});
+  QVERIFY(f.dialogs->multiSelects.last());
+  // The refused file is named.
+  QCOMPARE(f.dialogs->messages,
+           QStringList{QDir::toNativeSeparators(chosen[4]) + '\n' + u8(kUnsupportedPictureText)});
   QCOMPARE(names(s), (QStringList{"A", "b", "c", "D"}));
   QCOMPARE(s.ImageTable[3].Kind, 0);
   QCOMPARE(QSize(s.ImageTable[3].Width, s.ImageTable[3].Height), GuiFixture::pictureSize(3));
@@ -167,6 +174,7 @@ void PackageCommandsTest::insertAtTheSelection() {
   const QString picked = writeNamed(f, QStringLiteral("nowy.jpg"), 9);
   f.dialogs->openAnswers.enqueue({picked});
   trigger(f, "mnuWstaw");
+  QVERIFY(!f.dialogs->multiSelects.last());  // one picture is inserted: one file chosen
   QCOMPARE(names(s), (QStringList{"p01", "p02", "nowy", "p03", "p04", "p05"}));
   QCOMPARE(int64_t{s.ImageTable[3].Offset}, dataSize);  // appended to the data block
   QCOMPARE(pictureBytes(s, 3), readAll(picked));
@@ -282,6 +290,7 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
 
   // Another package, empty, its strip left at the old page: the copy becomes
   // its picture 1 and is shown.
+  f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);  // picture 9 was never saved
   f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
   trigger(f, "mnuNowy");
   trigger(f, "mnuWklej");
@@ -344,8 +353,9 @@ void PackageCommandsTest::plainSaveThenReopen() {
   const std::vector<TImageRecord> records = s.ImageTable;
   const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3);
   const QString path = f.dir.filePath(QStringLiteral("wakacje.pak"));
+  const QString offered = QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("test.pak"));
   saveAs(f, "mnuZapisJawny", path);
-  QCOMPARE(f.dialogs->fileDialogs.last().fileName, s.AppDir + QStringLiteral("test.pak"));
+  QCOMPARE(f.dialogs->fileDialogs.last().fileName, offered);
   QCOMPARE(f.dialogs->fileDialogs.last().filter,
            QStringLiteral("Plik pakietu (*.pak)|*.pak|Dowolny plik (*.*)|*.*"));
   QCOMPARE(Shown::of(w).caption, path);
@@ -376,9 +386,9 @@ void PackageCommandsTest::plainSaveThenReopen() {
   QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
   QCOMPARE(f.fmain().packageCommands->QuavS1.StreamCount(), size_t{0});
 
-  // The save dialogs now offer the package's own name.
+  // The save dialogs now offer the package's own file.
   trigger(f, "mnuZapisJawny");
-  QCOMPARE(f.dialogs->fileDialogs.last().fileName, s.AppDir + QStringLiteral("wakacje.pak"));
+  QCOMPARE(f.dialogs->fileDialogs.last().fileName, path);
   QVERIFY(f.dialogs->errors.isEmpty());
   QVERIFY(QDir::setCurrent(oldCwd));
 }
@@ -611,6 +621,39 @@ void PackageCommandsTest::samplesFolder() {
   QVERIFY(QDir(dir.path()).mkpath(made));
   const QString result = PackageCommands::samplesFolder(dir.filePath(QStringLiteral("bin/")));
   QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found));
+}
+
+// The real dialog: BMP files are offered beside JPEG ones, and names typed
+// together are all chosen, BMP ones included.
+void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  const QStringList filters = QtDialogs::nameFilters(w.OPDlg.filter);
+  QVERIFY2(filters.contains(QStringLiteral("Plik graficzny .JPG (*.jpg *.jpeg)")),
+           qPrintable(filters.join('|')));
+  QVERIFY2(filters.constFirst().contains(QStringLiteral("*.jpg")) &&
+               filters.constFirst().contains(QStringLiteral("*.bmp")),
+           qPrintable(filters.join('|')));
+  QVERIFY(filters.contains(QStringLiteral("Plik graficzny .BMP (*.bmp)")));
+
+  const QString bmp = writeNamed(f, QStringLiteral("c.bmp"), 3, true);
+  const QString jpg = writeNamed(f, QStringLiteral("a.jpg"), 1);
+  QtDialogs dialogs(&w, f.windows().FHaslo, [] { return false; });
+  FileDialogSpec spec = w.OPDlg;
+  spec.initialDir = f.dir.path();
+  QTimer::singleShot(100, &w, [] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit != nullptr) {
+      edit->setText(QStringLiteral("\"c.bmp\" \"a.jpg\""));
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QStringList chosen = dialogs.openFiles(spec, true);
+  chosen.sort();
+  QCOMPARE(chosen, (QStringList{jpg, bmp}));
 }
 
 QTEST_MAIN(PackageCommandsTest)

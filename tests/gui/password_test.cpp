@@ -41,7 +41,8 @@ class PasswordTest : public QObject {
   void defaultTextIsShownMaskedAndMirrored_data();
   void defaultTextIsShownMaskedAndMirrored();
   void defaultTextIsReadFromTheSettings();
-  void enterAndEscapeDoNothing();
+  void keyboardOnly_data();
+  void keyboardOnly();
 };
 
 void PasswordTest::mirrorMaskAndCancel() {
@@ -124,21 +125,46 @@ void PasswordTest::defaultTextIsReadFromTheSettings() {
   QCOMPARE(f.windows().FHaslo->DefaultPasswordText, QStringLiteral("haslo1"));
 }
 
-void PasswordTest::enterAndEscapeDoNothing() {
+void PasswordTest::keyboardOnly_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("Enter: OK") << int(Qt::Key_Return) << TFHaslo::kResultOK;
+  QTest::newRow("keypad Enter: OK") << int(Qt::Key_Enter) << TFHaslo::kResultOK;
+  QTest::newRow("Escape: Cancel") << int(Qt::Key_Escape) << TFHaslo::kResultCancel;
+}
+
+// A password typed straight after the dialog shows lands in the field, at
+// every showing (also after a showing closed with the focus on a button).
+void PasswordTest::keyboardOnly() {
+  QFETCH(int, key);
+  QFETCH(int, expected);
   GuiFixture f;
   TFHaslo* haslo = f.windows().FHaslo;
-  bool stillOpen = false;
-  const int result = showAndPlay(haslo, [&] {
-    haslo->activateWindow();
-    if (!QTest::qWaitForWindowActive(haslo)) return haslo->done(0);
-    haslo->Edit1->setFocus();
-    QTest::keyClick(haslo->Edit1, Qt::Key_Escape);
-    QTest::keyClick(haslo->Edit1, Qt::Key_Return);
-    stillOpen = haslo->isVisible();
-    haslo->btnOK->click();
-  });
-  QVERIFY(stillOpen);
-  QCOMPARE(result, TFHaslo::kResultOK);
+  for (const QString& typed : {QStringLiteral("tajne"), QStringLiteral("drugie")}) {
+    QWidget* focused = nullptr;
+    const int result = showAndPlay(haslo, [&] {
+      haslo->activateWindow();
+      if (!QTest::qWaitForWindowActive(haslo)) return haslo->done(0);
+      // The dialog's focused control, which a person's keys reach.
+      focused = haslo->focusWidget();
+      QTest::keyClicks(focused, typed);
+      QTest::keyClick(focused, static_cast<Qt::Key>(key));
+      if (haslo->isVisible()) haslo->done(0);
+    });
+    QCOMPARE(focused, static_cast<QWidget*>(haslo->Edit1));
+    QCOMPARE(result, expected);
+    QCOMPARE(f.fmain().lblHaslo->text(), typed);
+    haslo->btnOK->setFocus();  // the next showing must not start here
+  }
+  // The tab order stays: OK, Cancel, the field, ">>".
+  const auto nextTab = [](QWidget* w) {
+    do w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+  };
+  QCOMPARE(nextTab(haslo->btnOK), static_cast<QWidget*>(haslo->btnAnuluj));
+  QCOMPARE(nextTab(haslo->btnAnuluj), static_cast<QWidget*>(haslo->Edit1));
+  QCOMPARE(nextTab(haslo->Edit1), static_cast<QWidget*>(haslo->btnUkryj));
 }
 
 QTEST_MAIN(PasswordTest)

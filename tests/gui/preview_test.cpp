@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +21,7 @@
 #include "display/widgets/StripView.h"
 #include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "store/PackageStore.h"
 
 using namespace kadrix;
 
@@ -41,6 +45,9 @@ class PreviewTest : public QObject {
   void previewTakesStoredSizeAndName();
   void activationRestoresTheSelectedSize();
   void nothingSelectedShowsNothing();
+  void largePicturesFitTheScreen_data();
+  void largePicturesFitTheScreen();
+  void escapeCloses();
   void shortcutsFromThePreview();
 };
 
@@ -79,15 +86,85 @@ void PreviewTest::activationRestoresTheSelectedSize() {
   activate(form2);
   QCOMPARE(form2->size(), GuiFixture::pictureSize(1));
 
-  // Another picture selected: the preview takes its size, but keeps its
-  // own copy of the first picture until the command is given again.
+  // Another picture selected: the preview keeps its own copy of the first
+  // picture, and its size, until the command is given again.
   activate(&fmain);
   select(fmain, 2);
   activate(form2);
-  QCOMPARE(form2->size(), GuiFixture::pictureSize(3));
+  QCOMPARE(form2->size(), GuiFixture::pictureSize(1));
   QCOMPARE(form2->Image21->pixels().size(), GuiFixture::pictureSize(1));
   QCOMPARE(form2->Image21->picture().width(), GuiFixture::pictureSize(1).width());
   QCOMPARE(form2->windowTitle(), QStringLiteral("p01"));
+}
+
+void PreviewTest::largePicturesFitTheScreen_data() {
+  // Multiples of the screen's available area.
+  QTest::addColumn<double>("wide");
+  QTest::addColumn<double>("high");
+  QTest::newRow("wider and higher") << 2.5 << 1.8;
+  QTest::newRow("wider only") << 1.5 << 0.5;
+  QTest::newRow("higher only") << 0.4 << 1.3;
+}
+
+// A picture larger than the screen: the window fits the available area and
+// shows the picture pixel for pixel, with scroll bars to reach the rest.
+void PreviewTest::largePicturesFitTheScreen() {
+  QFETCH(double, wide);
+  QFETCH(double, high);
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  TForm2* form2 = f.windows().Form2;
+  const QRect area = form2->screen()->availableGeometry();
+  const QSize big(int(area.width() * wide), int(area.height() * high));
+  QImage image(big, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const QString path = f.dir.filePath(QStringLiteral("duzy.jpg"));
+  QVERIFY(image.save(path, "JPEG"));
+  PackageStore& store = fmain.store();
+  store.resetToEmptyPackage();
+  store.PackageName = QStringLiteral("test");
+  store.PickedFile = path;
+  QCOMPARE(store.Ajouter(), 1);
+  fmain.showOpenedPackage();
+  select(fmain, 0);
+  fmain.mnuPokazClick();
+  QVERIFY(QTest::qWaitForWindowExposed(form2));
+  activate(form2);
+
+  QVERIFY2(area.contains(form2->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(form2->frameGeometry().x())
+                                                                 .arg(form2->frameGeometry().y())
+                                                                 .arg(form2->width())
+                                                                 .arg(form2->height())));
+  QCOMPARE(form2->Image21->size(), big);  // pixel for pixel
+  QCOMPARE(form2->scrollArea->horizontalScrollBar()->isVisible(), big.width() > form2->width());
+  QCOMPARE(form2->scrollArea->verticalScrollBar()->isVisible(), big.height() > form2->height());
+  QCOMPARE(form2->scrollArea->horizontalScrollBar()->maximum(),
+           big.width() - form2->scrollArea->viewport()->width());
+  QCOMPARE(form2->scrollArea->verticalScrollBar()->maximum(),
+           big.height() - form2->scrollArea->viewport()->height());
+  // A direction that fits keeps the picture's size plus the other bar.
+  if (wide < 1) QVERIFY(form2->width() >= big.width());
+  if (high < 1) QVERIFY(form2->height() >= big.height());
+
+  // Reactivated, it keeps that size.
+  activate(&fmain);
+  activate(form2);
+  QVERIFY(area.contains(form2->frameGeometry()));
+  QCOMPARE(form2->Image21->size(), big);
+}
+
+void PreviewTest::escapeCloses() {
+  GuiFixture f;
+  f.openPackage(2);
+  TFmain& fmain = f.fmain();
+  select(fmain, 1);
+  fmain.mnuPokazClick();
+  TForm2* form2 = f.windows().Form2;
+  activate(form2);
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+  QVERIFY(!form2->isVisible());
+  QVERIFY(fmain.isVisible());
 }
 
 void PreviewTest::nothingSelectedShowsNothing() {

@@ -71,9 +71,15 @@ void StripKeyboardTest::keys_data() {
   QTest::newRow("ctrl+left: SBGauche") << 12 << 5 << 2 << int(Qt::Key_Left) << ctrl << 4 << 4;
   QTest::newRow("page down: SBDpage") << 12 << 1 << 2 << int(Qt::Key_PageDown) << none << 6 << 6;
   QTest::newRow("page up: SBGpage") << 12 << 7 << 2 << int(Qt::Key_PageUp) << none << 2 << 2;
-  QTest::newRow("home: SBGdeb") << 12 << 9 << 2 << int(Qt::Key_Home) << none << 1 << 1;
-  QTest::newRow("end: SBDdeb") << 12 << 1 << 2 << int(Qt::Key_End) << none << 8 << 8;
-  QTest::newRow("home at 1 does nothing") << 12 << 1 << 2 << int(Qt::Key_Home) << none << 1 << 3;
+  // Home and End select the first and the last picture wherever they start.
+  QTest::newRow("home from a later page") << 12 << 9 << 2 << int(Qt::Key_Home) << none << 1 << 1;
+  QTest::newRow("end from the first page") << 12 << 1 << 2 << int(Qt::Key_End) << none << 8 << 12;
+  QTest::newRow("home on the first page") << 12 << 1 << 2 << int(Qt::Key_Home) << none << 1 << 1;
+  QTest::newRow("end on the last page") << 12 << 8 << 1 << int(Qt::Key_End) << none << 8 << 12;
+  QTest::newRow("end on a short last page") << 12 << 11 << 0 << int(Qt::Key_End) << none << 11 << 12;
+  QTest::newRow("home in five pictures") << 5 << 1 << 3 << int(Qt::Key_Home) << none << 1 << 1;
+  QTest::newRow("end in five pictures") << 5 << 1 << 1 << int(Qt::Key_End) << none << 1 << 5;
+  QTest::newRow("end in three pictures") << 3 << 1 << 0 << int(Qt::Key_End) << none << 1 << 3;
   QTest::newRow("page down with 5 pictures does nothing")
       << 5 << 1 << 2 << int(Qt::Key_PageDown) << none << 1 << 3;
 }
