@@ -1,9 +1,9 @@
 #include "platform/Win1250.h"
 
-#include <array>
-#include <cerrno>
 #include <iconv.h>
 #include <QList>
+#include <array>
+#include <cerrno>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -58,6 +58,14 @@ std::string fromUnicode(QStringView text, size_t maxChars) {
     out.push_back(it == t.fromUnicode.end() ? '?' : it->second);
   }
   return out;
+}
+
+bool canEncode(QStringView text) {
+  const Tables& t = tables();
+  for (const char32_t cp : text.toUcs4()) {
+    if (!t.fromUnicode.contains(cp)) return false;
+  }
+  return true;
 }
 
 QString toUnicode(std::string_view bytes) {

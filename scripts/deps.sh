@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh [run|test|bench]
 set -euo pipefail
 what=${1:-test}
-pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev fonts-dejavu-core)
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev libsodium-dev fonts-dejavu-core)
 case "$what" in
   test) pkgs+=(libgtest-dev libgmock-dev) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev) ;;
