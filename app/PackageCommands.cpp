@@ -28,6 +28,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Win1250.h"
+#include "store/CompatiblePassword.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -202,9 +203,24 @@ void PackageCommands::openPackageFile(const QString& path) {
   fmain_.showOpenedPackage();
 }
 
-std::string PackageCommands::QuavS1AskForKey(TQuavStreams&) {
+std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   fmain_.dialogs().password();  // OK and Cancel alike: the field's text is tried
-  return Win1250::fromUnicode(fmain_.lblHaslo->text());
+  const QString text = fmain_.lblHaslo->text();
+  if (Sender.KeyAskedFor() == TQuavStreams::KeyMode::Sealed) return text.toUtf8().toStdString();
+  return Win1250::fromUnicode(text);
+}
+
+std::string PackageCommands::keyFor(const QString& password) const {
+  if (QuavS1.Sealed()) return password.toUtf8().toStdString();
+  return Win1250::fromUnicode(password);
+}
+
+bool PackageCommands::refusedForCompatibleMode(const QString& password) {
+  if (QuavS1.Sealed() || !QuavS1.Encrypted() || password.isEmpty()) return false;
+  const CompatiblePasswordFault fault = CheckCompatiblePassword(password);
+  if (fault == CompatiblePasswordFault::None) return false;
+  fmain_.dialogs().message(CompatiblePasswordMessage(fault));
+  return true;
 }
 
 void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
@@ -252,6 +268,9 @@ void PackageCommands::savePackage(const QString& path) {
 void PackageCommands::mnuZapisJawnyClick() {
   const QString defaultName = defaultPackageFile();
   if (store().ImageCount == 0) return;
+  // The field itself, not its mirror: this save does not show the dialog.
+  const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
+  if (refusedForCompatibleMode(key)) return;
   fmain_.SDlg.fileName = defaultName;
   const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
   if (path.isEmpty()) return;
@@ -261,9 +280,7 @@ void PackageCommands::mnuZapisJawnyClick() {
     fmain_.AktualizujAll();
   };
   try {
-    // The field itself, not its mirror: this save does not show the dialog.
-    const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
-    QuavS1.SetKey(Win1250::fromUnicode(key));
+    QuavS1.SetKey(keyFor(key));
     savePackage(path);
   } catch (...) {
     finish();
@@ -276,6 +293,9 @@ void PackageCommands::mnuZapisTajnyClick() {
   const QString defaultName = defaultPackageFile();
   if (store().ImageCount == 0) return;
   if (fmain_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
+  // Refused, Encrypted stays as the password dialog left it, as after a
+  // cancelled save dialog.
+  if (refusedForCompatibleMode(fmain_.lblHaslo->text())) return;
   fmain_.SDlg.fileName = defaultName;
   const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
   if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
@@ -283,10 +303,48 @@ void PackageCommands::mnuZapisTajnyClick() {
   auto finish = [this] {
     QuavS1.ClearStreams();
     QuavS1.SetEncrypted(false);
+    QuavS1.SetSealed(false);
     fmain_.AktualizujAll();
   };
   try {
-    QuavS1.SetKey(Win1250::fromUnicode(fmain_.lblHaslo->text()));
+    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
+    savePackage(path);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void PackageCommands::mnuZapisSilnyClick() {
+  const QString defaultName = defaultPackageFile();
+  if (store().ImageCount == 0) return;
+  // Asked twice: a typo here would lock the package for good. Cancel at
+  // either question ends the command with nothing changed.
+  if (fmain_.dialogs().password() != TFHaslo::kResultOK) return;
+  const QString first = fmain_.lblHaslo->text();
+  if (first.isEmpty()) {
+    fmain_.dialogs().message(QString::fromUtf8(kEmptyStrongPasswordText));
+    return;
+  }
+  if (fmain_.dialogs().repeatPassword() != TFHaslo::kResultOK) return;
+  if (fmain_.lblHaslo->text() != first) {
+    fmain_.dialogs().message(QString::fromUtf8(kPasswordsDifferText));
+    return;
+  }
+  QuavS1.SetSealed(true);
+  fmain_.SDlg.fileName = defaultName;
+  const QString path = fmain_.dialogs().saveFile(fmain_.SDlg);
+  if (path.isEmpty()) return;  // Sealed stays set, as Encrypted does after the encrypted save
+  setPackagePath(path);
+  auto finish = [this] {
+    QuavS1.ClearStreams();
+    QuavS1.SetSealed(false);
+    QuavS1.SetEncrypted(false);
+    fmain_.AktualizujAll();
+  };
+  try {
+    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
     savePackage(path);
   } catch (...) {
     finish();

@@ -2,7 +2,7 @@
 // the preview) and the container QuavS1 that every package file passes
 // through.
 //
-// Pakiet: new package, open, plain save, encrypted save. A package file is a
+// Pakiet: new package, open, plain save, encrypted save, strong save. A package file is a
 // container file with one entry, PayloadEntryName, holding the inner package.
 // Opening reads the file into memory and hands the entry's bytes to the store
 // without a temporary file; saving moves the package's bytes into the
@@ -13,6 +13,15 @@
 // file read, the encrypted save sets Encrypted when its password is confirmed
 // and clears it once its save has run, and the plain save leaves Encrypted as
 // it finds it (the encryption mark of an opened package persists).
+//
+// The strong save seals the package (QuavS1's Sealed): it asks for the
+// password twice, refuses an empty one or two that differ, and clears the
+// mark once its save has run, as the encrypted save does. A package opened
+// sealed keeps Sealed, so the plain and the encrypted save seal it again
+// (the encrypted save then clears both marks). The sealed key is the
+// password's UTF-8 bytes, the compatible key its Windows-1250 bytes; a
+// compatible save refuses a password that mode would weaken, with a message
+// pointing to the strong save, before anything is written.
 //
 // Obraz: add (several files, case-insensitive order, each refused file told
 // on its own), insert at the selection, delete after confirmation; export,
@@ -65,6 +74,8 @@ class PackageCommands {
   static constexpr const char* kAddingText = Messages::kAdding;
   static constexpr const char* kOpeningText = Messages::kOpening;
   static constexpr const char* kSavingText = Messages::kSaving;
+  static constexpr const char* kEmptyStrongPasswordText = Messages::kEmptyStrongPassword;
+  static constexpr const char* kPasswordsDifferText = Messages::kPasswordsDiffer;
 
   explicit PackageCommands(TFmain& fmain);
   PackageCommands(const PackageCommands&) = delete;
@@ -75,6 +86,7 @@ class PackageCommands {
   void mnuOpenClick();
   void mnuZapisJawnyClick();
   void mnuZapisTajnyClick();
+  void mnuZapisSilnyClick();
   // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
   std::string QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
@@ -122,6 +134,11 @@ class PackageCommands {
   // The default name both save dialogs offer.
   QString defaultPackageFile() const;
   void setPackagePath(const QString& path);
+  // The key bytes of password for the mode the next save writes.
+  std::string keyFor(const QString& password) const;
+  // True (after telling the user why) when the next save would write the
+  // compatible mode and that mode would weaken password.
+  bool refusedForCompatibleMode(const QString& password);
   // Writes the package through QuavS1 to path, atomically. The package's
   // bytes travel into the container and back; the package is whole
   // afterwards, also when the save fails.

@@ -4,6 +4,7 @@
 #include <QList>
 
 // Local
+#include "platform/Messages.h"
 #include "platform/Win1250.h"
 
 namespace kadrix {
@@ -20,13 +21,9 @@ QString CompatiblePasswordMessage(CompatiblePasswordFault fault) {
     case CompatiblePasswordFault::None:
       return {};
     case CompatiblePasswordFault::OutsideCodePage:
-      return QStringLiteral(
-          "Zapis utajniony zamieniłby znaki tego hasła spoza polskiej strony kodowej na znaki zapytania. "
-          "Wybierz inne hasło albo zapis silnie utajniony.");
+      return QString::fromUtf8(Messages::kPasswordOutsideCodePage);
     case CompatiblePasswordFault::TooLong:
-      return QStringLiteral(
-          "Zapis utajniony bierze pod uwagę tylko 72 pierwsze znaki hasła. "
-          "Wybierz krótsze hasło albo zapis silnie utajniony.");
+      return QString::fromUtf8(Messages::kPasswordTooLong);
   }
   return {};
 }

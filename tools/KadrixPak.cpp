@@ -69,8 +69,7 @@ QString safeFileName(const QString& text) {
   QString out = text;
   for (QChar& c : out) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c))
-      c = u'_';
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'_';
   }
   return out;
 }
@@ -367,9 +366,8 @@ int KadrixPak::extract(const Options& o) {
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
     const char* ext = r.Kind == 0 ? ".bmp" : ".jpg";
-    const QString fileName = QStringLiteral("%1-%2%3")
-                                 .arg(i, 3, 10, QChar(u'0'))
-                                 .arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
+    const QString fileName =
+        QStringLiteral("%1-%2%3").arg(i, 3, 10, QChar(u'0')).arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
     const std::string target = dir + "/" + localPath(fileName);
     try {
       store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
@@ -394,8 +392,7 @@ int KadrixPak::verify(const Options& o) {
     try {
       store.LoadImageBitmap(r);
       if (store.JpegImage.lastDecodeWarnings() > 0) {
-        problem = "uszkodzone dane JPEG (JPEG warning #" +
-                  std::to_string(store.JpegImage.lastDecodeWarningCode()) + ")";
+        problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(store.JpegImage.lastDecodeWarningCode()) + ")";
       } else if (store.SourceBitmap.width() != r.Width || store.SourceBitmap.height() != r.Height) {
         problem = "wymiary " + std::to_string(store.SourceBitmap.width()) + "x" +
                   std::to_string(store.SourceBitmap.height()) + " nie zgadzają się z zapisanymi " +
@@ -409,8 +406,7 @@ int KadrixPak::verify(const Options& o) {
       err_ << "Obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << problem << "\n";
     }
   }
-  if (bad > 0)
-    damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
+  if (bad > 0) damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
   out_ << "Wszystkie obrazy są poprawne: " << store.ImageCount << ".\n";
   return kOk;
 }

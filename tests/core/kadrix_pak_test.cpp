@@ -115,8 +115,7 @@ class KadrixPakTest : public ::testing::Test {
   std::string root_;
 };
 
-std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records,
-                                  const std::vector<uint8_t>& data) {
+std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records, const std::vector<uint8_t>& data) {
   MemoryStream s;
   s.writeI32(static_cast<int32_t>(records.size()));
   for (const TImageRecord& r : records) {
@@ -151,9 +150,7 @@ TEST_F(KadrixPakTest, CreateListExtractVerifyPlainCompressedAndEncrypted) {
   const auto jpeg2 = test::makeJpeg(progressive);
   const std::string p1 = write("plaża.jpg", jpeg1);
   const std::string p2 = write("wakacje_nad_morzem.JPE", jpeg2);
-  const std::string p3 = write("skan.bmp", test::makeBmp24(20, 10, [](int x, int) {
-                                 return Rgb{uint8_t(x * 12), 40, 200};
-                               }));
+  const std::string p3 = write("skan.bmp", test::makeBmp24(20, 10, [](int x, int) { return Rgb{uint8_t(x * 12), 40, 200}; }));
   write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\r', '\n', 'x'});
   write("zle.txt", {'i', 'n', 'n', 'e', '\n'});
 
@@ -361,8 +358,7 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
 
 TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
   const auto jpeg = test::makeJpeg({});
-  const std::string pak =
-      package("n.pak", innerPackage({record(0, int32_t(jpeg.size()), 7, "a\x1b[2Jb\tc", 16, 16)}, jpeg));
+  const std::string pak = package("n.pak", innerPackage({record(0, int32_t(jpeg.size()), 7, "a\x1b[2Jb\tc", 16, 16)}, jpeg));
   Result r = run({"list", pak});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto rows = lines(r.out);
@@ -392,8 +388,7 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
       {"negative offset", package("o.pak", innerPackage({record(-4, 4, 1, "a")}, jpeg))},
       {"long name", package("l.pak", innerPackage({longName}, jpeg))},
       {"negative count", package("c.pak", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0})},
-      {"no payload entry",
-       [&] {
+      {"no payload entry", [&] {
          TQuavStreams c;
          c.SetCompressed(false);
          MemoryStream s(jpeg);
@@ -420,10 +415,10 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
 TEST_F(KadrixPakTest, ExtractNeverWritesOutsideItsFolder) {
   const auto jpeg = test::makeJpeg({});
   const int32_t n = static_cast<int32_t>(jpeg.size());
-  const std::string pak =
-      package("h.pak", innerPackage({record(0, n, 1, "../../evil", 16, 16), record(0, n, 1, "/etc/x", 16, 16),
-                                     record(0, n, 1, "..", 16, 16), record(0, n, 1, "a\nb:c*?", 16, 16)},
-                                    jpeg));
+  const std::string pak = package(
+      "h.pak", innerPackage({record(0, n, 1, "../../evil", 16, 16), record(0, n, 1, "/etc/x", 16, 16),
+                             record(0, n, 1, "..", 16, 16), record(0, n, 1, "a\nb:c*?", 16, 16)},
+                            jpeg));
   const std::string out = path("sub/out");
   const Result r = run({"extract", pak, out});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -451,8 +446,7 @@ TEST_F(KadrixPakTest, VerifyNamesBadPictures) {
   const Result r = run({"verify", pak});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.find("dobry"), std::string::npos) << r.err;
-  for (const char* name : {"smieci", "uciety", "wymiary"})
-    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  for (const char* name : {"smieci", "uciety", "wymiary"}) EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(kDamaged), std::string::npos);
 }
 

@@ -22,6 +22,8 @@ class ScriptedDialogs : public Dialogs {
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
   int password() override;
+  // Played by passwordScript too; repeats counts these showings.
+  int repeatPassword() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
 
@@ -32,6 +34,7 @@ class ScriptedDialogs : public Dialogs {
   QQueue<bool> confirmAnswers;
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
+  int repeats = 0;
 
   // A progress the program began, and every value it was given.
   struct ProgressRecord {
