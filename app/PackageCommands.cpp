@@ -253,6 +253,13 @@ void PackageCommands::savePackage(const QString& path) {
     progress.reset();
     fmain_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
     return;
+  } catch (const EKeyWithoutBytes&) {
+    // A sealed save under an empty password field (a package opened sealed,
+    // its field emptied since): nothing was written.
+    restore();
+    progress.reset();
+    fmain_.dialogs().message(QString::fromUtf8(Messages::kEmptyStrongPassword));
+    return;
   } catch (const EOperationCancelled&) {
     // Stopped by the user (or the program's end): the temporary file is gone
     // with AtomicFile, the target untouched.

@@ -12,7 +12,11 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
+
+#include "container/EWeakKey.h"
+#include "platform/Messages.h"
 
 #include "platform/Endian.h"
 #include "platform/MemoryStream.h"
@@ -21,10 +25,6 @@
 namespace kadrix {
 namespace {
 
-constexpr const char* kBrokenMessage = "Plik jest uszkodzony.";
-constexpr const char* kEmptyPasswordMessage = "Puste hasło nie może zabezpieczyć pakietu.";
-constexpr const char* kBadCostMessage = "Koszt wyprowadzenia klucza poza dopuszczalnym zakresem.";
-constexpr const char* kNoSodiumMessage = "Nie można przygotować biblioteki szyfrującej.";
 
 constexpr int64_t kSealedChunkBytes = SealedStream::kChunkBytes + SealedStream::kChunkOverhead;
 constexpr size_t kKeyBytes = crypto_secretstream_xchacha20poly1305_KEYBYTES;
@@ -35,7 +35,7 @@ static_assert(SealedStream::kSaltBytes == crypto_pwhash_argon2id_SALTBYTES);
 static_assert(kKeyBytes >= crypto_pwhash_argon2id_BYTES_MIN);
 
 void initSodium() {
-  if (sodium_init() < 0) throw Exception(kNoSodiumMessage);
+  if (sodium_init() < 0) throw Exception(Messages::kCryptoUnavailable);
 }
 
 bool costAccepted(SealCost cost) {
@@ -121,8 +121,8 @@ struct Sealer::State {
 
 Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost)
     : state_(std::make_unique<State>()) {
-  if (password.empty()) throw Exception(kEmptyPasswordMessage);
-  if (!costAccepted(cost)) throw Exception(kBadCostMessage);
+  if (password.empty()) throw EKeyWithoutBytes();
+  if (!costAccepted(cost)) throw std::invalid_argument("sealing cost outside the caps");
   initSodium();
   uint8_t* p = state_->prefix;
   p[0] = flags[0];
@@ -134,7 +134,7 @@ Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost
   uint8_t* streamHeader = salt + kSaltBytes;
   randombytes_buf(salt, kSaltBytes);
   Secrets& s = state_->secrets;
-  if (!deriveKey(s.key, password, salt, cost)) throw ESealBroken(kBrokenMessage);
+  if (!deriveKey(s.key, password, salt, cost)) throw ESealBroken();
   crypto_secretstream_xchacha20poly1305_init_push(&s.stream, streamHeader, s.key);
   // From here on only the stream state is needed.
   sodium_memzero(s.key, sizeof s.key);
@@ -143,7 +143,7 @@ Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost
 Sealer::~Sealer() = default;
 
 void Sealer::Seal(Stream& source, Stream& dest, const ProgressHook* progress) {
-  if (state_->used) throw Exception("Sealer used twice");
+  if (state_->used) throw std::logic_error("Sealer used twice");
   state_->used = true;
   const uint8_t* prefix = state_->prefix;
   dest.write(prefix, kPrefixBytes);
@@ -184,12 +184,12 @@ void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const
           std::string_view password, MemoryStream& plain, const ProgressHook* progress) {
   const int64_t plainSize = plainSizeOf(static_cast<int64_t>(chunks.size()));
   if (prefix.size() != static_cast<size_t>(kPrefixBytes) || plainSize < 0 || !costAccepted(header.cost))
-    throw ESealBroken(kBrokenMessage);
+    throw ESealBroken();
   initSodium();
   Secrets s;
-  if (!deriveKey(s.key, password, header.salt.data(), header.cost)) throw ESealBroken(kBrokenMessage);
+  if (!deriveKey(s.key, password, header.salt.data(), header.cost)) throw ESealBroken();
   if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, header.streamHeader.data(), s.key) != 0)
-    throw ESealBroken(kBrokenMessage);
+    throw ESealBroken();
   sodium_memzero(s.key, sizeof s.key);
 
   // Opened straight into a buffer of its own; it reaches plain only whole.
@@ -224,7 +224,7 @@ void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const
   }
   if (!ok) {
     sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
-    throw ESealBroken(kBrokenMessage);
+    throw ESealBroken();
   }
   opened.seek(plainSize);
   if (plain.size() == 0) {

@@ -9,12 +9,14 @@
 // final chunk are all refused before a single opened byte is handed back.
 // A wrong password cannot be told from damage.
 //
-// Errors: a payload that does not open raises ESealBroken (the container turns
-// it into its damaged-file report). A header that states a cost beyond
-// kMaxCost, an unknown version or a payload too short for its last chunk is
-// refused before anything is allocated for it. Sealing raises ESealBroken when
-// the key cannot be derived (the memory the cost asks for is not there) and
-// kadrix::Exception for an empty password; stream errors pass through.
+// Errors: a payload that does not open raises ESealBroken, an ECorruptFile of
+// the Sealed layer (the container turns it into its own damaged-file report).
+// A header that states a cost beyond the caps, an unknown version or a
+// payload too short for its last chunk is refused before anything is
+// allocated for it. Sealing raises EKeyWithoutBytes for an empty password,
+// ESealBroken when the key cannot be derived (the memory the cost asks for is
+// not there) and std::invalid_argument for a cost outside the caps (a fault
+// of the caller); stream errors pass through.
 // EOperationCancelled from a progress hook passes through as it is.
 //
 // Secrets: the derived key and the chunk state are wiped (sodium_memzero)
@@ -39,8 +41,8 @@
 #include <string>
 #include <string_view>
 
+#include "container/ECorruptFile.h"
 #include "container/ProgressStream.h"
-#include "platform/Exceptions.h"
 
 namespace kadrix {
 
@@ -49,9 +51,9 @@ class MemoryStream;
 
 // A sealed payload that does not open: wrong password, damage, or a header
 // this program refuses.
-class ESealBroken : public Exception {
+class ESealBroken : public ECorruptFile {
  public:
-  using Exception::Exception;
+  ESealBroken() : ECorruptFile(CorruptLayer::Sealed) {}
 };
 
 // The cost of deriving the key, as stored in the file.
@@ -94,9 +96,9 @@ class Sealer {
  public:
   // flags are the file's two first bytes (byte 1 must be kSealedFlag); they
   // are bound to the payload with the rest of the prefix. Derives the key
-  // from password (its bytes, taken whole) with cost. Throws kadrix::Exception
-  // for an empty password and for a cost outside what a reader accepts, and
-  // ESealBroken when the derivation fails.
+  // from password (its bytes, taken whole) with cost. Throws EKeyWithoutBytes
+  // for an empty password, std::invalid_argument for a cost outside what a
+  // reader accepts, and ESealBroken when the derivation fails.
   Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost);
   ~Sealer();
   Sealer(const Sealer&) = delete;

@@ -172,6 +172,11 @@ void rightKey(uint8_t choices, const std::vector<uint8_t>& payload, size_t where
   const size_t at = 2 + where % (damaged.size() - 2);
   if (choices & 2) {
     damaged.resize(at);
+  } else if (at >= 3 && at < 11) {
+    // A cost field: only its lowest bit, so that the changed cost stays
+    // cheap (a dearer one within the caps is derived before it is refused,
+    // which is right but slow).
+    damaged[at < 7 ? 3 : 7] ^= 0x01;
   } else {
     damaged[at] ^= static_cast<uint8_t>(1u << ((choices >> 2) & 7));
   }
