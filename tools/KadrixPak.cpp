@@ -259,10 +259,10 @@ KadrixPak::Mode KadrixPak::loadPackage(const Options& o, const std::string& path
 
 void KadrixPak::printMode(const Mode& mode) {
   out_ << "Pakiet: "
-       << (mode.sealed      ? "silnie utajniony"
-           : mode.encrypted ? "utajniony (tryb zgodny)"
-                            : "jawny")
-       << (mode.compressed ? ", skompresowany" : "") << "\n";
+       << (mode.sealed      ? Messages::kModeSealed
+           : mode.encrypted ? Messages::kModeCompatible
+                            : Messages::kModePlain)
+       << (mode.compressed ? Messages::kModeCompressed : "") << "\n";
 }
 
 int KadrixPak::create(const Options& o) {
