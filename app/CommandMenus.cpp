@@ -15,6 +15,10 @@ namespace {
 
 QString hintText(const char* longHint) { return QLatin1Char('|') + QString::fromUtf8(longHint); }
 
+constexpr const char* kZapisSilnyHint =
+    "Zapis pakietu pod hasłem podanym dwa razy, wzmocnionym i z ochroną przed każdą zmianą pliku. "
+    "Starsze wersje programu nie otworzą takiego pakietu";
+
 }  // namespace
 
 CommandMenus::CommandMenus(QWidget* owner) {
@@ -38,6 +42,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
   add(mnuPakiet, "mnuZapisTajny", "Zapis utajniony pakietu", QKeySequence(Qt::SHIFT | Qt::Key_F4),
       "Zapis utajniony pakietu pod dowolną nazwą. Teraz jego otwarcie za pomocą hasła", C::ZapisTajny);
+  add(mnuPakiet, "mnuZapisSilny", "Zapis silnie utajniony pakietu", QKeySequence(Qt::SHIFT | Qt::Key_F5),
+      kZapisSilnyHint, C::ZapisSilny);
 
   auto* mnuObraz = new QMenu(QString::fromUtf8("&Obraz"), MainMenu1);
   mnuObraz->setObjectName(QStringLiteral("mnuObrazMenu"));
@@ -78,6 +84,7 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
   add(pop, "pupZapisTajny", "Zapis utajniony pakietu", none,
       "Zapis utajniony pakietu pod dowolną nazwą. Teraz jego otwarcie za pomocą hasła", C::ZapisTajny);
+  add(pop, "pupZapisSilny", "Zapis silnie utajniony pakietu", none, kZapisSilnyHint, C::ZapisSilny);
   separator(pop, "N5");
   add(pop, "pupPodglad", "Podgląd wybranego pliku", QKeySequence(Qt::CTRL | Qt::Key_P),
       "Wybrany na panelu obraz pojawia się na ekranie w jego właściwych rozmiarach", C::Pokaz);

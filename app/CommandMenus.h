@@ -30,6 +30,7 @@ class CommandMenus {
     Open,
     ZapisJawny,
     ZapisTajny,
+    ZapisSilny,
     Pokaz,
     Dodaj,
     Wstaw,

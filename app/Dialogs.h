@@ -61,6 +61,10 @@ class Dialogs {
   // Shows the password dialog modally; its field and the main window's mirror
   // keep what was typed. Returns 1 for OK, 2 for Cancel or any other close.
   virtual int password() = 0;
+  // Shows the password dialog again, asking for the same password once more
+  // (the strong save asks twice: a typo would lock its package for good).
+  // The field starts afresh; results as password().
+  virtual int repeatPassword() = 0;
   // The default error report: an error box showing the message, with the
   // full stop added by ErrorReport::text.
   virtual void errorReport(const QString& message) = 0;

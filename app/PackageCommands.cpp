@@ -30,6 +30,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Win1250.h"
+#include "store/CompatiblePassword.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -322,9 +323,24 @@ void PackageCommands::openNamedPackage(const QString& path) {
   openPackageFile(absolute);
 }
 
-std::string PackageCommands::QuavS1AskForKey(TQuavStreams&) {
+std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   fmain_.dialogs().password();  // OK and Cancel alike: the field's text is tried
-  return Win1250::fromUnicode(fmain_.lblHaslo->text());
+  const QString text = fmain_.lblHaslo->text();
+  if (Sender.KeyAskedFor() == TQuavStreams::KeyMode::Sealed) return text.toUtf8().toStdString();
+  return Win1250::fromUnicode(text);
+}
+
+std::string PackageCommands::keyFor(const QString& password) const {
+  if (QuavS1.Sealed()) return password.toUtf8().toStdString();
+  return Win1250::fromUnicode(password);
+}
+
+bool PackageCommands::refusedForCompatibleMode(const QString& password) {
+  if (QuavS1.Sealed() || !QuavS1.Encrypted() || password.isEmpty()) return false;
+  const CompatiblePasswordFault fault = CheckCompatiblePassword(password);
+  if (fault == CompatiblePasswordFault::None) return false;
+  fmain_.dialogs().message(CompatiblePasswordMessage(fault));
+  return true;
 }
 
 void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
@@ -357,6 +373,13 @@ bool PackageCommands::savePackage(const QString& path) {
     progress.reset();
     fmain_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
     return false;
+  } catch (const EKeyWithoutBytes&) {
+    // A sealed save under an empty password field (a package opened sealed,
+    // its field emptied since): nothing was written.
+    restore();
+    progress.reset();
+    fmain_.dialogs().message(QString::fromUtf8(Messages::kEmptyStrongPassword));
+    return false;
   } catch (const EOperationCancelled&) {
     // Stopped by the user (or the program's end): the temporary file is gone
     // with AtomicFile, the target untouched.
@@ -374,6 +397,9 @@ void PackageCommands::mnuZapisJawnyClick() { savePlain(); }
 
 bool PackageCommands::savePlain() {
   if (store().ImageCount == 0) return false;
+  // The field itself, not its mirror: this save does not show the dialog.
+  const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
+  if (refusedForCompatibleMode(key)) return false;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return false;
   auto finish = [this] {
@@ -382,9 +408,7 @@ bool PackageCommands::savePlain() {
   };
   bool saved = false;
   try {
-    // The field itself, not its mirror: this save does not show the dialog.
-    const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
-    QuavS1.SetKey(Win1250::fromUnicode(key));
+    QuavS1.SetKey(keyFor(key));
     saved = savePackage(path);
     // The caption names the file only once it holds the package.
     if (saved) {
@@ -402,15 +426,56 @@ bool PackageCommands::savePlain() {
 void PackageCommands::mnuZapisTajnyClick() {
   if (store().ImageCount == 0) return;
   if (fmain_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
+  // Refused, Encrypted stays as the password dialog left it, as after a
+  // cancelled save dialog.
+  if (refusedForCompatibleMode(fmain_.lblHaslo->text())) return;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
   auto finish = [this] {
     QuavS1.ClearStreams();
     QuavS1.SetEncrypted(false);
+    QuavS1.SetSealed(false);
     fmain_.AktualizujAll();
   };
   try {
-    QuavS1.SetKey(Win1250::fromUnicode(fmain_.lblHaslo->text()));
+    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
+    if (savePackage(path)) {
+      setPackagePath(path);
+      markSaved(path);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void PackageCommands::mnuZapisSilnyClick() {
+  if (store().ImageCount == 0) return;
+  // Asked twice: a typo here would lock the package for good. Cancel at
+  // either question ends the command with nothing changed.
+  if (fmain_.dialogs().password() != TFHaslo::kResultOK) return;
+  const QString first = fmain_.lblHaslo->text();
+  if (first.isEmpty()) {
+    fmain_.dialogs().message(QString::fromUtf8(kEmptyStrongPasswordText));
+    return;
+  }
+  if (fmain_.dialogs().repeatPassword() != TFHaslo::kResultOK) return;
+  if (fmain_.lblHaslo->text() != first) {
+    fmain_.dialogs().message(QString::fromUtf8(kPasswordsDifferText));
+    return;
+  }
+  QuavS1.SetSealed(true);
+  const QString path = chooseSaveTarget();
+  if (path.isEmpty()) return;  // Sealed stays set, as Encrypted does after the encrypted save
+  auto finish = [this] {
+    QuavS1.ClearStreams();
+    QuavS1.SetSealed(false);
+    QuavS1.SetEncrypted(false);
+    fmain_.AktualizujAll();
+  };
+  try {
+    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
     if (savePackage(path)) {
       setPackagePath(path);
       markSaved(path);

@@ -2,7 +2,7 @@
 // the preview) and the container QuavS1 that every package file passes
 // through.
 //
-// Pakiet: new package, open, plain save, encrypted save. A package file is a
+// Pakiet: new package, open, plain save, encrypted save, strong save. A package file is a
 // container file with one entry, PayloadEntryName, holding the inner package.
 // Opening reads the file into memory and hands the entry's bytes to the store
 // without a temporary file; saving moves the package's bytes into the
@@ -29,6 +29,15 @@
 // (PackagePath, PackageFileName) change only once a file was read or written
 // whole: a failed or cancelled open or save leaves them, and the package in
 // memory, as they were. A failed open tells the user which file and why.
+//
+// The strong save seals the package (QuavS1's Sealed): it asks for the
+// password twice, refuses an empty one or two that differ, and clears the
+// mark once its save has run, as the encrypted save does. A package opened
+// sealed keeps Sealed, so the plain and the encrypted save seal it again
+// (the encrypted save then clears both marks). The sealed key is the
+// password's UTF-8 bytes, the compatible key its Windows-1250 bytes; a
+// compatible save refuses a password that mode would weaken, with a message
+// pointing to the strong save, before anything is written.
 //
 // Obraz: add (several files, case-insensitive order, each refused file told
 // on its own, by name), insert at the selection (one file chosen), delete after confirmation; export,
@@ -82,6 +91,8 @@ class PackageCommands {
   static constexpr const char* kAddingText = Messages::kAdding;
   static constexpr const char* kOpeningText = Messages::kOpening;
   static constexpr const char* kSavingText = Messages::kSaving;
+  static constexpr const char* kEmptyStrongPasswordText = Messages::kEmptyStrongPassword;
+  static constexpr const char* kPasswordsDifferText = Messages::kPasswordsDiffer;
 
   explicit PackageCommands(TFmain& fmain);
   PackageCommands(const PackageCommands&) = delete;
@@ -105,6 +116,7 @@ class PackageCommands {
   // The package now matches the file at path (empty: a new package); the
   // file's folder becomes the one last used for packages.
   void markSaved(const QString& path);
+  void mnuZapisSilnyClick();
   // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
   std::string QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
@@ -160,6 +172,11 @@ class PackageCommands {
   // Shows the save dialog at the offered file and asks before another
   // existing file is replaced; the chosen path, or empty when cancelled.
   QString chooseSaveTarget();
+  // The key bytes of password for the mode the next save writes.
+  std::string keyFor(const QString& password) const;
+  // True (after telling the user why) when the next save would write the
+  // compatible mode and that mode would weaken password.
+  bool refusedForCompatibleMode(const QString& password);
   // Writes the package through QuavS1 to path, atomically. The package's
   // bytes travel into the container and back; the package is whole
   // afterwards, also when the save fails. False when the key was refused

@@ -240,6 +240,12 @@ int QtDialogs::password() {
   return result;
 }
 
+int QtDialogs::repeatPassword() {
+  const int result = passwordDialog_->showModal(QString::fromUtf8(TFHaslo::kRepeatPromptText));
+  afterModal();
+  return result;
+}
+
 void QtDialogs::errorReport(const QString& message) { ErrorReport::show(owner_, message); }
 
 }  // namespace kadrix

@@ -36,6 +36,7 @@ class QtDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
   int password() override;
+  int repeatPassword() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
 

@@ -61,7 +61,7 @@ TFHaslo::TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner)
   StaticText2 = new QLabel(QStringLiteral(" "), Panel2);
   StaticText2->setObjectName(QStringLiteral("StaticText2"));
   StaticText2->setGeometry(2, 2, 287, 17);
-  StaticText1 = new QLabel(QString::fromUtf8("Wprowadź poprawne hasło"), Panel2);
+  StaticText1 = new QLabel(QString::fromUtf8(kPromptText), Panel2);
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setGeometry(2, 19, 287, 20);
   StaticText1->setAlignment(Qt::AlignCenter);
@@ -110,6 +110,13 @@ QString TFHaslo::loadDefaultPasswordText() {
 }
 
 int TFHaslo::showModal() { return exec() == kResultOK ? kResultOK : kResultCancel; }
+
+int TFHaslo::showModal(const QString& prompt) {
+  StaticText1->setText(prompt);
+  const int result = showModal();
+  StaticText1->setText(QString::fromUtf8(kPromptText));
+  return result;
+}
 
 void TFHaslo::setMasked(bool masked) { Edit1->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); }
 

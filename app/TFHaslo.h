@@ -32,6 +32,8 @@ class TFHaslo : public QDialog {
   static constexpr int kResultOK = 1;
   static constexpr int kResultCancel = 2;
   static constexpr const char* kSettingsKey = "DefaultPasswordText";
+  static constexpr const char* kPromptText = "Wprowadź poprawne hasło";
+  static constexpr const char* kRepeatPromptText = "Powtórz to samo hasło";
 
   // mirror: the main window's lblHaslo; owner: the main window.
   TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner);
@@ -41,6 +43,8 @@ class TFHaslo : public QDialog {
 
   // Shows the dialog modally; kResultOK or kResultCancel.
   int showModal();
+  // The same, with prompt in place of the usual one for this showing.
+  int showModal(const QString& prompt);
 
   void FormShow();
   void Edit1Change();

@@ -153,6 +153,7 @@ TFmain::TFmain()
       {Command::Open, &PackageCommands::mnuOpenClick},
       {Command::ZapisJawny, &PackageCommands::mnuZapisJawnyClick},
       {Command::ZapisTajny, &PackageCommands::mnuZapisTajnyClick},
+      {Command::ZapisSilny, &PackageCommands::mnuZapisSilnyClick},
       {Command::Dodaj, &PackageCommands::mnuDodajClick},
       {Command::Wstaw, &PackageCommands::mnuWstawClick},
       {Command::Usun, &PackageCommands::mnuUsunClick},

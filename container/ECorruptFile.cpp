@@ -14,6 +14,7 @@ const char* messageFor(CorruptLayer layer) {
       return Messages::kCannotDecrypt;
     case CorruptLayer::Codec:
       return Messages::kCompressedCorrupt;
+    case CorruptLayer::Sealed:
     case CorruptLayer::Package:
       break;
   }

@@ -17,6 +17,7 @@ enum class CorruptLayer {
   Cipher,     // a deciphered stream whose padding count cannot be right
   Codec,      // a compressed stream that cannot be decoded
   Package,    // an inner package whose counts, names or ranges do not fit
+  Sealed,     // a sealed payload that does not open (wrong key or any change)
 };
 
 class ECorruptFile : public Exception {

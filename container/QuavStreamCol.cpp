@@ -1,8 +1,10 @@
 #include "container/QuavStreamCol.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -123,9 +125,16 @@ void writeEncrypted(Stream& source, Stream& dest, const Blowfish& cipher) {
 
 TQuavStreams::TQuavStreams() = default;
 
-TQuavStreams::~TQuavStreams() { ClearStreams(); }
+TQuavStreams::~TQuavStreams() {
+  ClearStreams();
+  WipeSecret(key_);
+}
 
-void TQuavStreams::SetKey(std::string value) { key_ = std::move(value); }
+void TQuavStreams::SetKey(std::string value) {
+  WipeSecret(key_);
+  key_ = std::move(value);
+  WipeSecret(value);  // what a short (in-place) string leaves behind
+}
 
 size_t TQuavStreams::lowerBound(const std::string& name) const {
   auto it =
@@ -193,15 +202,23 @@ bool TQuavStreams::TakeStream(const std::string& name, MemoryStream& dest) {
 void TQuavStreams::ClearStreams() { entries_.clear(); }
 
 void TQuavStreams::SaveToFile(const std::string& fileName) {
-  // A key the cipher refuses is reported before the file is created, so an
-  // existing file of that name is not truncated for nothing.
+  // A key the cipher refuses, or a sealed key that cannot be derived, is
+  // reported before the file is created, so an existing file of that name is
+  // not truncated for nothing.
+  std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();
   if (encryptsOnSave()) {
     Blowfish cipher;
     keyForSave(cipher);
   }
   FileStream file(fileName, FileStream::Mode::Create);
-  SaveToStream(file);
+  saveTo(file, sealer.get());
   file.close();
+}
+
+std::unique_ptr<SealedStream::Sealer> TQuavStreams::sealerForSave() const {
+  if (!sealsOnSave()) return nullptr;
+  return std::make_unique<SealedStream::Sealer>(
+      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_, sealCost_);
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
@@ -234,6 +251,11 @@ void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) co
 }
 
 void TQuavStreams::SaveToStream(Stream& dest) {
+  std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();
+  saveTo(dest, sealer.get());
+}
+
+void TQuavStreams::saveTo(Stream& dest, SealedStream::Sealer* sealer) {
   const bool encrypt = encryptsOnSave();
   Blowfish cipher;
   if (encrypt) keyForSave(cipher);  // nothing is written under a refused key
@@ -242,6 +264,21 @@ void TQuavStreams::SaveToStream(Stream& dest) {
   ByteChainStream entries;
   WriteEntries(fields, entries);
   entries.seek(0);
+
+  if (sealer != nullptr) {
+    // The sealer writes the flag bytes with its header: they are bound to
+    // the sealed chunks.
+    ProgressShares progress(onProgress_, compressed_ ? 2 : 1);
+    if (compressed_) {
+      MemoryStream payload;
+      QuavStreamRoutines::CompressStream(entries, payload, progress.next());
+      payload.seek(0);
+      sealer->Seal(payload, dest, progress.next());
+    } else {
+      sealer->Seal(entries, dest, progress.next());
+    }
+    return;
+  }
 
   const uint8_t flags[2] = {kCompressFlag[compressed_], kEncryptFlag[encrypt]};
   dest.write(flags, 2);
@@ -281,6 +318,10 @@ void TQuavStreams::LoadFromFile(const std::string& fileName) {
 
 void TQuavStreams::LoadFromStream(Stream& src) {
   std::string keyToUse = key_;
+  struct Wiped {
+    std::string& key;
+    ~Wiped() { WipeSecret(key); }
+  } keyWiped{keyToUse};
   src.seek(0);
   const int64_t fileSize = src.size();
   if (fileSize < 2) RaiseCorrupt();
@@ -288,8 +329,23 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   src.readBuffer(flags, 2);
   const bool compressed = flags[0] == kCompressFlag[1];
   const bool encrypted = flags[1] == kEncryptFlag[1];
+  const bool sealed = flags[1] == SealedStream::kSealedFlag;
 
-  ProgressShares progress(onProgress_, 1 + int{encrypted} + int{compressed});
+  // A sealed file's header is checked before its payload is read or a key
+  // asked for: a cost beyond the caps is damage, never an allocation.
+  uint8_t prefix[SealedStream::kPrefixBytes];
+  std::optional<SealedStream::Header> header;
+  if (sealed) {
+    if (fileSize < SealedStream::kPrefixBytes) RaiseCorrupt();
+    prefix[0] = flags[0];
+    prefix[1] = flags[1];
+    src.readBuffer(prefix + 2, SealedStream::kPrefixBytes - 2);
+    header = SealedStream::ReadHeader(prefix, fileSize);
+    if (!header) RaiseCorrupt();
+    src.seek(2);
+  }
+
+  ProgressShares progress(onProgress_, 1 + int{encrypted || sealed} + int{compressed});
   MemoryStream payload;
   if (const ProgressHook* told = progress.next()) {
     ProgressStream into(payload, *told, fileSize - 2);
@@ -305,8 +361,33 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   payload.seek(0);
 
   // A stop asked for through the hook is not damage: it passes through.
+  if (sealed) {
+    if (onAskForKey_) {
+      keyAskedFor_ = KeyMode::Sealed;
+      WipeSecret(keyToUse);
+      keyToUse = onAskForKey_(*this);
+    }
+    MemoryStream plain;
+    bool failed = false;
+    try {
+      SealedStream::Open(prefix, *header, payload.bytes().subspan(SealedStream::kPrefixBytes - 2), keyToUse,
+                         plain, progress.next());
+    } catch (const EOperationCancelled&) {
+      throw;
+    } catch (...) {
+      failed = true;
+    }
+    if (failed) RaiseCorrupt();
+    payload.swap(plain);  // the sealed bytes are no longer needed
+    payload.seek(0);
+  }
+
   if (encrypted) {
-    if (onAskForKey_) keyToUse = onAskForKey_(*this);
+    if (onAskForKey_) {
+      keyAskedFor_ = KeyMode::Encrypted;
+      WipeSecret(keyToUse);
+      keyToUse = onAskForKey_(*this);
+    }
     bool failed = false;
     try {
       QuavStreamRoutines::DecryptStream(payload, keyToUse, progress.next());
@@ -342,9 +423,13 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     ReadEntries(payload);
   }
 
-  key_ = std::move(keyToUse);
+  if (encrypted || sealed) {
+    WipeSecret(key_);
+    key_ = std::move(keyToUse);
+  }
   compressed_ = compressed;
   encrypted_ = encrypted;
+  sealed_ = sealed;
 }
 
 bool TQuavStreams::LooksLikeContainer(Stream& src) {

@@ -1,6 +1,7 @@
 // TQuavStreams: a set of named byte streams (entries) held in memory and
 // written to one container file, or read back from one. The file's layout is
-// described in docs/FORMAT.md ("Container file").
+// described in docs/FORMAT.md ("Container file", and "Sealed mode" for the
+// sealed payload).
 //
 // Entries are kept sorted by name ignoring letter case (ASCII and the
 // Windows-1250 letters), and names are unique ignoring case: adding under a
@@ -8,18 +9,27 @@
 // save writes them in that order; a load accepts any order and keeps, for
 // names equal ignoring case, the first spelling and the last bytes.
 //
+// Protection: two modes. The compatible one (Encrypted) is the block cipher
+// keyed with the key's bytes as they are; other copies of the program read
+// it. The sealed one (Sealed) derives its key from the password and
+// authenticates every byte; only this program reads it. Sealed takes
+// precedence when both are set. The key of the compatible mode is
+// Windows-1250 bytes, the sealed mode's is UTF-8, taken whole.
+//
 // Errors: a payload that cannot be decoded (wrong key, damage, a file of
 // another kind, a file under 2 bytes, a block ending inside a count, name or
-// size field, a negative data size) calls OnCorrupt once and raises
-// ECorruptFile of the Container layer ("Plik jest uszkodzony."); an entry
-// whose data runs past the payload raises EReadError, the cut-off (naming the
-// file when loading from one; the entries read before it stay); the file's
-// own errors (EFOpenError, EFReadError, EFCreateError, EWriteError) pass
-// through. A failed load leaves Compressed, Encrypted
-// and Key unchanged. Saving with Encrypted set and a key the cipher refuses
-// raises EWeakKey, or with a key whose length is a multiple of 256 raises
-// EKeyWithoutBytes, before anything is written (SaveToFile: before the file
-// is created).
+// size field, a negative data size, a sealed payload that does not open or
+// whose header states a cost beyond SealedStream's caps) calls OnCorrupt once
+// and raises ECorruptFile of the Container layer ("Plik jest uszkodzony.");
+// an entry whose data runs past the payload raises EReadError, the cut-off
+// (naming the file when loading from one; the entries read before it stay);
+// the file's own errors (EFOpenError, EFReadError, EFCreateError,
+// EWriteError) pass through. A failed load leaves Compressed, Encrypted,
+// Sealed and Key unchanged. Saving with Encrypted set and a key the cipher
+// refuses raises EWeakKey, or with a key whose length is a multiple of 256
+// raises EKeyWithoutBytes; saving with Sealed set and an empty key raises
+// EKeyWithoutBytes too; all before anything is written (SaveToFile: before
+// the file is created, and after the sealed key has been derived).
 //
 // Memory: sizes are checked against the bytes present before anything is
 // allocated for them. Saving reads the entries where they are, never
@@ -36,6 +46,9 @@
 // save leaves dest holding part of the file. The bytes written are the same
 // with or without a hook.
 //
+// Secrets: Key is wiped when it is replaced and when the component goes; a
+// sealed payload's derived key never leaves SealedStream.
+//
 // The component owns its entries' memory streams. It is not thread-safe; use
 // one instance from one thread at a time.
 #pragma once
@@ -49,6 +62,7 @@
 #include "container/ECorruptFile.h"
 #include "container/EWeakKey.h"
 #include "container/ProgressStream.h"
+#include "container/SealedStream.h"
 #include "platform/MemoryStream.h"
 
 namespace kadrix {
@@ -88,10 +102,26 @@ class TQuavStreams {
   // successful load: whether the file read was encrypted.
   bool Encrypted() const { return encrypted_; }
   void SetEncrypted(bool value) { encrypted_ = value; }
-  // The key, 8-bit characters (Windows-1250) used as bytes. After a successful
-  // load of an encrypted file: the key it was read with.
+  // Saving seals the payload, but only if Key is not empty (an empty Key
+  // raises); takes precedence over Encrypted. After a successful load:
+  // whether the file read was sealed (Encrypted is then false).
+  bool Sealed() const { return sealed_; }
+  void SetSealed(bool value) { sealed_ = value; }
+  // The key, as bytes: Windows-1250 for the compatible mode, UTF-8 for the
+  // sealed mode. After a successful load of an encrypted or sealed file: the
+  // key it was read with.
   const std::string& Key() const { return key_; }
   void SetKey(std::string value);
+  // Cost of deriving a sealed key on save (loading uses the file's own).
+  // SealCost::Default() unless changed; only tests and fuzzing lower it.
+  SealCost SealingCost() const { return sealCost_; }
+  void SetSealingCost(SealCost value) { sealCost_ = value; }
+
+  // The mode whose key OnAskForKey is being asked for.
+  enum class KeyMode { Encrypted, Sealed };
+  // While OnAskForKey runs: which mode the file being loaded uses, so that
+  // the handler can give the key in that mode's encoding.
+  KeyMode KeyAskedFor() const { return keyAskedFor_; }
 
   const TOnAskForKey& OnAskForKey() const { return onAskForKey_; }
   void SetOnAskForKey(TOnAskForKey handler) { onAskForKey_ = std::move(handler); }
@@ -160,8 +190,14 @@ class TQuavStreams {
   void CheckSignature(MemoryStream& stream);
   [[noreturn]] void RaiseCorrupt();
 
-  // Whether saving encrypts: Encrypted set and Key not empty.
-  bool encryptsOnSave() const { return encrypted_ && !key_.empty(); }
+  // Whether saving seals: Sealed set (the key is checked by the Sealer).
+  bool sealsOnSave() const { return sealed_; }
+  // Whether saving encrypts: Encrypted set, not sealing, and Key not empty.
+  bool encryptsOnSave() const { return !sealed_ && encrypted_ && !key_.empty(); }
+  // The sealer for a sealed save (its key derived), or nullptr.
+  std::unique_ptr<SealedStream::Sealer> sealerForSave() const;
+  // SaveToStream with the sealer already made (nullptr: not sealing).
+  void saveTo(Stream& dest, SealedStream::Sealer* sealer);
   // Keys cipher with Key; throws (EWeakKey for a refused key) before saving
   // has written anything.
   void keyForSave(Blowfish& cipher) const;
@@ -180,7 +216,10 @@ class TQuavStreams {
 
   bool compressed_ = true;
   bool encrypted_ = false;
+  bool sealed_ = false;
   std::string key_;
+  SealCost sealCost_ = SealCost::Default();
+  KeyMode keyAskedFor_ = KeyMode::Encrypted;
   TOnAskForKey onAskForKey_;
   TNotifyEvent onCorrupt_;
   ProgressHook onProgress_;

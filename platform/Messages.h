@@ -44,6 +44,25 @@ inline constexpr const char* kKeyWithoutBytes =
 inline constexpr const char* kCannotDecrypt =
     "Nie można odszyfrować danych: złe hasło lub dane są uszkodzone.";
 
+// --- The sealed mode ---------------------------------------------------------------
+inline constexpr const char* kCryptoUnavailable = "Nie można przygotować biblioteki szyfrującej.";
+// The strong save's password, asked twice.
+inline constexpr const char* kEmptyStrongPassword = "Puste hasło nie zabezpieczy pakietu. Pakiet nie został zapisany.";
+inline constexpr const char* kPasswordsDiffer =
+    "Powtórzone hasło różni się od pierwszego. Pakiet nie został zapisany.";
+// A password the compatible encryption would weaken, refused on saving.
+inline constexpr const char* kPasswordOutsideCodePage =
+    "Zapis utajniony zamieniłby znaki tego hasła spoza polskiej strony kodowej na znaki zapytania. "
+    "Wybierz inne hasło albo zapis silnie utajniony.";
+inline constexpr const char* kPasswordTooLong =
+    "Zapis utajniony bierze pod uwagę tylko 72 pierwsze znaki hasła. "
+    "Wybierz krótsze hasło albo zapis silnie utajniony.";
+// How a package is protected, as kadrix-pak names it.
+inline constexpr const char* kModePlain = "jawny";
+inline constexpr const char* kModeCompatible = "utajniony (tryb zgodny)";
+inline constexpr const char* kModeSealed = "silnie utajniony";
+inline constexpr const char* kModeCompressed = ", skompresowany";
+
 // --- The container ----------------------------------------------------------------
 inline constexpr const char* kEntryNameTooLong = "Nazwa wpisu jest za długa (najwyżej 65535 bajtów).";
 

@@ -60,6 +60,14 @@ std::string fromUnicode(QStringView text, size_t maxChars) {
   return out;
 }
 
+bool canEncode(QStringView text) {
+  const Tables& t = tables();
+  for (const char32_t cp : text.toUcs4()) {
+    if (!t.fromUnicode.contains(cp)) return false;
+  }
+  return true;
+}
+
 QString toUnicode(std::string_view bytes) {
   const Tables& t = tables();
   QString out;

@@ -20,6 +20,9 @@ namespace kadrix::Win1250 {
 
 // Encodes text, one byte per code point, stopping after maxChars code points.
 std::string fromUnicode(QStringView text, size_t maxChars = std::string::npos);
+// Whether every code point of text has a byte in the code page (so that
+// fromUnicode changes none of it into '?').
+bool canEncode(QStringView text);
 // Decodes Windows-1250 bytes.
 QString toUnicode(std::string_view bytes);
 

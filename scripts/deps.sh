@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-test}
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libjpeg62-turbo-dev
-  fonts-dejavu-core)
+  libsodium-dev fonts-dejavu-core)
 case "$what" in
   # The validators of the desktop entry, the metainfo and the file type.
   test) pkgs+=(libgtest-dev libgmock-dev desktop-file-utils appstream shared-mime-info) ;;

@@ -32,6 +32,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
 #include "platform/Win1250.h"
+#include "store/CompatiblePassword.h"
 #include "store/PackageStore.h"
 
 #ifndef KADRIX_VERSION
@@ -80,8 +81,12 @@ QString safeFileName(const QString& text) {
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Windows-1250 key bytes from text typed or stored as UTF-8.
-std::string keyBytes(const std::string& text) { return Win1250::fromUnicode(QString::fromUtf8(text)); }
+// The key bytes of a password typed or stored as UTF-8: Windows-1250 for the
+// compatible mode, the UTF-8 bytes whole for the sealed one.
+std::string keyBytes(const std::string& text, TQuavStreams::KeyMode mode) {
+  if (mode == TQuavStreams::KeyMode::Sealed) return text;
+  return Win1250::fromUnicode(QString::fromUtf8(text));
+}
 
 // Whether path names an existing file (following links); st then tells what.
 bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
@@ -196,6 +201,8 @@ KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
       return o;
     } else if (a == "--compress" && o.command == "create") {
       o.compress = true;
+    } else if (a == "--strong" && o.command == "create") {
+      o.strong = true;
     } else if (a == "--tsv" && o.command == "list") {
       o.tsv = true;
     } else if (a == "--password-file") {
@@ -219,9 +226,13 @@ void KadrixPak::printHelp() {
        << "      Tworzy pakiet z obrazów JPEG (.jpg, .jpe) i BMP (.bmp), w podanej kolejności.\n"
        << "      Istniejący PAKIET.pak jest zastępowany tylko wtedy, gdy jest pakietem.\n"
        << "      --compress         kompresuje pakiet\n"
-       << "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku\n"
+       << "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku (tryb zgodny:\n"
+       << "                         najwyżej 72 znaki z polskiej strony kodowej)\n"
+       << "      --strong           z --password-file: zapis silnie utajniony (Argon2id,\n"
+       << "                         XChaCha20-Poly1305); starsze wersje go nie otworzą\n"
        << "  kadrix-pak list PAKIET [--password-file PLIK] [--tsv]\n"
-       << "      Wypisuje obrazy: numer, nazwę, typ, szerokość, wysokość, rozmiar i przesunięcie.\n"
+       << "      Wypisuje tryb pakietu, a potem obrazy: numer, nazwę, typ, szerokość, wysokość,\n"
+       << "      rozmiar i przesunięcie.\n"
        << "      --tsv              te same kolumny rozdzielone tabulatorami, bez nagłówka\n"
        << "  kadrix-pak extract PAKIET KATALOG [--password-file PLIK]\n"
        << "      Zapisuje każdy obraz w jego formacie źródłowym jako KATALOG/NNN-nazwa.rozszerzenie.\n"
@@ -236,7 +247,7 @@ void KadrixPak::printHelp() {
        << "3 inny błąd wejścia/wyjścia.\n";
 }
 
-std::string KadrixPak::keyFromFile(const Options& o) {
+std::string KadrixPak::passwordFromFile(const Options& o) {
   if (!o.hasPasswordFile) return {};
   // Opened as a stream first, so a file the system will not give out is
   // reported with the system's reason, as every file is.
@@ -248,17 +259,25 @@ std::string KadrixPak::keyFromFile(const Options& o) {
   QByteArray line = file.readLine();
   if (line.endsWith('\n')) line.chop(1);
   if (line.endsWith('\r')) line.chop(1);
-  const std::string key = keyBytes(line.toStdString());
-  if (key.empty()) usage("Plik z hasłem \"" + o.passwordFile + "\" zaczyna się pustym wierszem.");
-  return key;
+  std::string password = line.toStdString();
+  line.fill('\0');
+  if (password.empty()) usage("Plik z hasłem \"" + o.passwordFile + "\" zaczyna się pustym wierszem.");
+  return password;
 }
 
-void KadrixPak::loadPackage(const Options& o, const std::string& path, PackageStore& store) {
-  const std::string fileKey = keyFromFile(o);
+KadrixPak::Mode KadrixPak::loadPackage(const Options& o, const std::string& path, PackageStore& store) {
+  std::string filePassword = passwordFromFile(o);
+  struct Wiped {
+    std::string& secret;
+    ~Wiped() { WipeSecret(secret); }
+  } wiped{filePassword};
   TQuavStreams container;
-  container.SetOnAskForKey([&](TQuavStreams&) {
-    if (o.hasPasswordFile) return fileKey;
-    return keyBytes(TerminalPassword::ask("Hasło do " + path + ": "));
+  container.SetOnAskForKey([&](TQuavStreams& sender) {
+    if (o.hasPasswordFile) return keyBytes(filePassword, sender.KeyAskedFor());
+    std::string typed = TerminalPassword::ask("Hasło do " + path + ": ");
+    std::string key = keyBytes(typed, sender.KeyAskedFor());
+    WipeSecret(typed);
+    return key;
   });
   try {
     container.LoadFromFile(path);
@@ -279,6 +298,15 @@ void KadrixPak::loadPackage(const Options& o, const std::string& path, PackageSt
   } catch (const EReadError&) {
     damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
   }
+  return {container.Compressed(), container.Encrypted(), container.Sealed()};
+}
+
+void KadrixPak::printMode(const Mode& mode) {
+  out_ << "Pakiet: "
+       << (mode.sealed      ? Messages::kModeSealed
+           : mode.encrypted ? Messages::kModeCompatible
+                            : Messages::kModePlain)
+       << (mode.compressed ? Messages::kModeCompressed : "") << "\n";
 }
 
 int KadrixPak::create(const Options& o) {
@@ -290,8 +318,22 @@ int KadrixPak::create(const Options& o) {
       usage(o.positional[i] + ": " + kUnsupportedPictureText);
     }
   }
+  if (o.strong && !o.hasPasswordFile) usage("Opcja --strong wymaga hasła w pliku (--password-file).");
   checkCreateOutput(outPath, std::vector<std::string>(o.positional.begin() + 1, o.positional.end()));
-  const std::string key = keyFromFile(o);
+  std::string password = passwordFromFile(o);
+  struct Wiped {
+    std::string& secret;
+    ~Wiped() { WipeSecret(secret); }
+  } wiped{password};
+  std::string key;
+  if (o.strong) {
+    key = password;
+  } else if (o.hasPasswordFile) {
+    const QString text = QString::fromUtf8(password);
+    const CompatiblePasswordFault fault = CheckCompatiblePassword(text);
+    if (fault != CompatiblePasswordFault::None) usage(utf8(CompatiblePasswordMessage(fault)));
+    key = Win1250::fromUnicode(text);
+  }
 
   PackageStore store;
   store.resetToEmptyPackage();
@@ -310,8 +352,9 @@ int KadrixPak::create(const Options& o) {
 
   TQuavStreams container;
   container.SetCompressed(o.compress);
-  container.SetEncrypted(o.hasPasswordFile);
-  container.SetKey(key);
+  container.SetEncrypted(o.hasPasswordFile && !o.strong);
+  container.SetSealed(o.strong);
+  container.SetKey(std::move(key));
   // The inner package is built in place and handed over without a copy.
   store.movePackageIntoSaveBuffer();
   container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
@@ -329,8 +372,9 @@ int KadrixPak::create(const Options& o) {
 int KadrixPak::list(const Options& o) {
   if (o.positional.size() != 1) usage("Polecenie list wymaga dokładnie jednego pakietu.");
   PackageStore store;
-  loadPackage(o, o.positional[0], store);
+  const Mode mode = loadPackage(o, o.positional[0], store);
   if (!o.tsv) {
+    printMode(mode);
     out_ << "  Nr  Nazwa        Typ   Szerokość  Wysokość      Rozmiar  Przesunięcie\n";
   }
   for (int32_t i = 1; i <= store.ImageCount; ++i) {
@@ -352,13 +396,14 @@ int KadrixPak::extract(const Options& o) {
   if (o.positional.size() != 2) usage("Polecenie extract wymaga pakietu i katalogu.");
   const std::string& dir = o.positional[1];
   PackageStore store;
-  loadPackage(o, o.positional[0], store);
+  const Mode mode = loadPackage(o, o.positional[0], store);
   std::error_code failed;
   std::filesystem::create_directories(dir, failed);
   if (failed || !QFileInfo(qpath(dir)).isDir()) {
     throw EWriteError(dir, failed ? failed.value() : ENOTDIR, StreamOp::CreateFolder);
   }
 
+  printMode(mode);
   int bad = 0;
   for (int32_t i = 1; i <= store.ImageCount; ++i) {
     const TImageRecord& r = store.ImageTable[i];
@@ -384,7 +429,7 @@ int KadrixPak::extract(const Options& o) {
 int KadrixPak::verify(const Options& o) {
   if (o.positional.size() != 1) usage("Polecenie verify wymaga dokładnie jednego pakietu.");
   PackageStore store;
-  loadPackage(o, o.positional[0], store);
+  printMode(loadPackage(o, o.positional[0], store));
   int bad = 0;
   for (int32_t i = 1; i <= store.ImageCount; ++i) {
     const TImageRecord& r = store.ImageTable[i];

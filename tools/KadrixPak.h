@@ -2,6 +2,7 @@
 // and container code as the program.
 //
 //   kadrix-pak create OUT.pak [--compress] [--password-file FILE] PICTURE...
+//   kadrix-pak create OUT.pak --strong --password-file FILE [--compress] PICTURE...
 //   kadrix-pak list PACKAGE [--password-file FILE] [--tsv]
 //   kadrix-pak extract PACKAGE DIR [--password-file FILE]
 //   kadrix-pak verify PACKAGE [--password-file FILE]
@@ -23,9 +24,13 @@
 //     standard output that could not be written; anything else.
 // The words come from the message table (platform/Messages.h).
 // A password comes from the first line of --password-file, or is asked on the
-// terminal without echo; never from the command line. Files are written out
-// of sight and given their names once complete (AtomicFile); extract replaces
-// a file of the same name already in its folder and leaves the others alone.
+// terminal without echo; never from the command line. create --strong seals
+// the package (the password taken whole, as UTF-8); plain --password-file
+// writes the compatible encryption and refuses a password that mode would
+// weaken. list, extract and verify read every mode and name it on their first
+// line (list --tsv prints the rows alone). Files are written out of sight and
+// given their names once complete (AtomicFile); extract replaces a file of the
+// same name already in its folder and leaves the others alone.
 #pragma once
 
 #include <iosfwd>
@@ -51,6 +56,7 @@ class KadrixPak {
     std::vector<std::string> positional;
     bool compress = false;
     bool tsv = false;
+    bool strong = false;
     bool hasPasswordFile = false;
     std::string passwordFile;
   };
@@ -63,10 +69,18 @@ class KadrixPak {
   int extract(const Options& o);
   int verify(const Options& o);
 
-  // The key from --password-file, as Windows-1250 bytes; empty when none.
-  std::string keyFromFile(const Options& o);
-  // Loads the package file into store, asking for the key if it is encrypted.
-  void loadPackage(const Options& o, const std::string& path, PackageStore& store);
+  // The password's first line from --password-file (UTF-8); empty when none.
+  std::string passwordFromFile(const Options& o);
+  // How a package file was protected, for the first line of the output.
+  struct Mode {
+    bool compressed = false;
+    bool encrypted = false;
+    bool sealed = false;
+  };
+  // Loads the package file into store, asking for the key if it is
+  // encrypted or sealed; returns its mode.
+  Mode loadPackage(const Options& o, const std::string& path, PackageStore& store);
+  void printMode(const Mode& mode);
 
   void printHelp();
 

@@ -23,6 +23,7 @@
 
 #include "KadrixPakPath.h"
 #include "container/QuavStreamCol.h"
+#include "container/SealedStream.h"
 #include "platform/MemoryStream.h"
 #include "store/TImageRecord.h"
 #include "support/TestBytes.h"
@@ -243,6 +244,98 @@ TEST_F(KadrixPakTest, CreateListExtractVerifyPlainCompressedAndEncrypted) {
   }
 }
 
+TEST_F(KadrixPakTest, StrongModeCreatesSealedPackagesThatEveryCommandReads) {
+  const auto jpeg = test::makeJpeg({});
+  const std::string picture = write("plaza.jpg", jpeg);
+  // Neither Windows-1250 nor short: the sealed mode takes it whole.
+  const std::string password = "пароль, 密码 i " + std::string(80, 'x');
+  std::vector<uint8_t> line(password.begin(), password.end());
+  line.push_back('\n');
+  const std::string pw = write("silne.txt", line);
+  write("zle.txt", {'p', 'a', 'r', 'o', 'l', '\n'});
+
+  // Made by the tool at the program's own cost.
+  const std::string pak = path("silny.pak");
+  Result r = run({"create", pak, "--strong", "--password-file", pw, "--compress", picture});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto file = test::readFile(pak);
+  ASSERT_GT(file.size(), 51u);
+  EXPECT_EQ(file[0], 0x26);
+  EXPECT_EQ(file[1], SealedStream::kSealedFlag);
+  EXPECT_EQ(file[3] | file[4] << 8, static_cast<int>(SealCost::Default().opsLimit));
+  EXPECT_EQ(file[7] | file[8] << 8 | file[9] << 16, static_cast<int>(SealCost::Default().memLimitKiB));
+
+  r = run({"list", pak, "--password-file", pw});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "Pakiet: silnie utajniony, skompresowany");
+
+  // The other commands on a package sealed here at the lowest cost, to keep
+  // the test quick; the tool reads the cost from the file.
+  TQuavStreams c;
+  c.SetCompressed(false);
+  c.SetSealed(true);
+  c.SetSealingCost(SealCost::Lowest());
+  c.SetKey(password);
+  MemoryStream inner(innerPackage({record(0, int32_t(jpeg.size()), 1, "plaza", 16, 16)}, jpeg));
+  c.AddStream(PayloadEntryName(), inner);
+  const std::string cheap = path("tani.pak");
+  c.SaveToFile(cheap);
+
+  r = run({"list", cheap, "--tsv", "--password-file", pw});
+  ASSERT_EQ(r.code, 0) << r.err;
+  rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 1u);  // --tsv: the rows alone
+  EXPECT_EQ(fields(rows[0]).size(), 7u);
+  r = run({"extract", cheap, path("out"), "--password-file", pw});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines(r.out).at(0), "Pakiet: silnie utajniony");
+  EXPECT_EQ(test::readFile(path("out/001-plaza.jpg")), jpeg);
+  r = run({"verify", cheap, "--password-file", pw});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines(r.out).at(0), "Pakiet: silnie utajniony");
+  for (const char* command : {"list", "verify"}) {
+    r = run({command, cheap, "--password-file", path("zle.txt")});
+    EXPECT_EQ(r.code, 2) << command;
+    EXPECT_EQ(lines(r.err).at(0), kDamaged) << command;
+  }
+}
+
+TEST_F(KadrixPakTest, CompatibleModeRefusesPasswordsItWouldWeaken) {
+  const std::string picture = write("plaza.jpg", test::makeJpeg({}));
+  auto passwordFile = [&](const std::string& name, const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back('\n');
+    return write(name, bytes);
+  };
+  const struct {
+    const char* what;
+    std::string password;
+    int code;
+  } cases[] = {
+      {"Cyrillic", "пароль", 1},
+      {"CJK", "密码123", 1},
+      {"73 characters", std::string(73, 'a'), 1},
+      {"256 characters (wraps to none)", std::string(256, 'a'), 1},
+      {"72 Polish characters", "zażółć gęślą jaźń " + std::string(54, 'z'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pak = path("z.pak");
+    QFile::remove(QString::fromStdString(pak));
+    const Result r = run({"create", pak, "--password-file", passwordFile("p.txt", c.password), picture});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code != 0) {
+      EXPECT_NE(r.err.find("silnie utajniony"), std::string::npos) << r.err;
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(pak)));
+    }
+  }
+  const Result r = run({"create", path("y.pak"), "--strong", picture});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--password-file"), std::string::npos) << r.err;
+}
+
 TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\n'});
   const std::string picture = write("plaza.jpg", test::makeJpeg({}));
@@ -287,11 +380,12 @@ TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
   Result r = run({"list", pak});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto rows = lines(r.out);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_NE(rows[0].find("Nazwa"), std::string::npos);
-  EXPECT_EQ(rows[1].find('\x1b'), std::string::npos);
-  EXPECT_NE(rows[1].find("a?[2Jb?c"), std::string::npos);
-  EXPECT_NE(rows[1].find(" ? "), std::string::npos);  // an unknown kind shows as "?"
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "Pakiet: jawny");
+  EXPECT_NE(rows[1].find("Nazwa"), std::string::npos);
+  EXPECT_EQ(rows[2].find('\x1b'), std::string::npos);
+  EXPECT_NE(rows[2].find("a?[2Jb?c"), std::string::npos);
+  EXPECT_NE(rows[2].find(" ? "), std::string::npos);  // an unknown kind shows as "?"
   r = run({"list", pak, "--tsv"});
   EXPECT_EQ(fields(lines(r.out)[0]).size(), 7u);
 }

@@ -60,6 +60,11 @@ SaveChangesAnswer ScriptedDialogs::saveChanges(const QString& text) {
 
 int ScriptedDialogs::password() { return passwordScript ? passwordScript() : 2; }
 
+int ScriptedDialogs::repeatPassword() {
+  ++repeats;
+  return password();
+}
+
 std::unique_ptr<Progress> ScriptedDialogs::beginProgress(const QString& text, int64_t maximum,
                                                          bool cancellable) {
   progresses.append({text, maximum, cancellable, {}, false});

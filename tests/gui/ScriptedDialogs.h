@@ -23,6 +23,8 @@ class ScriptedDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
   int password() override;
+  // Played by passwordScript too; repeats counts these showings.
+  int repeatPassword() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
 
@@ -34,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
   QQueue<SaveChangesAnswer> saveChangesAnswers;
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
+  int repeats = 0;
 
   // A progress the program began, and every value it was given.
   struct ProgressRecord {

@@ -1,0 +1,80 @@
+// The sealed mode against the compatible one, in one run.
+//
+// - Cost of one password guess: deriving the sealed key at the program's
+//   cost (SealCost::Default) against keying the compatible cipher, which is
+//   all a guess costs there. "ratio" = derivation time / keying time.
+//   Wall-clock time: the derivation is memory-bound, and that is what a
+//   user waits for when saving or opening.
+// - Payload speed: sealing 64 MiB (at the lowest derivation cost, so the
+//   chunks dominate) against EncryptStream on the same bytes, both shown
+//   as bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "BenchSupport.h"
+#include "container/Blowfish.h"
+#include "container/QuavStreamRoutines.h"
+#include "container/SealedStream.h"
+#include "platform/MemoryStream.h"
+
+namespace {
+
+using kadrix::SealCost;
+namespace SealedStream = kadrix::SealedStream;
+
+constexpr int64_t kSize = int64_t{64} << 20;
+const std::string kPassword = "porównanie kosztu";
+
+void BM_SealedKeyDerivationDefaultCost(benchmark::State& state) {
+  kadrix::Blowfish cipher;
+  // The peer's time per keying, measured here in the same run.
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kKeyings = 2000;
+  for (int i = 0; i < kKeyings; ++i) benchmark::DoNotOptimize(cipher.SetCipherKey(kPassword));
+  const double keyingSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kKeyings;
+
+  double spent = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    SealedStream::Sealer sealer({0x20, SealedStream::kSealedFlag}, kPassword, SealCost::Default());
+    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double perDerivation = spent / static_cast<double>(state.iterations());
+  state.counters["seconds"] = perDerivation;
+  state.counters["ratio"] = perDerivation / keyingSeconds;
+}
+
+void BM_EncryptStream(benchmark::State& state) {
+  kadrix::MemoryStream stream(kadrix::bench::pseudoRandomBytes(kSize - 8));
+  for (auto _ : state) {
+    kadrix::QuavStreamRoutines::EncryptStream(stream, kPassword);
+    stream.setSize(kSize - 8);
+    benchmark::DoNotOptimize(stream.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSize);
+}
+
+void BM_Seal(benchmark::State& state) {
+  kadrix::MemoryStream source(kadrix::bench::pseudoRandomBytes(kSize));
+  kadrix::MemoryStream dest;
+  dest.reserve(SealedStream::SealedSize(kSize));
+  for (auto _ : state) {
+    state.PauseTiming();
+    SealedStream::Sealer sealer({0x20, SealedStream::kSealedFlag}, kPassword, SealCost::Lowest());
+    source.seek(0);
+    dest.setSize(0);
+    state.ResumeTiming();
+    sealer.Seal(source, dest, nullptr);
+    benchmark::DoNotOptimize(dest.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kSize);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SealedKeyDerivationDefaultCost)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EncryptStream)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Seal)->Unit(benchmark::kMillisecond)->MinTime(1.0);

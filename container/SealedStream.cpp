@@ -1,0 +1,240 @@
+// Sealing works on whole chunks of kChunkBytes plain bytes, so a reader knows
+// every chunk boundary from the file's size alone: the chunks but the last
+// are kChunkBytes + kChunkOverhead bytes long, the last one is what remains
+// (kChunkOverhead to kChunkBytes + kChunkOverhead - 1 bytes). Every chunk
+// carries the whole prefix (flag bytes, version, cost, salt, stream header)
+// as additional data, so none of it can change without the chunk failing.
+// The chained stream state refuses chunks out of order; the final tag, found
+// only on the last chunk, refuses a cut at a chunk boundary; the size rule
+// refuses a cut or an addition anywhere else.
+#include "container/SealedStream.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "container/EWeakKey.h"
+#include "platform/Messages.h"
+
+#include "platform/Endian.h"
+#include "platform/MemoryStream.h"
+#include "platform/Stream.h"
+
+namespace kadrix {
+namespace {
+
+
+constexpr int64_t kSealedChunkBytes = SealedStream::kChunkBytes + SealedStream::kChunkOverhead;
+constexpr size_t kKeyBytes = crypto_secretstream_xchacha20poly1305_KEYBYTES;
+
+static_assert(SealedStream::kChunkOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
+static_assert(SealedStream::kStreamHeaderBytes == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+static_assert(SealedStream::kSaltBytes == crypto_pwhash_argon2id_SALTBYTES);
+static_assert(kKeyBytes >= crypto_pwhash_argon2id_BYTES_MIN);
+
+void initSodium() {
+  if (sodium_init() < 0) throw Exception(Messages::kCryptoUnavailable);
+}
+
+bool costAccepted(SealCost cost) {
+  const SealCost lowest = SealCost::Lowest();
+  return cost.opsLimit >= lowest.opsLimit && cost.opsLimit <= SealedStream::kMaxOpsLimit &&
+         cost.memLimitKiB >= lowest.memLimitKiB && cost.memLimitKiB <= SealedStream::kMaxMemLimitKiB;
+}
+
+// Argon2id from the password and salt into key; false when it cannot run
+// (the memory the cost asks for is not there).
+bool deriveKey(uint8_t (&key)[kKeyBytes], std::string_view password, const uint8_t* salt, SealCost cost) {
+  return crypto_pwhash(key, kKeyBytes, password.data(), password.size(), salt, cost.opsLimit,
+                       static_cast<size_t>(cost.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
+// The key and the stream state, wiped whatever way their scope is left.
+struct Secrets {
+  uint8_t key[kKeyBytes];
+  crypto_secretstream_xchacha20poly1305_state stream;
+  Secrets() = default;
+  Secrets(const Secrets&) = delete;
+  Secrets& operator=(const Secrets&) = delete;
+  ~Secrets() {
+    sodium_memzero(key, sizeof key);
+    sodium_memzero(&stream, sizeof stream);
+  }
+};
+
+// Plain and sealed chunk buffers, the plain one wiped when done.
+struct ChunkBuffers {
+  std::vector<uint8_t> plain;
+  std::vector<uint8_t> sealed;
+  explicit ChunkBuffers(int64_t plainBytes)
+      : plain(static_cast<size_t>(plainBytes)),
+        sealed(static_cast<size_t>(plainBytes + SealedStream::kChunkOverhead)) {}
+  ~ChunkBuffers() { sodium_memzero(plain.data(), plain.size()); }
+};
+
+// The plain size of a file's chunks, or -1 when bodyBytes (the file after its
+// prefix) cannot be cut into whole chunks and a final one.
+int64_t plainSizeOf(int64_t bodyBytes) {
+  if (bodyBytes < SealedStream::kChunkOverhead) return -1;
+  const int64_t full = bodyBytes / kSealedChunkBytes;
+  const int64_t last = bodyBytes - full * kSealedChunkBytes;
+  if (last < SealedStream::kChunkOverhead) return -1;
+  return full * SealedStream::kChunkBytes + (last - SealedStream::kChunkOverhead);
+}
+
+}  // namespace
+
+SealCost SealCost::Default() {
+  return {crypto_pwhash_argon2id_OPSLIMIT_MODERATE,
+          static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MODERATE / 1024)};
+}
+
+SealCost SealCost::Lowest() {
+  return {crypto_pwhash_argon2id_OPSLIMIT_MIN,
+          static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MIN / 1024)};
+}
+
+void WipeSecret(std::string& secret) {
+  // The whole capacity: bytes of a longer earlier value may linger past size.
+  secret.resize(secret.capacity());
+  sodium_memzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+namespace SealedStream {
+
+static_assert(kMaxMemLimitKiB >= crypto_pwhash_argon2id_MEMLIMIT_MODERATE / 1024);
+static_assert(kMaxOpsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MODERATE);
+
+int64_t SealedSize(int64_t plainSize) {
+  const int64_t full = plainSize / kChunkBytes;
+  return kPrefixBytes + full * kSealedChunkBytes + (plainSize - full * kChunkBytes) + kChunkOverhead;
+}
+
+struct Sealer::State {
+  Secrets secrets;
+  uint8_t prefix[kPrefixBytes];
+  bool used = false;
+};
+
+Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost)
+    : state_(std::make_unique<State>()) {
+  if (password.empty()) throw EKeyWithoutBytes();
+  if (!costAccepted(cost)) throw std::invalid_argument("sealing cost outside the caps");
+  initSodium();
+  uint8_t* p = state_->prefix;
+  p[0] = flags[0];
+  p[1] = flags[1];
+  p[2] = kVersion;
+  store32_le(p + 3, cost.opsLimit);
+  store32_le(p + 7, cost.memLimitKiB);
+  uint8_t* salt = p + 11;
+  uint8_t* streamHeader = salt + kSaltBytes;
+  randombytes_buf(salt, kSaltBytes);
+  Secrets& s = state_->secrets;
+  if (!deriveKey(s.key, password, salt, cost)) throw ESealBroken();
+  crypto_secretstream_xchacha20poly1305_init_push(&s.stream, streamHeader, s.key);
+  // From here on only the stream state is needed.
+  sodium_memzero(s.key, sizeof s.key);
+}
+
+Sealer::~Sealer() = default;
+
+void Sealer::Seal(Stream& source, Stream& dest, const ProgressHook* progress) {
+  if (state_->used) throw std::logic_error("Sealer used twice");
+  state_->used = true;
+  const uint8_t* prefix = state_->prefix;
+  dest.write(prefix, kPrefixBytes);
+
+  const int64_t total = source.remaining();
+  ChunkBuffers buffers(std::min(total, kChunkBytes));
+  if (progress) ProgressStream::report(*progress, 0, total);
+  for (int64_t done = 0;;) {
+    const int64_t n = std::min(total - done, kChunkBytes);
+    const bool last = n < kChunkBytes;  // the final chunk is always shorter than a whole one
+    if (n > 0) source.readBuffer(buffers.plain.data(), n);
+    unsigned long long sealedBytes = 0;
+    crypto_secretstream_xchacha20poly1305_push(&state_->secrets.stream, buffers.sealed.data(), &sealedBytes,
+                                               buffers.plain.data(), static_cast<unsigned long long>(n),
+                                               prefix, kPrefixBytes,
+                                               last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                    : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    dest.write(buffers.sealed.data(), static_cast<int64_t>(sealedBytes));
+    done += n;
+    if (progress) ProgressStream::report(*progress, done, total);
+    if (last) break;
+  }
+}
+
+std::optional<Header> ReadHeader(std::span<const uint8_t> prefix, int64_t fileSize) {
+  if (prefix.size() < static_cast<size_t>(kPrefixBytes) || prefix[2] != kVersion) return std::nullopt;
+  Header h;
+  h.cost.opsLimit = load32_le(prefix.data() + 3);
+  h.cost.memLimitKiB = load32_le(prefix.data() + 7);
+  if (!costAccepted(h.cost)) return std::nullopt;
+  if (plainSizeOf(fileSize - kPrefixBytes) < 0) return std::nullopt;
+  std::copy_n(prefix.data() + 11, kSaltBytes, h.salt.begin());
+  std::copy_n(prefix.data() + 11 + kSaltBytes, kStreamHeaderBytes, h.streamHeader.begin());
+  return h;
+}
+
+void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const uint8_t> chunks,
+          std::string_view password, MemoryStream& plain, const ProgressHook* progress) {
+  const int64_t plainSize = plainSizeOf(static_cast<int64_t>(chunks.size()));
+  if (prefix.size() != static_cast<size_t>(kPrefixBytes) || plainSize < 0 || !costAccepted(header.cost))
+    throw ESealBroken();
+  initSodium();
+  Secrets s;
+  if (!deriveKey(s.key, password, header.salt.data(), header.cost)) throw ESealBroken();
+  if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, header.streamHeader.data(), s.key) != 0)
+    throw ESealBroken();
+  sodium_memzero(s.key, sizeof s.key);
+
+  // Opened straight into a buffer of its own; it reaches plain only whole.
+  MemoryStream opened;
+  opened.setSize(plainSize);
+  bool ok = true;
+  try {
+    if (progress) ProgressStream::report(*progress, 0, plainSize);
+    const uint8_t* in = chunks.data();
+    const uint8_t* const end = in + chunks.size();
+    uint8_t* out = opened.data();
+    while (ok) {
+      const int64_t left = end - in;
+      const bool last = left < kSealedChunkBytes;
+      const int64_t n = last ? left : kSealedChunkBytes;
+      unsigned long long openedBytes = 0;
+      unsigned char tag = 0;
+      ok = crypto_secretstream_xchacha20poly1305_pull(&s.stream, out, &openedBytes, &tag, in,
+                                                      static_cast<unsigned long long>(n), prefix.data(),
+                                                      static_cast<unsigned long long>(prefix.size())) == 0 &&
+           openedBytes == static_cast<unsigned long long>(n - kChunkOverhead) &&
+           tag == (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                        : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+      in += n;
+      out += openedBytes;
+      if (progress) ProgressStream::report(*progress, out - opened.data(), plainSize);
+      if (last) break;
+    }
+  } catch (...) {
+    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
+    throw;
+  }
+  if (!ok) {
+    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
+    throw ESealBroken();
+  }
+  opened.seek(plainSize);
+  if (plain.size() == 0) {
+    plain.swap(opened);
+  } else {
+    plain.seek(plain.size());
+    plain.write(opened.data(), plainSize);
+    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
+  }
+}
+
+}  // namespace SealedStream
+}  // namespace kadrix

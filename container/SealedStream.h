@@ -1,0 +1,141 @@
+// SealedStream: the sealed payload of a container file. The key comes from
+// the password through Argon2id; the payload is cut into chunks, each one
+// encrypted and authenticated (XChaCha20-Poly1305 in a chained stream), the
+// last one marked final. docs/FORMAT.md lays the bytes out.
+//
+// What it promises: a payload opens only whole and unaltered, under the
+// password it was sealed with. A changed bit anywhere in the two flag bytes,
+// the header or the chunks, a cut, chunks swapped, and bytes added after the
+// final chunk are all refused before a single opened byte is handed back.
+// A wrong password cannot be told from damage.
+//
+// Errors: a payload that does not open raises ESealBroken, an ECorruptFile of
+// the Sealed layer (the container turns it into its own damaged-file report).
+// A header that states a cost beyond the caps, an unknown version or a
+// payload too short for its last chunk is refused before anything is
+// allocated for it. Sealing raises EKeyWithoutBytes for an empty password,
+// ESealBroken when the key cannot be derived (the memory the cost asks for is
+// not there) and std::invalid_argument for a cost outside the caps (a fault
+// of the caller); stream errors pass through.
+// EOperationCancelled from a progress hook passes through as it is.
+//
+// Secrets: the derived key and the chunk state are wiped (sodium_memzero)
+// when a Sealer is destroyed or an open ends, whatever the way out; opened
+// bytes of a payload that fails part way are wiped too. The password is only
+// read, never kept.
+//
+// Randomness: the salt and the stream header come from libsodium's random
+// source. Tests that need fixed bytes install their own source through
+// libsodium's documented hook (randombytes_set_implementation) before its
+// first use; nothing in the program does.
+//
+// Thread safety: free functions and separate Sealer objects may be used on
+// several threads at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "container/ECorruptFile.h"
+#include "container/ProgressStream.h"
+
+namespace kadrix {
+
+class Stream;
+class MemoryStream;
+
+// A sealed payload that does not open: wrong password, damage, or a header
+// this program refuses.
+class ESealBroken : public ECorruptFile {
+ public:
+  ESealBroken() : ECorruptFile(CorruptLayer::Sealed) {}
+};
+
+// The cost of deriving the key, as stored in the file.
+struct SealCost {
+  uint32_t opsLimit = 0;     // Argon2id passes
+  uint32_t memLimitKiB = 0;  // Argon2id memory, in KiB
+
+  // What the program seals with: libsodium's moderate cost (3 passes, 256 MiB).
+  static SealCost Default();
+  // The cheapest cost the key derivation accepts; for tests and fuzzing only.
+  static SealCost Lowest();
+  friend bool operator==(const SealCost&, const SealCost&) = default;
+};
+
+namespace SealedStream {
+
+// Byte 1 of a sealed container file.
+constexpr uint8_t kSealedFlag = 0x53;  // 'S'
+// Format version in the first header byte.
+constexpr uint8_t kVersion = 1;
+// Bytes of the file before the first chunk: the two flag bytes, the version,
+// the cost (two 32-bit fields), the salt and the stream header.
+constexpr int64_t kSaltBytes = 16;
+constexpr int64_t kStreamHeaderBytes = 24;
+constexpr int64_t kPrefixBytes = 2 + 1 + 4 + 4 + kSaltBytes + kStreamHeaderBytes;
+// Plain bytes in every chunk but the last (which holds 0 to kChunkBytes - 1),
+// and the bytes each chunk gains when sealed.
+constexpr int64_t kChunkBytes = 65536;
+constexpr int64_t kChunkOverhead = 17;
+// Dearest cost a file may state: more is taken for damage.
+constexpr uint32_t kMaxOpsLimit = 16;
+constexpr uint32_t kMaxMemLimitKiB = 1u << 20;  // 1 GiB
+
+// Bytes a sealed payload of plainSize bytes takes in the file, prefix included.
+int64_t SealedSize(int64_t plainSize);
+
+// Seals one payload: derives the key when constructed, then writes the prefix
+// and the chunks.
+class Sealer {
+ public:
+  // flags are the file's two first bytes (byte 1 must be kSealedFlag); they
+  // are bound to the payload with the rest of the prefix. Derives the key
+  // from password (its bytes, taken whole) with cost. Throws EKeyWithoutBytes
+  // for an empty password, std::invalid_argument for a cost outside what a
+  // reader accepts, and ESealBroken when the derivation fails.
+  Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost);
+  ~Sealer();
+  Sealer(const Sealer&) = delete;
+  Sealer& operator=(const Sealer&) = delete;
+
+  // Writes the whole sealed payload: the prefix (flag bytes included), then
+  // source from its position to its end in chunks. Once per Sealer.
+  void Seal(Stream& source, Stream& dest, const ProgressHook* progress);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The fields of a sealed file's prefix.
+struct Header {
+  SealCost cost;
+  std::array<uint8_t, kSaltBytes> salt{};
+  std::array<uint8_t, kStreamHeaderBytes> streamHeader{};
+};
+
+// Reads the prefix of a sealed file (flag bytes included) of fileSize bytes in
+// all; nothing when the version is unknown, the cost is outside
+// [SealCost::Lowest(), kMaxOpsLimit / kMaxMemLimitKiB], or the file is too
+// short to hold a final chunk, or its size cannot be cut into chunks.
+std::optional<Header> ReadHeader(std::span<const uint8_t> prefix, int64_t fileSize);
+
+// Opens the sealed chunks of a file whose prefix is the kPrefixBytes before
+// them and whose header has passed ReadHeader. Appends the plain bytes to
+// plain only once every chunk has been authenticated and the final one found
+// at the very end. Throws ESealBroken otherwise, leaving plain as it was.
+void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const uint8_t> chunks,
+          std::string_view password, MemoryStream& plain, const ProgressHook* progress);
+
+}  // namespace SealedStream
+
+// Overwrites a secret's bytes (its whole capacity) with zeros and empties it.
+void WipeSecret(std::string& secret);
+
+}  // namespace kadrix
