@@ -39,6 +39,9 @@ TForm2::TForm2(SizeSource previewSize, QMenu* popupMenu)
   // scrolls it (Image21 never gets smaller than the picture).
   scrollArea->setWidgetResizable(true);
   scrollArea->setWidget(Image21);
+  // A small picture gets a window of exactly its size: the scroll area's own
+  // minimum (room for both bars) must not widen it.
+  scrollArea->setMinimumSize(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

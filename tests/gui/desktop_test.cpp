@@ -138,7 +138,9 @@ void DesktopTest::fileDialogFilters_data() {
   QTest::newRow("open package, any file") << "ODlg" << 2 << openLabels << all;
   QTest::newRow("save package") << "SDlg" << 1 << QStringList{"Plik pakietu (*.pak)", "Dowolny plik (*.*)"}
                                 << packages;
-  QTest::newRow("open picture") << "OPDlg" << 1 << QStringList{"Plik graficzny .JPG (*.jpg *.jpeg)"}
+  QTest::newRow("open picture") << "OPDlg" << 1
+                                << QStringList{"Plik graficzny .JPG lub .BMP (*.jpg *.jpeg *.jpe *.bmp)",
+                                               "Plik graficzny .JPG (*.jpg *.jpeg)", "Plik graficzny .BMP (*.bmp)"}
                                 << pictures;
   QTest::newRow("save picture") << "SPDlg" << 1 << QStringList{"Plik Jpeg (*.JPG lub *.JPEG)"} << pictures;
 }

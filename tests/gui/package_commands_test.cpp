@@ -4,6 +4,7 @@
 // copy and paste.
 
 // Qt
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -628,13 +629,18 @@ void PackageCommandsTest::samplesFolder() {
 void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   GuiFixture f;
   TFmain& w = f.fmain();
+  // Each name filter is the label the dialog shows, then the patterns it
+  // filters by (hidden).
   const QStringList filters = QtDialogs::nameFilters(w.OPDlg.filter);
-  QVERIFY2(filters.contains(QStringLiteral("Plik graficzny .JPG (*.jpg *.jpeg)")),
-           qPrintable(filters.join('|')));
+  const auto offers = [&filters](const char* label) {
+    return std::any_of(filters.begin(), filters.end(),
+                       [label](const QString& f) { return f.startsWith(QString::fromUtf8(label) + " ("); });
+  };
+  QVERIFY2(offers("Plik graficzny .JPG (*.jpg *.jpeg)"), qPrintable(filters.join('|')));
   QVERIFY2(filters.constFirst().contains(QStringLiteral("*.jpg")) &&
                filters.constFirst().contains(QStringLiteral("*.bmp")),
            qPrintable(filters.join('|')));
-  QVERIFY(filters.contains(QStringLiteral("Plik graficzny .BMP (*.bmp)")));
+  QVERIFY(offers("Plik graficzny .BMP (*.bmp)"));
 
   const QString bmp = writeNamed(f, QStringLiteral("c.bmp"), 3, true);
   const QString jpg = writeNamed(f, QStringLiteral("a.jpg"), 1);
