@@ -9,20 +9,20 @@
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 
 namespace kadrix {
 
 KadrixWindows::KadrixWindows(std::unique_ptr<Dialogs> dialogs) {
   fmain_ = std::make_unique<TFmain>();
   Fmain = fmain_.get();
-  FHaslo = new TFHaslo(Fmain->lblHaslo, Fmain->PopupMenu1, Fmain);
+  FHaslo = new TFHaslo(Fmain->passwordMirror(), Fmain->popupMenu(), Fmain);
   FHaslo->DefaultPasswordText = TFHaslo::loadDefaultPasswordText();
   TFmain* fmain = Fmain;
   form2_ = std::make_unique<TForm2>([fmain] { return QSize(fmain->PreviewWidth, fmain->PreviewHeight); },
-                                    Fmain->PopupMenu1);
+                                    Fmain->popupMenu());
   Form2 = form2_.get();
-  FPomoc = new TFPomoc(Fmain->PopupMenu1, Fmain);
+  FPomoc = new TFPomoc(Fmain->popupMenu(), Fmain);
   Fmain->attachWindows(FHaslo, Form2, FPomoc);
 
   dialogs_ = dialogs ? std::move(dialogs)

@@ -5,9 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -20,17 +17,17 @@
 
 #include "app/Dialogs.h"
 #include "app/ECommandCancelled.h"
+#include "app/PackageView.h"
 #include "app/TFHaslo.h"
-#include "app/TFmain.h"
+#include "container/ECorruptFile.h"
 #include "container/EOperationCancelled.h"
 #include "container/EWeakKey.h"
-#include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
+#include "store/PackageFile.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -52,24 +49,6 @@ bool samePath(const QString& a, const QString& b) {
   if (x.exists() && y.exists()) return x.canonicalFilePath() == y.canonicalFilePath();
   return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
-
-// A line of FileBox. The box keeps its lines sorted the way a person reads a
-// list of files: by the user's locale, without regard to case. Names equal
-// but for case still get a fixed order.
-class FileBoxItem : public QListWidgetItem {
- public:
-  explicit FileBoxItem(const QString& path) : QListWidgetItem(path) {}
-
-  bool operator<(const QListWidgetItem& other) const override {
-    static const QCollator collator = [] {
-      QCollator c;
-      c.setCaseSensitivity(Qt::CaseInsensitive);
-      return c;
-    }();
-    const int order = collator.compare(text(), other.text());
-    return order != 0 ? order < 0 : text() < other.text();
-  }
-};
 
 // Tells progress how far the container's work has come; false once the user
 // cancelled, or once the program is ending (the container then stops, and
@@ -102,17 +81,37 @@ class ContainerProgress {
 
 }  // namespace
 
-PackageCommands::PackageCommands(TFmain& fmain) : fmain_(fmain) {
+QStringList PackageCommands::inReadingOrder(QStringList paths) {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+  return paths;
+}
+
+PackageCommands::PackageCommands(PackageView& view) : view_(view) {
+  // JPEG and BMP together first, so BMP files show without typing their
+  // names; the JPEG entry as it always was, and BMP alone.
+  OPDlg.filter = QStringLiteral(
+      "Plik graficzny .JPG lub .BMP|*.jpg;*.jpeg;*.jpe;*.bmp|Plik graficzny .JPG|*.jpg;*.jpeg;|"
+      "Plik graficzny .BMP|*.bmp");
+  OPDlg.picturePreview = true;
+  ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
+  ODlg.defaultExt = QStringLiteral("*.pak");
+  SPDlg.filter = QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg");
+  SDlg.filter = QStringLiteral("Plik pakietu (*.pak)|*.pak|Dowolny plik (*.*)|*.*");
   QuavS1.SetCompressed(false);
   QuavS1.SetEncrypted(false);
   QuavS1.SetOnAskForKey([this](TQuavStreams& sender) { return QuavS1AskForKey(sender); });
   QuavS1.SetOnCorrupt([this](TQuavStreams& sender) { QuavS1Corrupt(sender); });
 }
 
-PackageStore& PackageCommands::store() const { return fmain_.store(); }
+PackageStore& PackageCommands::store() const { return view_.store(); }
 
 bool PackageCommands::selectionValid() const {
-  const int32_t index = fmain_.CurrentIndex();
+  const int32_t index = view_.CurrentIndex();
   return store().ImageCount > 0 && index >= 1 && index <= store().ImageCount;
 }
 
@@ -121,13 +120,10 @@ void PackageCommands::refresh() {
   // picture (a package made since, or its page emptied by a delete) would
   // show no picture, or read the template slot: it starts at the last page
   // instead.
-  int32_t& first = fmain_.FirstShown();
+  int32_t first = view_.FirstShown();
   const int32_t count = store().ImageCount;
   if (first < 1 || first > count) first = std::max(1, count - ThumbnailStrip::kCells + 1);
-  fmain_.AfficherLesImages(first);
-  if (count == 0) fmain_.Panel1->showBlankCell();
-  fmain_.Panel1->moveFrameToCell(0);
-  fmain_.AktualizujAll();
+  view_.refreshStrip(first);
 }
 
 QString PackageCommands::packageFolder() {
@@ -159,11 +155,11 @@ void PackageCommands::markSaved(const QString& path) {
 
 bool PackageCommands::maySetPackageAside() {
   if (!modified()) return true;
-  const QString name = fmain_.PackageFileName.isEmpty() ? store().PackageName : fmain_.PackageFileName;
+  const QString name = fileNamePart(view_.packagePath()).isEmpty() ? store().PackageName : fileNamePart(view_.packagePath());
   const QString question =
       QString::fromUtf8("Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?")
           .arg(name);
-  switch (fmain_.dialogs().saveChanges(question)) {
+  switch (view_.dialogs().saveChanges(question)) {
     case SaveChangesAnswer::Save:
       return savePlain();
     case SaveChangesAnswer::Discard:
@@ -176,25 +172,24 @@ bool PackageCommands::maySetPackageAside() {
 
 QString PackageCommands::chooseSaveTarget() {
   const QString offered = defaultPackageFile();
-  FileDialogSpec& dlg = fmain_.SDlg;
+  FileDialogSpec& dlg = SDlg;
   dlg.fileName = offered;
   dlg.initialDir = QFileInfo(offered).absolutePath();
   dlg.askBeforeReplacing = false;  // asked below, only for another file
-  const QString path = fmain_.dialogs().saveFile(dlg);
+  const QString path = view_.dialogs().saveFile(dlg);
   if (path.isEmpty()) return QString();
   // The package's own file is replaced without a question; another existing
   // file only once the user agrees.
   if (QFileInfo::exists(path) && !samePath(path, savedPath_)) {
     const QString question = QString::fromUtf8("Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?")
                                  .arg(QDir::toNativeSeparators(path));
-    if (!fmain_.dialogs().confirm(question)) return QString();
+    if (!view_.dialogs().confirm(question)) return QString();
   }
   return path;
 }
 
 void PackageCommands::setPackagePath(const QString& path) {
-  fmain_.PackagePath = path;
-  fmain_.PackageFileName = fileNamePart(path);
+  view_.setPackagePath(path);
 }
 
 QString PackageCommands::clipboardFolder(const QString& appDir) {
@@ -226,10 +221,10 @@ QString PackageCommands::refusedPictureText(const QString& path) {
 // --- Pakiet -------------------------------------------------------------------
 
 void PackageCommands::mnuNowyClick() {
-  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  view_.closePreview();
   if (!maySetPackageAside()) return;
   PackageStore& s = store();
-  QString name = fmain_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
+  QString name = view_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
                                            QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.PackageName = std::move(name);
@@ -237,28 +232,24 @@ void PackageCommands::mnuNowyClick() {
   setPackagePath(defaultPackageFile());
   s.resetToEmptyPackage();
   markSaved(QString());
-  fmain_.showEmptyPackage();
-  fmain_.AktualizujAll();
-  fmain_.edNazwa->setText(QStringLiteral("brak"));
-  fmain_.edRoz->setText(QStringLiteral("brak"));
-  fmain_.edRozmiar->setText(QStringLiteral("Szer/Wys: 0/0"));
+  view_.showEmptyPackage();
 }
 
 void PackageCommands::mnuOpenClick() {
-  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
+  view_.closePreview();
   if (!maySetPackageAside()) return;
-  FileDialogSpec& dlg = fmain_.ODlg;
+  FileDialogSpec& dlg = ODlg;
   dlg.filterIndex = 1;
-  dlg.initialDir = samplesFolder(store().AppDir);
-  const QStringList chosen = fmain_.dialogs().openFiles(dlg, false);
+  dlg.initialDir = samplesFolder(view_.appDir());
+  const QStringList chosen = view_.dialogs().openFiles(dlg, false);
   // Cancelled: the package in memory stays, unsaved changes included.
   if (chosen.isEmpty()) return;
   openPackageFile(chosen.constFirst());
 }
 
 void PackageCommands::openPackageFile(const QString& path) {
-  if (fmain_.Form2 != nullptr) fmain_.Form2->close();
-  Dialogs& dialogs = fmain_.dialogs();
+  view_.closePreview();
+  Dialogs& dialogs = view_.dialogs();
   const QString shown = QDir::toNativeSeparators(path);
   // Every failure below tells the user which file and why, and leaves the
   // package in memory, the caption and the package line as they were.
@@ -271,49 +262,44 @@ void PackageCommands::openPackageFile(const QString& path) {
     return;
   }
 
-  // The container keeps nothing once the command has ended, however it ends.
-  struct ClearOnExit {
-    TQuavStreams& container;
-    ~ClearOnExit() { container.ClearStreams(); }
-  } clearOnExit{QuavS1};
   std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
+  // Errors of the container file and of the inner package are told apart by
+  // whether the container file was read.
+  bool read = false;
+  PackageFile::Opened opened = PackageFile::Opened::NoPayload;
   try {
     const ContainerProgress told(QuavS1, *progress);
-    QuavS1.LoadFromFile(localPath(path));
-  } catch (const ECorruptFile&) {
-    return;  // QuavS1Corrupt has told the user
+    opened = PackageFile::open(QuavS1, path, store(), [&] {
+      read = true;
+      progress.reset();
+    });
+  } catch (const ECorruptFile& e) {
+    if (!read) return;  // QuavS1Corrupt has told the user
+    refuse(QString::fromUtf8(e.what()));
+    return;
   } catch (const EOperationCancelled&) {
+    if (read) throw;
     return;  // the user stopped it; nothing has changed
   } catch (const EReadError&) {
-    // The bytes read end inside an entry: the file is cut off.
+    // The bytes read end inside an entry, or the inner package ends early:
+    // the file is cut off.
     progress.reset();
     refuse(QString::fromUtf8("plik kończy się przedwcześnie, jest uszkodzony."));
     return;
   } catch (const EStreamError& e) {
+    if (read) throw;
     // The kind's own words name the file and the system's reason.
     progress.reset();
     dialogs.message(QString::fromUtf8(e.what()));
     return;
   }
-  progress.reset();
-  // The entry's bytes go to the store as they are, without a copy or a file.
-  MemoryStream inner;
-  if (!QuavS1.TakeStream(PayloadEntryName, inner)) {
+  if (opened == PackageFile::Opened::NoPayload) {
     refuse(QString::fromUtf8("plik nie zawiera obrazów Kadrix."));
-    return;
-  }
-  try {
-    store().ChargerUnPaquet(std::move(inner), path);
-  } catch (const ECorruptFile& e) {
-    refuse(QString::fromUtf8(e.what()));
-    return;
-  } catch (const EReadError&) {
-    refuse(QString::fromUtf8("plik kończy się przedwcześnie, jest uszkodzony."));
     return;
   }
   setPackagePath(path);
   markSaved(path);
-  fmain_.showOpenedPackage();
+  view_.showOpenedPackage();
 }
 
 void PackageCommands::openNamedPackage(const QString& path) {
@@ -324,8 +310,8 @@ void PackageCommands::openNamedPackage(const QString& path) {
 }
 
 std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
-  fmain_.dialogs().password();  // OK and Cancel alike: the field's text is tried
-  const QString text = fmain_.lblHaslo->text();
+  view_.dialogs().password();  // OK and Cancel alike: the field's text is tried
+  const QString text = view_.typedPassword();
   if (Sender.KeyAskedFor() == TQuavStreams::KeyMode::Sealed) return text.toUtf8().toStdString();
   return Win1250::fromUnicode(text);
 }
@@ -339,57 +325,35 @@ bool PackageCommands::refusedForCompatibleMode(const QString& password) {
   if (QuavS1.Sealed() || !QuavS1.Encrypted() || password.isEmpty()) return false;
   const CompatiblePasswordFault fault = CheckCompatiblePassword(password);
   if (fault == CompatiblePasswordFault::None) return false;
-  fmain_.dialogs().message(CompatiblePasswordMessage(fault));
+  view_.dialogs().message(CompatiblePasswordMessage(fault));
   return true;
 }
 
 void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
-  fmain_.dialogs().message(QString::fromUtf8(kCorruptText));
+  view_.dialogs().message(QString::fromUtf8(kCorruptText));
 }
 
 bool PackageCommands::savePackage(const QString& path) {
-  PackageStore& s = store();
-  s.movePackageIntoSaveBuffer();
-  auto restore = [this, &s] {
-    if (s.SaveBuffer.size() == 0) QuavS1.TakeStream(PayloadEntryName, s.SaveBuffer);
-    s.restorePackageData();
-  };
   std::unique_ptr<Progress> progress =
-      fmain_.dialogs().beginProgress(QString::fromUtf8(kSavingText), 0, true);
+      view_.dialogs().beginProgress(QString::fromUtf8(kSavingText), 0, true);
   try {
-    QuavS1.AddStream(PayloadEntryName, std::move(s.SaveBuffer));
-    AtomicFile file(localPath(path));
-    try {
-      const ContainerProgress told(QuavS1, *progress);
-      QuavS1.SaveToFile(file.tempPath());
-    } catch (const EStreamError& e) {
-      // The user chose the target; the temporary name means nothing to them.
-      throw EWriteError(file.target(), e.error(), e.operation());
-    }
-    file.commit();
+    const ContainerProgress told(QuavS1, *progress);
+    PackageFile::save(QuavS1, path, store());
   } catch (const EWeakKey&) {
-    // Nothing was written: the temporary file is gone, the target untouched.
-    restore();
+    // Nothing was written: the target is untouched, the package whole.
     progress.reset();
-    fmain_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
+    view_.dialogs().message(QString::fromUtf8(Messages::kRefusedKey));
     return false;
   } catch (const EKeyWithoutBytes&) {
     // A sealed save under an empty password field (a package opened sealed,
     // its field emptied since): nothing was written.
-    restore();
     progress.reset();
-    fmain_.dialogs().message(QString::fromUtf8(Messages::kEmptyStrongPassword));
+    view_.dialogs().message(QString::fromUtf8(Messages::kEmptyStrongPassword));
     return false;
   } catch (const EOperationCancelled&) {
-    // Stopped by the user (or the program's end): the temporary file is gone
-    // with AtomicFile, the target untouched.
-    restore();
+    // Stopped by the user (or the program's end): the target is untouched.
     throw ECommandCancelled();
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
   return true;
 }
 
@@ -397,14 +361,14 @@ void PackageCommands::mnuZapisJawnyClick() { savePlain(); }
 
 bool PackageCommands::savePlain() {
   if (store().ImageCount == 0) return false;
-  // The field itself, not its mirror: this save does not show the dialog.
-  const QString key = fmain_.FHaslo != nullptr ? fmain_.FHaslo->Edit1->text() : QString();
+  // The password typed last: this save does not show the dialog.
+  const QString key = view_.typedPassword();
   if (refusedForCompatibleMode(key)) return false;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return false;
   auto finish = [this] {
     QuavS1.ClearStreams();
-    fmain_.AktualizujAll();
+    view_.refreshDetails();
   };
   bool saved = false;
   try {
@@ -425,20 +389,20 @@ bool PackageCommands::savePlain() {
 
 void PackageCommands::mnuZapisTajnyClick() {
   if (store().ImageCount == 0) return;
-  if (fmain_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
+  if (view_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
   // Refused, Encrypted stays as the password dialog left it, as after a
   // cancelled save dialog.
-  if (refusedForCompatibleMode(fmain_.lblHaslo->text())) return;
+  if (refusedForCompatibleMode(view_.typedPassword())) return;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
   auto finish = [this] {
     QuavS1.ClearStreams();
     QuavS1.SetEncrypted(false);
     QuavS1.SetSealed(false);
-    fmain_.AktualizujAll();
+    view_.refreshDetails();
   };
   try {
-    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
+    QuavS1.SetKey(keyFor(view_.typedPassword()));
     if (savePackage(path)) {
       setPackagePath(path);
       markSaved(path);
@@ -454,15 +418,15 @@ void PackageCommands::mnuZapisSilnyClick() {
   if (store().ImageCount == 0) return;
   // Asked twice: a typo here would lock the package for good. Cancel at
   // either question ends the command with nothing changed.
-  if (fmain_.dialogs().password() != TFHaslo::kResultOK) return;
-  const QString first = fmain_.lblHaslo->text();
+  if (view_.dialogs().password() != TFHaslo::kResultOK) return;
+  const QString first = view_.typedPassword();
   if (first.isEmpty()) {
-    fmain_.dialogs().message(QString::fromUtf8(kEmptyStrongPasswordText));
+    view_.dialogs().message(QString::fromUtf8(kEmptyStrongPasswordText));
     return;
   }
-  if (fmain_.dialogs().repeatPassword() != TFHaslo::kResultOK) return;
-  if (fmain_.lblHaslo->text() != first) {
-    fmain_.dialogs().message(QString::fromUtf8(kPasswordsDifferText));
+  if (view_.dialogs().repeatPassword() != TFHaslo::kResultOK) return;
+  if (view_.typedPassword() != first) {
+    view_.dialogs().message(QString::fromUtf8(kPasswordsDifferText));
     return;
   }
   QuavS1.SetSealed(true);
@@ -472,10 +436,10 @@ void PackageCommands::mnuZapisSilnyClick() {
     QuavS1.ClearStreams();
     QuavS1.SetSealed(false);
     QuavS1.SetEncrypted(false);
-    fmain_.AktualizujAll();
+    view_.refreshDetails();
   };
   try {
-    QuavS1.SetKey(keyFor(fmain_.lblHaslo->text()));
+    QuavS1.SetKey(keyFor(view_.typedPassword()));
     if (savePackage(path)) {
       setPackagePath(path);
       markSaved(path);
@@ -490,34 +454,31 @@ void PackageCommands::mnuZapisSilnyClick() {
 // --- Obraz --------------------------------------------------------------------
 
 void PackageCommands::mnuDodajClick() {
-  Dialogs& dialogs = fmain_.dialogs();
+  Dialogs& dialogs = view_.dialogs();
   if (store().PackageName.isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
-  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, true);
+  const QStringList chosen = dialogs.openFiles(OPDlg, true);
   if (chosen.isEmpty()) return;
   addPictureFiles(chosen);
 }
 
 void PackageCommands::addPictureFiles(const QStringList& paths) {
   PackageStore& s = store();
-  Dialogs& dialogs = fmain_.dialogs();
+  Dialogs& dialogs = view_.dialogs();
   if (s.PackageName.isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
   if (paths.isEmpty()) return;
-  QListWidget* box = fmain_.FileBox;
-  box->clear();
-  for (const QString& path : paths) box->addItem(new FileBoxItem(path));
-  if (s.ImageCount == 0) fmain_.FirstShown() = 1;
+  const QStringList files = inReadingOrder(paths);
+  if (s.ImageCount == 0) view_.setFirstShown(1);
   std::unique_ptr<Progress> progress =
-      dialogs.beginProgress(QString::fromUtf8(kAddingText), box->count(), true);
+      dialogs.beginProgress(QString::fromUtf8(kAddingText), static_cast<int>(files.size()), true);
   try {
-    for (int i = 0; i < box->count(); ++i) {
-      s.PickedFile = box->item(i)->text();
-      if (s.Ajouter() < 0) dialogs.message(refusedPictureText(s.PickedFile));
+    for (int i = 0; i < files.size(); ++i) {
+      if (s.Ajouter(files[i]) < 0) dialogs.message(refusedPictureText(files[i]));
       progress->setValue(i + 1);
       if (progress->wasCancelled()) break;  // the pictures added so far stay
     }
@@ -550,38 +511,39 @@ void PackageCommands::dropFiles(const QStringList& paths) {
 void PackageCommands::mnuWstawClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  Dialogs& dialogs = fmain_.dialogs();
+  Dialogs& dialogs = view_.dialogs();
   if (s.PackageName.isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
   // Insert puts one picture at the selection: one file to choose.
-  const QStringList chosen = dialogs.openFiles(fmain_.OPDlg, false);
+  const QStringList chosen = dialogs.openFiles(OPDlg, false);
   if (chosen.isEmpty()) return;
-  s.PickedFile = chosen.constFirst();
-  if (s.Wstawiaj(fmain_.CurrentIndex()) < 0) dialogs.message(refusedPictureText(s.PickedFile));
+  if (s.Wstawiaj(view_.CurrentIndex(), chosen.constFirst()) < 0) {
+    dialogs.message(refusedPictureText(chosen.constFirst()));
+  }
   refresh();
 }
 
 void PackageCommands::mnuUsunClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  const int32_t index = fmain_.CurrentIndex();
+  const int32_t index = view_.CurrentIndex();
   const QString question = QString::fromUtf8("Potwierdź, że mam usunąć obraz ") +
                            s.ImageTable[static_cast<size_t>(index)].nameText() + QLatin1Char('?');
-  if (!fmain_.dialogs().confirm(question)) return;
+  if (!view_.dialogs().confirm(question)) return;
   s.deletePicture(index);
-  fmain_.CurrentIndex() = fmain_.FirstShown();
+  view_.setCurrentIndex(view_.FirstShown());
   refresh();
 }
 
 void PackageCommands::mnuZapiszClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  QString path = fmain_.dialogs().saveFile(fmain_.SPDlg);
+  QString path = view_.dialogs().saveFile(SPDlg);
   if (path.isEmpty()) return;
-  fmain_.SPDlg.fileName = path;  // offered again next time
-  const TImageRecord record = s.ImageTable[static_cast<size_t>(fmain_.CurrentIndex())];
+  SPDlg.fileName = path;  // offered again next time
+  const TImageRecord record = s.ImageTable[static_cast<size_t>(view_.CurrentIndex())];
   if (!path.contains(QLatin1Char('.'))) path += QString::fromLatin1(KindExtension(record.Kind));
   s.writePictureInSourceFormat(record, path);
 }
@@ -589,24 +551,24 @@ void PackageCommands::mnuZapiszClick() {
 void PackageCommands::mnuKopiujClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  s.ClipboardRecord = s.ImageTable[static_cast<size_t>(fmain_.CurrentIndex())];
-  ClipboardFile = clipboardFolder(s.AppDir) + QStringLiteral("/temp") +
-                  QString::fromLatin1(KindExtension(s.ClipboardRecord.Kind));
-  s.writePictureInSourceFormat(s.ClipboardRecord, ClipboardFile);
+  ClipboardRecord = s.ImageTable[static_cast<size_t>(view_.CurrentIndex())];
+  ClipboardFile = clipboardFolder(view_.appDir()) + QStringLiteral("/temp") +
+                  QString::fromLatin1(KindExtension(ClipboardRecord.Kind));
+  s.writePictureInSourceFormat(ClipboardRecord, ClipboardFile);
 }
 
 void PackageCommands::mnuWklejClick() {
   PackageStore& s = store();
-  Dialogs& dialogs = fmain_.dialogs();
+  Dialogs& dialogs = view_.dialogs();
   if (ClipboardFile.isEmpty() || !QFileInfo::exists(ClipboardFile)) {
     dialogs.message(QString::fromUtf8(kNothingCopiedText));
     return;
   }
-  TImageRecord& copied = s.ClipboardRecord;
+  TImageRecord& copied = ClipboardRecord;
   const std::string name = copied.nameBytes();
   if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) copied.setNameBytes(name + '2');
-  s.PickedFile = ClipboardFile;
-  const int32_t slot = selectionValid() ? s.Wstawiaj(fmain_.CurrentIndex()) : s.Ajouter();
+  const int32_t slot =
+      selectionValid() ? s.Wstawiaj(view_.CurrentIndex(), ClipboardFile) : s.Ajouter(ClipboardFile);
   if (slot < 0) {
     dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
     return;

@@ -47,7 +47,8 @@
 // adds it back, the name with "2" appended unless it has 11 characters, and
 // removes the file.
 //
-// Every question goes through the main window's Dialogs. Failures the
+// The commands see the main window only through PackageView. Every question
+// goes through its Dialogs. Failures the
 // commands expect end them silently or with their message; anything else
 // escapes to the caller (the main window's error report). A command that
 // fails leaves the package in memory as it was.
@@ -68,18 +69,20 @@
 #include <QString>
 #include <QStringList>
 
-// Local
+// Standard
 #include <cstdint>
 #include <string>
 
+// Local
+#include "app/Dialogs.h"
 #include "container/QuavStreamCol.h"
 #include "platform/Messages.h"
+#include "store/TImageRecord.h"
 
 namespace kadrix {
 
 class PackageStore;
-class TFmain;
-struct TImageRecord;
+class PackageView;
 
 class PackageCommands {
  public:
@@ -94,7 +97,7 @@ class PackageCommands {
   static constexpr const char* kEmptyStrongPasswordText = Messages::kEmptyStrongPassword;
   static constexpr const char* kPasswordsDifferText = Messages::kPasswordsDiffer;
 
-  explicit PackageCommands(TFmain& fmain);
+  explicit PackageCommands(PackageView& view);
   PackageCommands(const PackageCommands&) = delete;
   PackageCommands& operator=(const PackageCommands&) = delete;
 
@@ -148,6 +151,11 @@ class PackageCommands {
   // is opened, anything else is added as pictures.
   void dropFiles(const QStringList& paths);
 
+  // paths in the order a person reads a list of files: by the user's locale,
+  // without regard to case; names equal but for case still in a fixed order.
+  // Pictures are added in this order.
+  static QStringList inReadingOrder(QStringList paths);
+
   // The folder the clipboard file goes to for a program in appDir: appDir
   // when it is writable, otherwise the user's data folder for the program
   // (created when missing). No trailing separator.
@@ -157,8 +165,17 @@ class PackageCommands {
   static QString samplesFolder(const QString& appDir);
 
   TQuavStreams QuavS1;
+  // The four file dialogs' settings: add and insert pictures, open a package,
+  // export a picture, save a package.
+  FileDialogSpec OPDlg;
+  FileDialogSpec ODlg;
+  FileDialogSpec SPDlg;
+  FileDialogSpec SDlg;
   // The file of the last copy in this run; empty until then.
   QString ClipboardFile;
+  // The record of the last picture copied; paste gives it back its kind,
+  // size and name.
+  TImageRecord ClipboardRecord;
 
  private:
   PackageStore& store() const;
@@ -184,7 +201,7 @@ class PackageCommands {
   bool savePackage(const QString& path);
   static QString refusedPictureText(const QString& path);
 
-  TFmain& fmain_;
+  PackageView& view_;
   uint64_t savedGeneration_ = 0;
   // The file the package was last opened from or saved to; empty for a new one.
   QString savedPath_;

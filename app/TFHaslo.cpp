@@ -120,6 +120,8 @@ int TFHaslo::showModal(const QString& prompt) {
 
 void TFHaslo::setMasked(bool masked) { Edit1->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); }
 
+QString TFHaslo::password() const { return Edit1->text(); }
+
 QChar TFHaslo::passwordChar() const {
   return Edit1->echoMode() == QLineEdit::Password ? QChar(QLatin1Char('x')) : QChar();
 }

@@ -49,6 +49,9 @@ class TFHaslo : public QDialog {
   void FormShow();
   void Edit1Change();
   void btnUkryjClick();
+  // The text typed in the field: the one owner of the password. The mirror
+  // only copies it.
+  QString password() const;
   // The character the field shows for each typed one: 'x', or none.
   QChar passwordChar() const;
 

@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -27,11 +26,11 @@
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
+#include "app/TForm2.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/Look.h"
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/StripView.h"
-#include "display/widgets/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/ExifOrientation.h"
 #include "platform/Messages.h"
@@ -122,26 +121,10 @@ TFmain::TFmain()
   Panel1->setFocus();
   buildBottomPanels(client);
 
-  FileBox = new QListWidget(client);
-  FileBox->setObjectName(QStringLiteral("FileBox"));
-  FileBox->setGeometry(220, 65, 56, 51);
-  FileBox->setSortingEnabled(true);
-  FileBox->hide();
-
   usePopup(this);
   usePopup(edNazwa);
   setAcceptDrops(true);
 
-  // JPEG and BMP together first, so BMP files show without typing their
-  // names; the JPEG entry as it always was, and BMP alone.
-  OPDlg.filter = QStringLiteral(
-      "Plik graficzny .JPG lub .BMP|*.jpg;*.jpeg;*.jpe;*.bmp|Plik graficzny .JPG|*.jpg;*.jpeg;|"
-      "Plik graficzny .BMP|*.bmp");
-  OPDlg.picturePreview = true;
-  ODlg.filter = QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*");
-  ODlg.defaultExt = QStringLiteral("*.pak");
-  SPDlg.filter = QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg");
-  SDlg.filter = QStringLiteral("Plik pakietu (*.pak)|*.pak|Dowolny plik (*.*)|*.*");
 
   menus->connect(CommandMenus::Command::Pokaz, [this] { runCommand([this] { mnuPokazClick(); }); });
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
@@ -235,13 +218,28 @@ void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
   }
 }
 
-int32_t& TFmain::FirstShown() { return Panel1->FirstShown; }
+int32_t TFmain::FirstShown() const { return Panel1->FirstShown; }
 
-int32_t& TFmain::CurrentIndex() { return Panel1->CurrentIndex; }
+void TFmain::setFirstShown(int32_t first) { Panel1->FirstShown = first; }
+
+int32_t TFmain::CurrentIndex() const { return Panel1->CurrentIndex; }
+
+void TFmain::setCurrentIndex(int32_t index) { Panel1->CurrentIndex = index; }
+
+void TFmain::setPackagePath(const QString& path) {
+  PackagePath = path;
+  PackageFileName = fileNamePart(path);
+}
+
+QString TFmain::typedPassword() const { return FHaslo != nullptr ? FHaslo->password() : QString(); }
+
+void TFmain::closePreview() {
+  if (Form2 != nullptr) Form2->close();
+}
 
 void TFmain::FormCreate() {
-  store_.AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-  store_.CreateSharedObjects();
+  AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  Panel1->CreateSharedObjects();
   Panel1->CurrentIndex = 0;
 
   hintTracker = new HintTracker(this);
@@ -256,7 +254,7 @@ void TFmain::FormCreate() {
 void TFmain::FormClose() {
   if (sharedObjectsFreed_) return;
   sharedObjectsFreed_ = true;
-  store_.FreeSharedObjects();
+  Panel1->FreeSharedObjects();
 }
 
 QPoint TFmain::bottomRightPlacement(const QRect& screen, const QSize& frame) {
@@ -344,6 +342,17 @@ void TFmain::showEmptyPackage() {
   Panel1->showBlankCell();
   Panel1->clearCaptions();
   Panel1->moveFrameToCell(0);
+  AktualizujAll();
+  edNazwa->setText(QStringLiteral("brak"));
+  edRoz->setText(QStringLiteral("brak"));
+  edRozmiar->setText(QStringLiteral("Szer/Wys: 0/0"));
+}
+
+void TFmain::refreshStrip(int32_t first) {
+  AfficherLesImages(first);
+  if (store_.ImageCount == 0) Panel1->showBlankCell();
+  Panel1->moveFrameToCell(0);
+  AktualizujAll();
 }
 
 void TFmain::showOpenedPackage() {
@@ -357,8 +366,8 @@ void TFmain::mnuPokazClick() {
   const int32_t index = Panel1->CurrentIndex;
   if (store_.ImageCount == 0 || index < 1 || index > store_.ImageCount || Form2 == nullptr) return;
   const TImageRecord record = store_.ImageTable.at(static_cast<size_t>(index));
-  store_.LoadImageBitmap(record);
-  Form2->setPicture(store_.JpegImage, orientUpright(store_.SourceBitmap, store_.JpegImage.orientation()));
+  const LoadedPicture picture = store_.LoadImageBitmap(record);
+  Form2->setPicture(picture.JpegImage, orientUpright(picture.SourceBitmap, picture.JpegImage.orientation()));
   Form2->setWindowTitle(record.nameText());
   Form2->show();
   Form2->raise();

@@ -1,13 +1,15 @@
 // TFmain: the main window, Fmain. Home of every command.
 //
 // It owns the package store and the selection (through the strip), lays out
-// the controls at their fixed pixel places, holds both menus, shows the long
+// the controls at their fixed pixel places (private: tests find them by their
+// objectName), holds both menus, shows the long
 // hint of whatever is under the mouse in lblHint, and refreshes the caption
 // and the detail fields (AktualizujAll). Commands reach the user only through
 // the Dialogs interface; everything a command lets escape goes to the one
 // error report (ErrorReport::run), so no exception reaches Qt's event loop.
+// The package commands see it only as a PackageView.
 //
-// Closing the window frees the store's shared objects and ends the program;
+// Closing the window frees the strip's shared objects and ends the program;
 // with unsaved changes it first asks whether to save them (cancel keeps the
 // program running), as "Koniec pracy" does. Ending while a command waits in
 // a modal window closes that window and cancels the command (Dialogs raise
@@ -29,11 +31,11 @@
 
 #include "app/CommandMenus.h"
 #include "app/Dialogs.h"
+#include "app/PackageView.h"
 #include "store/PackageStore.h"
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 
@@ -48,7 +50,7 @@ class TFPomoc;
 class TForm2;
 class ThumbnailStrip;
 
-class TFmain : public QMainWindow {
+class TFmain : public QMainWindow, public PackageView {
  public:
   static constexpr int kClientWidth = 890;
   static constexpr int kClientHeight = 206;
@@ -61,17 +63,24 @@ class TFmain : public QMainWindow {
   // after the main window) and the dialogs the commands ask through.
   void attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc);
   void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
-  Dialogs& dialogs() const { return *dialogs_; }
+  Dialogs& dialogs() const override { return *dialogs_; }
   // Called once the window has closed (the start-up ends the program there).
   void setOnClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
 
   // --- Package state and selection -------------------------------------
-  PackageStore& store() { return store_; }
-  int32_t& FirstShown();
-  int32_t& CurrentIndex();
+  PackageStore& store() override { return store_; }
+  int32_t FirstShown() const override;
+  void setFirstShown(int32_t first) override;
+  int32_t CurrentIndex() const override;
+  void setCurrentIndex(int32_t index) override;
 
-  QString PackagePath;
-  QString PackageFileName;
+  QString appDir() const override { return AppDir; }
+  QString packagePath() const override { return PackagePath; }
+  void setPackagePath(const QString& path) override;
+  QString packageFileName() const { return PackageFileName; }
+  // The password dialog's text: TFHaslo owns it, lblHaslo mirrors it.
+  QString typedPassword() const override;
+
   int32_t PreviewWidth = 0;
   int32_t PreviewHeight = 0;
 
@@ -80,11 +89,11 @@ class TFmain : public QMainWindow {
   void AktualizujAll();
   BevelPanel* Pnom(uint8_t i) const;
   QLabel* Lbnum(uint8_t i) const;
-  // The strip of a package just created: one blank cell, no names, the
-  // frame over the first cell. The caller refreshes the details.
-  void showEmptyPackage();
-  // Shows a package just read: blank cell, strip from picture 1, details.
-  void showOpenedPackage();
+  void showEmptyPackage() override;
+  void showOpenedPackage() override;
+  void refreshStrip(int32_t first) override;
+  void refreshDetails() override { AktualizujAll(); }
+  void closePreview() override;
 
   // --- Handlers of this window ------------------------------------------
   void FormCreate();
@@ -106,36 +115,13 @@ class TFmain : public QMainWindow {
   static constexpr int kRightMargin = 20;
   static constexpr int kBottomMargin = 60;
 
-  // --- Controls ------------------------------------------------------------
-  BevelPanel* Panel2;
-  QLabel* StaticText1;
-  QLineEdit* edIlosc;
-  QLabel* StaticText2;
-  QLineEdit* edNazwa;
-  QLabel* StaticText4;
-  QLineEdit* edRoz;
-  QLabel* StaticText5;
-  QLineEdit* edRozmiar;
-  QLabel* lblHaslo;
-  ThumbnailStrip* Panel1;
-  BevelPanel* pnlLewy;
-  QLabel* StaticText3;
-  QLabel* lblPakiet;
-  BevelPanel* Panel4;
-  QLabel* lblHint;
-  QListWidget* FileBox;
+  // The password dialog's mirror and the popup menu, for the other windows.
+  QLabel* passwordMirror() const { return lblHaslo; }
+  QMenu* popupMenu() const { return PopupMenu1; }
 
   std::unique_ptr<CommandMenus> menus;
   // The commands of "Pakiet" and "Obraz" (but the preview), with QuavS1.
   std::unique_ptr<PackageCommands> packageCommands;
-  QMenuBar* MainMenu1;
-  QMenu* PopupMenu1;
-
-  // The four file dialogs' settings.
-  FileDialogSpec OPDlg;
-  FileDialogSpec ODlg;
-  FileDialogSpec SPDlg;
-  FileDialogSpec SDlg;
 
   TFHaslo* FHaslo = nullptr;
   TForm2* Form2 = nullptr;
@@ -163,6 +149,29 @@ class TFmain : public QMainWindow {
   // Asks about unsaved changes once no command is running, then ends or not.
   void askBeforeEndingLater();
 
+  // --- Controls ------------------------------------------------------------
+  BevelPanel* Panel2;
+  QLabel* StaticText1;
+  QLineEdit* edIlosc;
+  QLabel* StaticText2;
+  QLineEdit* edNazwa;
+  QLabel* StaticText4;
+  QLineEdit* edRoz;
+  QLabel* StaticText5;
+  QLineEdit* edRozmiar;
+  QLabel* lblHaslo;
+  ThumbnailStrip* Panel1;
+  BevelPanel* pnlLewy;
+  QLabel* StaticText3;
+  QLabel* lblPakiet;
+  BevelPanel* Panel4;
+  QLabel* lblHint;
+  QMenuBar* MainMenu1;
+  QMenu* PopupMenu1;
+
+  QString AppDir;  // the program's folder, with a trailing '/'
+  QString PackagePath;
+  QString PackageFileName;
   PackageStore store_;
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;

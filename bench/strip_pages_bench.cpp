@@ -88,8 +88,8 @@ struct BigPackage {
 
   void page(int32_t first) {
     loader->loadPage(
-        first, std::min(first + 4, store.ImageCount), [](int32_t) {}, [](int32_t) {});
-    benchmark::DoNotOptimize(store.ThumbBitmap.constBits());
+        first, std::min(first + 4, store.ImageCount), [](int32_t) {},
+        [](int32_t, const kadrix::CachedThumbnail& t) { benchmark::DoNotOptimize(t.ThumbBitmap.constBits()); });
   }
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "display/Thumbnails.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
 
@@ -71,12 +72,12 @@ void BM_LoadImageBitmapAndFormatujMiniaturki(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kPictures; ++i) {
-      f.store.LoadImageBitmap(f.store.ImageTable[i]);
-      f.store.FormatujMiniaturki();
-      benchmark::DoNotOptimize(f.store.ThumbBitmap.constBits());
+      const kadrix::LoadedPicture picture = f.store.LoadImageBitmap(f.store.ImageTable[i]);
+      QImage thumb;
+      kadrix::FormatujMiniaturki(picture.SourceBitmap, thumb);
+      benchmark::DoNotOptimize(thumb.constBits());
       bytes += f.store.ImageTable[i].Size;
     }
-    f.store.SourceBitmap = QImage();  // each decode allocates afresh, as in the strip
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
   state.SetBytesProcessed(bytes);
@@ -99,10 +100,11 @@ void BM_LibjpegFullScaleDecode(benchmark::State& state) {
 // The share of the thumbnail work: fitting one decoded picture into a cell.
 void BM_FormatujMiniaturkiOnly(benchmark::State& state) {
   Fixture& f = fixture();
-  f.store.LoadImageBitmap(f.store.ImageTable[1]);
+  const kadrix::LoadedPicture picture = f.store.LoadImageBitmap(f.store.ImageTable[1]);
+  QImage thumb;
   for (auto _ : state) {
-    f.store.FormatujMiniaturki();
-    benchmark::DoNotOptimize(f.store.ThumbBitmap.constBits());
+    kadrix::FormatujMiniaturki(picture.SourceBitmap, thumb);
+    benchmark::DoNotOptimize(thumb.constBits());
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -3,7 +3,7 @@
 // ever written to disk).
 //
 // An entry is one picture's thumbnail as FormatujMiniaturki made it, with its
-// fit, filed under the picture's number and valid only for the record's
+// fit and its JPEG's progressive flag, filed under the picture's number and valid only for the record's
 // Offset and Size and for the store generation it was made in: setGeneration
 // with another value empties the cache, so every change of the package drops
 // every thumbnail. At most capacity() entries are kept; inserting past that
@@ -28,6 +28,7 @@ namespace kadrix {
 struct CachedThumbnail {
   QImage ThumbBitmap;
   ThumbnailFit fit;
+  bool progressive = false;  // the picture's JPEG has more than one scan
 };
 
 class ThumbnailCache {

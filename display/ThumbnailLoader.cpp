@@ -29,20 +29,10 @@ std::span<const uint8_t> bytesOf(const TImageRecord& r, const MemoryStream& data
   return std::span<const uint8_t>(data.data() + r.Offset, static_cast<size_t>(r.Size));
 }
 
-void applyThumbnail(PackageStore& s, const CachedThumbnail& t) {
-  s.ThumbBitmap = t.ThumbBitmap;
-  s.ThumbWidth = t.fit.ThumbWidth;
-  s.ThumbHeight = t.fit.ThumbHeight;
-  s.ThumbOffsetX = t.fit.ThumbOffsetX;
-  s.ThumbOffsetY = t.fit.ThumbOffsetY;
-}
-
 // One picture decoded by a worker.
 struct Decoded {
   bool done = false;
   bool ok = false;
-  JpegImage jpeg;
-  QImage source;  // kept for the page's last picture only
   CachedThumbnail thumbnail;
 };
 
@@ -50,12 +40,10 @@ struct Decoded {
 // when it goes out of scope, however the page ends.
 class Workers {
  public:
-  Workers(const std::vector<TImageRecord>& records, int32_t first, int32_t last,
-          const std::vector<int32_t>& misses, const MemoryStream& data, const ThumbnailLoader::Decode& decode,
-          size_t count)
+  Workers(const std::vector<TImageRecord>& records, int32_t first, const std::vector<int32_t>& misses,
+          const MemoryStream& data, const ThumbnailLoader::Decode& decode, size_t count)
       : records_(records),
         first_(first),
-        last_(last),
         misses_(misses),
         data_(data),
         decode_(decode),
@@ -86,10 +74,11 @@ class Workers {
       Decoded result;
       try {
         if (inDataBlock(r, data_)) {
-          result.jpeg.loadFromBytes(bytesOf(r, data_));
-          QImage source = orientUpright(decode_(result.jpeg), result.jpeg.orientation());
+          JpegImage jpeg;
+          jpeg.loadFromBytes(bytesOf(r, data_));
+          const QImage source = orientUpright(decode_(jpeg), jpeg.orientation());
           result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
-          if (n == last_) result.source = std::move(source);
+          result.thumbnail.progressive = jpeg.progressive();
           result.ok = true;
         }
       } catch (...) {
@@ -107,7 +96,6 @@ class Workers {
 
   const std::vector<TImageRecord>& records_;
   const int32_t first_;
-  const int32_t last_;
   const std::vector<int32_t>& misses_;
   const MemoryStream& data_;
   const ThumbnailLoader::Decode& decode_;
@@ -128,7 +116,7 @@ unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& starting, const CellStep& ready) {
+void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& starting, const CellReady& ready) {
   if (last < first) return;
   PackageStore& s = store_;
   cache_.setGeneration(s.generation());
@@ -144,29 +132,32 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
   const size_t workerCount = misses.size() >= 2 ? std::min<size_t>(threads(), misses.size()) : 0;
   std::unique_ptr<Workers> workers;
   if (workerCount >= 2) {
-    workers = std::make_unique<Workers>(records, first, last, misses, s.PackageData, decode_, workerCount);
+    workers = std::make_unique<Workers>(records, first, misses, s.PackageData, decode_, workerCount);
   }
 
-  // The cached picture whose bytes the store's JpegImage is still to take,
-  // as LoadImageBitmap would have left them; 0 for none.
-  int32_t pendingHit = 0;
-  const auto settleJpeg = [&] {
-    if (pendingHit == 0) return;
-    s.JpegImage.loadFromBytes(bytesOf(records[static_cast<size_t>(pendingHit - first)], s.PackageData));
-    pendingHit = 0;
-  };
-  // LoadImageBitmap and FormatujMiniaturki with the store's own objects.
+  // Decodes picture n on this thread. A picture that fails is read once more
+  // by the store's LoadImageBitmap, which raises its error and leaves the
+  // carried flag as it would.
   const auto decodeHere = [&](int32_t n) {
-    settleJpeg();
     const TImageRecord& r = records[static_cast<size_t>(n - first)];
-    if (!inDataBlock(r, s.PackageData)) throw EReadError();
-    s.PackageData.seek(int64_t{r.Offset} + r.Size);
-    s.JpegImage.loadFromBytes(bytesOf(r, s.PackageData));
-    s.SourceBitmap = orientUpright(decode_(s.JpegImage), s.JpegImage.orientation());
     CachedThumbnail made;
-    made.fit = FormatujMiniaturki(s.SourceBitmap, made.ThumbBitmap);
-    applyThumbnail(s, made);
-    cache_.insert(n, r, std::move(made));
+    try {
+      if (!inDataBlock(r, s.PackageData)) throw EReadError();
+      JpegImage jpeg;
+      jpeg.loadFromBytes(bytesOf(r, s.PackageData));
+      const QImage source = orientUpright(decode_(jpeg), jpeg.orientation());
+      made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
+      made.progressive = jpeg.progressive();
+    } catch (...) {
+      s.LoadImageBitmap(r);
+      throw;
+    }
+    cache_.insert(n, r, made);
+    return made;
+  };
+  const auto handOver = [&](int32_t n, const CachedThumbnail& thumbnail) {
+    s.JpegProgressive = thumbnail.progressive;
+    ready(n, thumbnail);
   };
 
   size_t nextMiss = 0;
@@ -176,31 +167,24 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
     const bool planned = nextMiss < misses.size() && misses[nextMiss] == n;
     if (!planned) {
       if (const CachedThumbnail* hit = cache_.find(n, r)) {
-        applyThumbnail(s, *hit);
-        pendingHit = n;
+        const CachedThumbnail copy = *hit;
+        handOver(n, copy);
       } else {
-        decodeHere(n);  // dropped from the cache by this page's own thumbnails
+        handOver(n, decodeHere(n));  // dropped from the cache by this page's own thumbnails
       }
     } else if (!workers) {
       ++nextMiss;
-      decodeHere(n);
+      handOver(n, decodeHere(n));
     } else {
       Decoded d = workers->take(nextMiss++);
       if (!d.ok) {
-        decodeHere(n);
+        handOver(n, decodeHere(n));
       } else {
-        pendingHit = 0;
-        s.JpegImage = std::move(d.jpeg);
-        if (!d.source.isNull()) s.SourceBitmap = std::move(d.source);
-        applyThumbnail(s, d.thumbnail);
-        cache_.insert(n, r, std::move(d.thumbnail));
+        cache_.insert(n, r, d.thumbnail);
+        handOver(n, d.thumbnail);
       }
     }
-    ready(n);
   }
-  settleJpeg();
-  const TImageRecord& lastRecord = records.back();
-  s.PackageData.seek(int64_t{lastRecord.Offset} + lastRecord.Size);
 }
 
 }  // namespace kadrix

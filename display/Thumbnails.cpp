@@ -10,7 +10,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
-#include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 
 namespace kadrix {
@@ -82,16 +81,6 @@ QImage makeBlankCell() {
     std::memset(cell.scanLine(y) + 3 * (CellWidth - 1), 0, 3);
   }
   return cell;
-}
-
-void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
-                     QImage& SourceBitmap) {
-  const int64_t offset = record.Offset;
-  const int64_t size = record.Size;
-  if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
-  PackageData.seek(offset + size);
-  JpegImage.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
-  SourceBitmap = JpegImage.decode();
 }
 
 QSize uprightPictureSize(const TImageRecord& record, const MemoryStream& PackageData) {

@@ -1,11 +1,5 @@
-// Thumbnails: decoding a stored picture and fitting it into one strip cell.
-//
-// LoadImageBitmap copies a record's Size bytes from Offset of the data block
-// into the JPEG object and decodes them at full size into the source bitmap
-// (24-bit BGR, or 8-bit gray palette for a grayscale JPEG); the data block's
-// position is left at Offset + Size. A range outside the data block raises
-// EReadError before anything changes; a body the decoder cannot read raises
-// EJpegError "JPEG error #N".
+// Thumbnails: fitting a decoded picture into one strip cell. (Decoding a
+// stored picture is the store's LoadImageBitmap.)
 //
 // FormatujMiniaturki fits a bitmap into CellWidth x CellHeight without ever
 // enlarging it: a picture wider than the cell is brought to the cell's width,
@@ -37,7 +31,6 @@
 
 namespace kadrix {
 
-class JpegImage;
 class MemoryStream;
 
 constexpr int32_t CellWidth = 160;
@@ -54,10 +47,6 @@ struct ThumbnailFit {
 
 // The blank cell: CellWidth x CellHeight, white with a one-pixel black outline.
 QImage makeBlankCell();
-
-// Decodes record's picture from PackageData into JpegImage and SourceBitmap.
-void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
-                     QImage& SourceBitmap);
 
 // The size record's picture is seen at: its stored Width and Height, swapped
 // when the EXIF orientation of its bytes in PackageData turns it a quarter.

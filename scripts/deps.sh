@@ -8,7 +8,7 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l1
   libsodium-dev fonts-dejavu-core)
 case "$what" in
   # The validators of the desktop entry, the metainfo and the file type.
-  test) pkgs+=(libgtest-dev libgmock-dev desktop-file-utils appstream shared-mime-info) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev clang-format desktop-file-utils appstream shared-mime-info) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev) ;;
   run) ;;
 esac

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -54,6 +55,35 @@ void checkDataBlock(const std::vector<TImageRecord>& records, int32_t dataSize, 
       throw EPackageDamaged(EPackageDamaged::Fault::PictureRange, static_cast<int64_t>(i + 1));
     }
   }
+}
+
+// While it lives, jpeg reads with the carried progressive flag; whatever
+// happens, the flag it ends with is carried on.
+class CarriedFlag {
+ public:
+  CarriedFlag(bool& carried, JpegImage& jpeg) : carried_(carried), jpeg_(jpeg) { jpeg_.setProgressive(carried_); }
+  ~CarriedFlag() { carried_ = jpeg_.progressive(); }
+  CarriedFlag(const CarriedFlag&) = delete;
+  CarriedFlag& operator=(const CarriedFlag&) = delete;
+
+ private:
+  bool& carried_;
+  JpegImage& jpeg_;
+};
+
+// Writes a decoded picture in the format of kind.
+void writeLoadedPicture(const LoadedPicture& picture, int32_t kind, Stream& out) {
+  if (kind != 0) {
+    picture.JpegImage.saveToStream(out);
+    return;
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "bmp");
+  if (!writer.write(picture.SourceBitmap)) {
+    throw EBitmapError(StreamOp::Write, {}, writer.errorString().toStdString());
+  }
+  out.write(buffer.data().constData(), buffer.data().size());
 }
 
 std::vector<TImageRecord> decodeRecords(const uint8_t* p, int32_t count) {
@@ -108,33 +138,21 @@ std::string NomImage(const QString& path) {
                               TImageRecord::kMaxNameLength);
 }
 
-// --- Shared objects ----------------------------------------------------------
+void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
+                     QImage& SourceBitmap) {
+  const int64_t offset = record.Offset;
+  const int64_t size = record.Size;
+  if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
+  PackageData.seek(offset + size);
+  JpegImage.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  SourceBitmap = JpegImage.decode();
+}
 
-PackageStore::PackageStore() { CreateSharedObjects(); }
+// --- Store -------------------------------------------------------------------
+
+PackageStore::PackageStore() = default;
 
 PackageStore::~PackageStore() = default;
-
-void PackageStore::CreateSharedObjects() {
-  markChanged();
-  SourceBitmap = QImage();
-  JpegImage = kadrix::JpegImage();
-  StripBitmap = QImage();
-  BlankCell = makeBlankCell();
-  ThumbBitmap = QImage();
-  PackageData.clear();
-  SaveBuffer.clear();
-}
-
-void PackageStore::FreeSharedObjects() {
-  markChanged();
-  SourceBitmap = QImage();
-  JpegImage.clear();
-  StripBitmap = QImage();
-  BlankCell = QImage();
-  ThumbBitmap = QImage();
-  PackageData.clear();
-  SaveBuffer.clear();
-}
 
 // --- Package -----------------------------------------------------------------
 
@@ -278,39 +296,39 @@ void PackageStore::ReorganizujPakiet() {
 
 // --- Pictures ----------------------------------------------------------------
 
-TImageRecord PackageStore::loadPickedFile(const TImageRecord& base) {
+TImageRecord PackageStore::loadPickedFile(const QString& pickedFile, const TImageRecord& base, JpegImage& jpeg) {
   TImageRecord record = base;
-  record.Kind = PictureKind(pictureExtension(PickedFile));
+  record.Kind = PictureKind(pictureExtension(pickedFile));
   if (record.Kind < 0) return record;
-  record.setNameBytes(NomImage(PickedFile));
+  record.setNameBytes(NomImage(pickedFile));
+  const CarriedFlag carried(JpegProgressive, jpeg);
   if (record.Kind == 0) {
     // The file is opened once as a stream first, so that a file the system
     // will not give out is reported with its reason, like any other file.
-    const FileStream probe(localPath(PickedFile), FileStream::Mode::Read);
-    QImageReader reader(PickedFile, "bmp");
+    const FileStream probe(localPath(pickedFile), FileStream::Mode::Read);
+    QImageReader reader(pickedFile, "bmp");
     reader.setAllocationLimit(kBmpAllocationLimitMb);
     QImage bitmap = reader.read();
     if (bitmap.isNull()) {
-      throw EBitmapError(StreamOp::Read, PickedFile.toStdString(), reader.errorString().toStdString());
+      throw EBitmapError(StreamOp::Read, pickedFile.toStdString(), reader.errorString().toStdString());
     }
-    SourceBitmap = std::move(bitmap);
-    JpegImage.encode(SourceBitmap);
+    jpeg.encode(bitmap);
   } else {
-    JpegImage.loadFromFile(PickedFile);
+    jpeg.loadFromFile(pickedFile);
   }
-  record.Width = JpegImage.width();
-  record.Height = JpegImage.height();
+  record.Width = jpeg.width();
+  record.Height = jpeg.height();
   return record;
 }
 
-void PackageStore::appendJpegBytes(TImageRecord& record) {
+void PackageStore::appendJpegBytes(TImageRecord& record, const JpegImage& jpeg) {
   const int64_t offset = PackageData.size();
-  const int64_t size = JpegImage.size();
+  const int64_t size = jpeg.size();
   // Offsets and sizes are signed 32-bit: the data block stays below 2 GiB.
   if (offset + size > INT32_MAX) throw EPackageTooLarge();
   PackageData.seek(offset);
   try {
-    PackageData.write(JpegImage.bytes().data(), size);
+    PackageData.write(jpeg.bytes().data(), size);
   } catch (...) {
     PackageData.setSize(offset);
     throw;
@@ -319,13 +337,14 @@ void PackageStore::appendJpegBytes(TImageRecord& record) {
   record.Size = static_cast<int32_t>(size);
 }
 
-int32_t PackageStore::Ajouter() {
+int32_t PackageStore::Ajouter(const QString& pickedFile) {
   // Every step that can fail runs before the table changes.
-  TImageRecord record = loadPickedFile(ImageTable.empty() ? TImageRecord{} : ImageTable[0]);
+  JpegImage jpeg;
+  TImageRecord record = loadPickedFile(pickedFile, ImageTable.empty() ? TImageRecord{} : ImageTable[0], jpeg);
   if (record.Kind < 0) return -1;
   if (ImageTable.empty()) ImageTable.emplace_back();
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
-  appendJpegBytes(record);
+  appendJpegBytes(record, jpeg);
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
   ++ImageCount;
   ImageTable[ImageCount] = record;
@@ -333,14 +352,15 @@ int32_t PackageStore::Ajouter() {
   return ImageCount;
 }
 
-int32_t PackageStore::Wstawiaj(int32_t currentIndex) {
+int32_t PackageStore::Wstawiaj(int32_t currentIndex, const QString& pickedFile) {
   if (currentIndex < 1 || currentIndex > ImageCount) throw std::out_of_range("Wstawiaj: no picture selected");
   // The new record starts from the one it displaces, as the table shift
   // leaves it.
-  TImageRecord record = loadPickedFile(ImageTable[currentIndex]);
+  JpegImage jpeg;
+  TImageRecord record = loadPickedFile(pickedFile, ImageTable[currentIndex], jpeg);
   if (record.Kind < 0) return -1;
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
-  appendJpegBytes(record);
+  appendJpegBytes(record, jpeg);
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
   ++ImageCount;
   for (int32_t i = ImageCount - 1; i >= currentIndex; --i) ImageTable[i + 1] = ImageTable[i];
@@ -366,48 +386,32 @@ void PackageStore::deletePicture(int32_t index) {
   }
 }
 
-void PackageStore::LoadImageBitmap(TImageRecord record) {
-  kadrix::LoadImageBitmap(record, PackageData, JpegImage, SourceBitmap);
+LoadedPicture PackageStore::LoadImageBitmap(const TImageRecord& record) {
+  LoadedPicture picture;
+  // A range outside the data block raises before the JPEG object is touched.
+  const CarriedFlag carried(JpegProgressive, picture.JpegImage);
+  kadrix::LoadImageBitmap(record, PackageData, picture.JpegImage, picture.SourceBitmap);
+  return picture;
 }
 
-void PackageStore::FormatujMiniaturki() {
-  const ThumbnailFit fit = kadrix::FormatujMiniaturki(SourceBitmap, ThumbBitmap);
-  ThumbWidth = fit.ThumbWidth;
-  ThumbHeight = fit.ThumbHeight;
-  ThumbOffsetX = fit.ThumbOffsetX;
-  ThumbOffsetY = fit.ThumbOffsetY;
+LoadedPicture PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
+  LoadedPicture picture = LoadImageBitmap(record);
+  writeLoadedPicture(picture, record.Kind, out);
+  return picture;
 }
 
-void PackageStore::writeLoadedPicture(int32_t kind, Stream& out) const {
-  if (kind != 0) {
-    JpegImage.saveToStream(out);
-    return;
-  }
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "bmp");
-  if (!writer.write(SourceBitmap)) {
-    throw EBitmapError(StreamOp::Write, {}, writer.errorString().toStdString());
-  }
-  out.write(buffer.data().constData(), buffer.data().size());
-}
-
-void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
-  LoadImageBitmap(record);
-  writeLoadedPicture(record.Kind, out);
-}
-
-void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
+LoadedPicture PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
   // Decoded first, written under a temporary name and renamed into place: a
   // bad picture or a failed write never leaves a damaged file at path.
-  LoadImageBitmap(record);
+  LoadedPicture picture = LoadImageBitmap(record);
   AtomicFile file(localPath(path));
   {
     const std::unique_ptr<FileStream> stream = file.stream();  // its errors name path
-    writeLoadedPicture(record.Kind, *stream);
+    writeLoadedPicture(picture, record.Kind, *stream);
     stream->close();
   }
   file.commit();
+  return picture;
 }
 
 const TImageRecord* PackageStore::picture(int32_t index) const {

@@ -1,7 +1,7 @@
-// PackageStore: the one open package held in memory, the shared picture
-// objects beside it, the inner package format and the picture operations.
+// PackageStore: the one open package held in memory, the inner package
+// format and the picture operations on it.
 //
-// The main window owns one store. Pictures are slots 1..ImageCount of
+// The main window owns one store; kadrix-pak makes one per command. Pictures are slots 1..ImageCount of
 // ImageTable; slot 0 is the template record, never saved. PackageData is the
 // data block: every picture's JPEG bytes, found only through Offset and Size.
 //
@@ -31,7 +31,6 @@
 #include <vector>
 
 // Local
-#include "display/Thumbnails.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
@@ -61,19 +60,28 @@ int PictureKind(const QString& extension);
 // to 11 characters, as Windows-1250 bytes (unknown characters become '?').
 std::string NomImage(const QString& path);
 
+// Decodes record's picture from PackageData into JpegImage and SourceBitmap:
+// the record's Size bytes from Offset go to the JPEG object, which decodes
+// them at full size (24-bit BGR, or an 8-bit gray palette for a grayscale
+// JPEG); PackageData's position is left at Offset + Size. A range outside the
+// data block raises EReadError before anything changes; a body the decoder
+// cannot read raises EJpegError "JPEG error #N".
+void LoadImageBitmap(TImageRecord record, MemoryStream& PackageData, JpegImage& JpegImage,
+                     QImage& SourceBitmap);
+
+// A stored picture decoded: the JPEG object that read it (its header values
+// and decode warnings) and the full-size bitmap.
+struct LoadedPicture {
+  kadrix::JpegImage JpegImage;
+  QImage SourceBitmap;
+};
+
 class PackageStore {
  public:
   PackageStore();
   ~PackageStore();
   PackageStore(const PackageStore&) = delete;
   PackageStore& operator=(const PackageStore&) = delete;
-
-  // --- Shared objects ------------------------------------------------------
-  // Creates SourceBitmap, JpegImage, StripBitmap, BlankCell (drawn),
-  // ThumbBitmap, PackageData and SaveBuffer afresh, in that order.
-  void CreateSharedObjects();
-  // Releases them, in the same order.
-  void FreeSharedObjects();
 
   // --- Package -------------------------------------------------------------
   // Makes an empty package: count 0, the template alone in slot 0, an empty
@@ -109,38 +117,40 @@ class PackageStore {
   void ReorganizujPakiet();
 
   // --- Pictures ------------------------------------------------------------
-  // Appends the picture of PickedFile as the last picture. Returns the new
-  // slot, or -1 when PictureKind refuses the extension (nothing changes). A
-  // file that cannot be read or decoded raises and leaves the package as it
-  // was.
-  int32_t Ajouter();
-  // Inserts the picture of PickedFile at slot currentIndex (1..ImageCount);
+  // Appends the picture of the file pickedFile as the last picture. Returns
+  // the new slot, or -1 when PictureKind refuses the extension (nothing
+  // changes). A file that cannot be read or decoded raises and leaves the
+  // package as it was. A BMP is encoded as JPEG, progressive when
+  // JpegProgressive is set; a JPEG file sets JpegProgressive to its own.
+  int32_t Ajouter(const QString& pickedFile);
+  // Inserts the picture of pickedFile at slot currentIndex (1..ImageCount);
   // the pictures from there on move one slot up. Returns currentIndex, or -1
   // as Ajouter. An invalid index raises std::out_of_range and changes nothing.
-  int32_t Wstawiaj(int32_t currentIndex);
+  int32_t Wstawiaj(int32_t currentIndex, const QString& pickedFile);
   // Deletes picture index (1..ImageCount): the later records move down a slot,
   // the count falls by one, and the data block is compacted. The table keeps
   // its length. An invalid index raises std::out_of_range.
   void deletePicture(int32_t index);
 
-  // Decodes record's picture into JpegImage and SourceBitmap.
-  void LoadImageBitmap(TImageRecord record);
-  // Fits SourceBitmap into one cell: ThumbBitmap and the four fit values.
-  void FormatujMiniaturki();
+  // Decodes record's picture (the free LoadImageBitmap above) and returns it.
+  // The JPEG read sets JpegProgressive to its own flag; one whose header
+  // cannot be read leaves JpegProgressive as it was.
+  LoadedPicture LoadImageBitmap(const TImageRecord& record);
 
   // Decodes record's picture, then writes it in its source format: the stored
-  // JPEG bytes unchanged for Kind 1 (and any kind but 0), SourceBitmap as a BMP
-  // file (24-bit, or 8-bit palette for gray) for Kind 0.
-  void writePictureInSourceFormat(const TImageRecord& record, Stream& out);
+  // JPEG bytes unchanged for Kind 1 (and any kind but 0), the decoded bitmap
+  // as a BMP file (24-bit, or 8-bit palette for gray) for Kind 0. Returns the
+  // decoded picture.
+  LoadedPicture writePictureInSourceFormat(const TImageRecord& record, Stream& out);
   // Same, to a file, created or replaced only once the whole file is written.
-  void writePictureInSourceFormat(const TImageRecord& record, const QString& path);
+  LoadedPicture writePictureInSourceFormat(const TImageRecord& record, const QString& path);
 
   // The record of picture index, or nullptr when index is not 1..ImageCount.
   const TImageRecord* picture(int32_t index) const;
 
   // --- Changes -------------------------------------------------------------
   // A number that every operation changing the pictures (their records or the
-  // data block) raises: creating or freeing the shared objects, a new, read,
+  // data block) raises: a new, read,
   // added, inserted or deleted picture, compaction. What is derived from the
   // pictures (thumbnails) is valid only while it stays the same. Code that
   // changes ImageTable's places or PackageData's bytes directly calls
@@ -154,28 +164,23 @@ class PackageStore {
   MemoryStream PackageData;  // the data block
   MemoryStream SaveBuffer;   // the inner package assembled for saving
   QString PackageName;       // working name; empty until created or opened
-  QString AppDir;            // the program's folder, with a trailing '/'
-  QString PickedFile;        // the picture file being added or inserted
-  TImageRecord ClipboardRecord;
 
-  QImage SourceBitmap;              // last decoded picture, full size
-  kadrix::JpegImage JpegImage;      // the JPEG codec object
-  QImage StripBitmap;               // the strip's off-screen picture (windows' content)
-  QImage BlankCell;                 // white cell with a black outline
-  QImage ThumbBitmap;               // last fitted thumbnail
-  int32_t ThumbWidth = 0;
-  int32_t ThumbHeight = 0;
-  int32_t ThumbOffsetX = 0;
-  int32_t ThumbOffsetY = 0;
+  // --- Carried from command to command -----------------------------------
+  // The progressive flag of the last JPEG read: a picture file added, or a
+  // stored picture decoded (for the strip, the preview, an export or a copy).
+  // The next BMP added is encoded progressive when it is set, so what the
+  // user last looked at decides how a scanned picture is stored. A JPEG whose
+  // header cannot be read leaves it as it was; encoding a BMP leaves it
+  // alone. It starts clear. It is the one state besides the package that
+  // outlives a command; the strip sets it after each page it shows.
+  bool JpegProgressive = false;
 
  private:
-  // Reads PickedFile into JpegImage (and SourceBitmap for a BMP, which is
-  // then encoded) and returns the record to store, or Kind -1 when refused.
-  TImageRecord loadPickedFile(const TImageRecord& base);
-  // Appends JpegImage's bytes to PackageData and sets record's Offset and Size.
-  void appendJpegBytes(TImageRecord& record);
-  // Writes the picture LoadImageBitmap just decoded, in the format of kind.
-  void writeLoadedPicture(int32_t kind, Stream& out) const;
+  // Reads pickedFile into jpeg (a BMP is read and then encoded) and returns
+  // the record to store, or Kind -1 when refused.
+  TImageRecord loadPickedFile(const QString& pickedFile, const TImageRecord& base, JpegImage& jpeg);
+  // Appends jpeg's bytes to PackageData and sets record's Offset and Size.
+  void appendJpegBytes(TImageRecord& record, const JpegImage& jpeg);
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
 

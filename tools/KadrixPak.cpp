@@ -25,14 +25,13 @@
 #include "container/ECorruptFile.h"
 #include "container/EWeakKey.h"
 #include "container/QuavStreamCol.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
-#include "platform/MemoryStream.h"
 #include "platform/Messages.h"
 #include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
+#include "store/PackageFile.h"
 #include "store/PackageStore.h"
 
 #ifndef KADRIX_VERSION
@@ -279,25 +278,21 @@ KadrixPak::Mode KadrixPak::loadPackage(const Options& o, const std::string& path
     WipeSecret(typed);
     return key;
   });
+  // Errors of the container file and of the inner package are told apart by
+  // whether the container file was read.
+  bool read = false;
+  PackageFile::Opened opened = PackageFile::Opened::NoPayload;
   try {
-    container.LoadFromFile(path);
+    opened = PackageFile::open(container, qpath(path), store, [&] { read = true; });
+  } catch (const ECorruptFile& e) {
+    if (!read) throw;
+    damaged(path + ": " + e.what());
   } catch (const EReadError&) {
     // Cut off: the package is damaged. The disk's own read errors are
     // another kind (EFReadError) and end the tool as input/output errors.
     damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
   }
-  MemoryStream inner;
-  if (!container.TakeStream(PayloadEntryName, inner)) {
-    damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
-  }
-  container.ClearStreams();
-  try {
-    store.ChargerUnPaquet(std::move(inner), qpath(path));
-  } catch (const ECorruptFile& e) {
-    damaged(path + ": " + e.what());
-  } catch (const EReadError&) {
-    damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
-  }
+  if (opened == PackageFile::Opened::NoPayload) damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
   return {container.Compressed(), container.Encrypted(), container.Sealed()};
 }
 
@@ -340,9 +335,8 @@ int KadrixPak::create(const Options& o) {
   store.PackageName = NomPaquet(fileNamePart(qpath(outPath)));
   for (size_t i = 1; i < o.positional.size(); ++i) {
     const std::string& picture = o.positional[i];
-    store.PickedFile = qpath(picture);
     try {
-      store.Ajouter();
+      store.Ajouter(qpath(picture));
     } catch (const EStreamError& e) {
       inputOutput(e.what());
     } catch (const Exception& e) {
@@ -355,17 +349,8 @@ int KadrixPak::create(const Options& o) {
   container.SetEncrypted(o.hasPasswordFile && !o.strong);
   container.SetSealed(o.strong);
   container.SetKey(std::move(key));
-  // The inner package is built in place and handed over without a copy.
-  store.movePackageIntoSaveBuffer();
-  container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
-  AtomicFile file(outPath);
-  {
-    const std::unique_ptr<FileStream> stream = file.stream();  // its errors name outPath
-    container.SaveToStream(*stream);
-    stream->close();
-  }
-  container.ClearStreams();
-  file.commit();
+  // The inner package is handed over without a copy; its errors name outPath.
+  PackageFile::save(container, qpath(outPath), store);
   return kOk;
 }
 

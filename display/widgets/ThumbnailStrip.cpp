@@ -34,6 +34,7 @@ ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
   // Clicks on the paint box, the frame or the buttons (which take no focus)
   // give the focus to the strip.
   setFocusPolicy(Qt::StrongFocus);
+  CreateSharedObjects();
   const auto button = [this](int tag, NavGlyph::Kind glyph, int left, const char* name) {
     auto* b = new SpeedButton(tag, NavGlyph::draw(glyph), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -53,7 +54,7 @@ ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
     QObject::connect(b, &SpeedButton::clicked, this, [this, b] { guarded([&] { SBdroiteClick(b); }); });
   }
 
-  PBxIma = new StripView(store_.StripBitmap, this);
+  PBxIma = new StripView(StripBitmap, this);
   PBxIma->setObjectName(QStringLiteral("PBxIma"));
   PBxIma->setGeometry(kStripLeft, kStripTop, kCells * CellWidth, CellHeight);
   PBxIma->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
@@ -84,6 +85,18 @@ ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
   }
 }
 
+void ThumbnailStrip::CreateSharedObjects() {
+  StripBitmap = QImage();
+  BlankCell = makeBlankCell();
+  ThumbBitmap = QImage();
+}
+
+void ThumbnailStrip::FreeSharedObjects() {
+  StripBitmap = QImage();
+  BlankCell = QImage();
+  ThumbBitmap = QImage();
+}
+
 void ThumbnailStrip::guarded(const std::function<void()>& action) {
   if (guard_) {
     guard_(action);
@@ -111,25 +124,30 @@ void ThumbnailStrip::widenStrip(int cells) {
   // A wider bitmap keeps the cells already drawn.
   QImage wider(cells * CellWidth, CellHeight, QImage::Format_RGB32);
   wider.fill(Qt::white);
-  if (!store_.StripBitmap.isNull()) {
+  if (!StripBitmap.isNull()) {
     QPainter p(&wider);
-    p.drawImage(0, 0, store_.StripBitmap);
+    p.drawImage(0, 0, StripBitmap);
   }
-  store_.StripBitmap = std::move(wider);
+  StripBitmap = std::move(wider);
 }
 
 void ThumbnailStrip::AfficherLesImages(int32_t First) {
-  store_.StripBitmap = QImage();
+  StripBitmap = QImage();
   FirstShown = First;
   const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
   loader_.loadPage(
       First, Last, [&](int32_t n) { widenStrip(n - First + 1); },
-      [&](int32_t n) {
+      [&](int32_t n, const CachedThumbnail& thumbnail) {
         const int j = n - First;
+        ThumbBitmap = thumbnail.ThumbBitmap;
+        ThumbWidth = thumbnail.fit.ThumbWidth;
+        ThumbHeight = thumbnail.fit.ThumbHeight;
+        ThumbOffsetX = thumbnail.fit.ThumbOffsetX;
+        ThumbOffsetY = thumbnail.fit.ThumbOffsetY;
         {
-          QPainter p(&store_.StripBitmap);
-          p.drawImage(j * CellWidth, 0, store_.BlankCell);
-          p.drawImage(j * CellWidth + store_.ThumbOffsetX, store_.ThumbOffsetY, store_.ThumbBitmap);
+          QPainter p(&StripBitmap);
+          p.drawImage(j * CellWidth, 0, BlankCell);
+          p.drawImage(j * CellWidth + ThumbOffsetX, ThumbOffsetY, ThumbBitmap);
         }
         // Synchronous, so each cell shows while the next one is still decoding.
         PBxIma->repaint();
@@ -264,11 +282,11 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
 }
 
 void ThumbnailStrip::showBlankCell() {
-  store_.StripBitmap = QImage();
+  StripBitmap = QImage();
   widenStrip(1);
   {
-    QPainter p(&store_.StripBitmap);
-    p.drawImage(0, 0, store_.BlankCell);
+    QPainter p(&StripBitmap);
+    p.drawImage(0, 0, BlankCell);
   }
   PBxIma->repaint();
 }

@@ -3,8 +3,9 @@
 // the name and number under each cell, the selection frame over the selected
 // cell (CurrentIndex), and three navigation buttons on each side.
 //
-// It reads the package from the store and draws into the store's StripBitmap;
-// it changes nothing else in the store. Every handler reached from a mouse
+// It reads the package from the store and draws into its own StripBitmap;
+// of the store it changes only the carried JpegProgressive (through its
+// ThumbnailLoader). Every handler reached from a mouse
 // event runs through the guard given by the owner, which reports errors; the
 // owner is told after every change of the selection that it should refresh
 // the details (AktualizujAll), and asked to open the popup menu after a
@@ -25,6 +26,7 @@
 #pragma once
 
 // Qt
+#include <QImage>
 #include <QPoint>
 
 // Local
@@ -60,6 +62,12 @@ class ThumbnailStrip : public BevelPanel {
   void setOnPreview(std::function<void()> handler) { onPreview_ = std::move(handler); }
   void setOnDelete(std::function<void()> handler) { onDelete_ = std::move(handler); }
 
+  // Creates StripBitmap (empty), BlankCell (drawn) and ThumbBitmap (empty)
+  // afresh; the strip does this itself when it is made.
+  void CreateSharedObjects();
+  // Releases them (the window does this when it closes).
+  void FreeSharedObjects();
+
   // Where the thumbnails come from: its cache, its threads, its decode.
   ThumbnailLoader& thumbnails() { return loader_; }
 
@@ -90,6 +98,17 @@ class ThumbnailStrip : public BevelPanel {
 
   int32_t FirstShown = 0;
   int32_t CurrentIndex = 0;
+
+  // The strip's pictures: the off-screen strip PBxIma shows, the blank cell
+  // under every thumbnail, and the last thumbnail drawn with its place in
+  // its cell.
+  QImage StripBitmap;
+  QImage BlankCell;
+  QImage ThumbBitmap;
+  int32_t ThumbWidth = 0;
+  int32_t ThumbHeight = 0;
+  int32_t ThumbOffsetX = 0;
+  int32_t ThumbOffsetY = 0;
 
   SpeedButton* SBGauche;
   SpeedButton* SBGpage;

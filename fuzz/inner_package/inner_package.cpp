@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "display/Thumbnails.h"
 #include "platform/Exceptions.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
@@ -44,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (int64_t{probe.width()} * probe.height() > kMaxFuzzPixels) continue;
     try {
-      store.LoadImageBitmap(r);
-      store.FormatujMiniaturki();
-      require(store.ThumbBitmap.width() <= CellWidth && store.ThumbBitmap.height() <= CellHeight);
+      const LoadedPicture picture = store.LoadImageBitmap(r);
+      QImage thumb;
+      FormatujMiniaturki(picture.SourceBitmap, thumb);
+      require(thumb.width() <= CellWidth && thumb.height() <= CellHeight);
     } catch (const Exception&) {
     }
   }

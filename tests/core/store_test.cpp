@@ -79,8 +79,7 @@ class StoreTest : public ::testing::Test {
   std::vector<uint8_t> read(const QString& p) const { return test::readFile(QFile::encodeName(p).toStdString()); }
 
   int32_t add(const QString& file) {
-    store_.PickedFile = file;
-    return store_.Ajouter();
+    return store_.Ajouter(file);
   }
 
   // Everything a failed operation must leave alone.
@@ -118,8 +117,7 @@ TEST_F(StoreTest, InsertThenCompactMovesOffsetsAsDocumented) {
   store_.ImageTable[0].Height = 99;  // the template: copied into appended records, never saved
   ASSERT_EQ(add(write("A.jpg", a)), 1);
   ASSERT_EQ(add(write("B.jpg", b)), 2);
-  store_.PickedFile = write("C.jpg", c);
-  ASSERT_EQ(store_.Wstawiaj(1), 1);
+  ASSERT_EQ(store_.Wstawiaj(1, write("C.jpg", c)), 1);
 
   store_.WritePackage();
   const std::vector<uint8_t> saved = store_.SaveBuffer.toVector();
@@ -157,8 +155,7 @@ TEST_F(StoreTest, InsertThenCompactMovesOffsetsAsDocumented) {
 TEST_F(StoreTest, InsertedRecordStartsFromTheRecordItDisplaces) {
   add(write("first.jpg", test::jpegOfSize(400)));
   store_.ImageTable[1].Name = {3, 'a', 'b', 'c', 'X', 'Y', 'Z', 'W', 'V', 'U', 'T', 'S'};
-  store_.PickedFile = write("nowy.jpg", test::jpegOfSize(300));
-  store_.Wstawiaj(1);
+  store_.Wstawiaj(1, write("nowy.jpg", test::jpegOfSize(300)));
   // Name bytes past the new length are carried over, not zeroed.
   EXPECT_EQ(store_.ImageTable[1].nameBytes(), "nowy");
   EXPECT_EQ(store_.ImageTable[1].Name[5], 'Y');
@@ -335,17 +332,16 @@ TEST_F(StoreTest, FailedAddsAndInsertsLeaveThePackageAlone) {
   };
   for (const QString& f : files) {
     SCOPED_TRACE(f.toStdString());
-    store_.PickedFile = f;
-    EXPECT_THROW(store_.Ajouter(), Exception);
+    EXPECT_THROW(store_.Ajouter(f), Exception);
     EXPECT_TRUE(snapshot() == before);
-    EXPECT_THROW(store_.Wstawiaj(1), Exception);
+    EXPECT_THROW(store_.Wstawiaj(1, f), Exception);
     EXPECT_TRUE(snapshot() == before);
   }
-  store_.PickedFile = write("obraz.png", test::jpegOfSize(300));
-  EXPECT_EQ(store_.Ajouter(), -1);
-  EXPECT_EQ(store_.Wstawiaj(2), -1);
+  const QString png = write("obraz.png", test::jpegOfSize(300));
+  EXPECT_EQ(store_.Ajouter(png), -1);
+  EXPECT_EQ(store_.Wstawiaj(2, png), -1);
   EXPECT_TRUE(snapshot() == before);
-  EXPECT_THROW(store_.Wstawiaj(3), std::out_of_range);
+  EXPECT_THROW(store_.Wstawiaj(3, png), std::out_of_range);
   EXPECT_TRUE(snapshot() == before);
 }
 
@@ -371,15 +367,15 @@ TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
   const QString bmp = write("skan.bmp", test::makeBmp24(12, 10, pixel));
   const QString gray = write("szary.bmp", test::makeBmp8Gray(12, 10, [](int x, int) { return uint8_t(x * 20); }));
 
-  store_.JpegImage.setProgressive(false);
+  store_.JpegProgressive = false;
   add(bmp);
   // Loading a progressive JPEG sets the flag; encoding leaves it alone.
   test::JpegSpec progressive;
   progressive.progressive = true;
   add(write("prog.jpg", test::makeJpeg(progressive)));
-  EXPECT_TRUE(store_.JpegImage.progressive());
+  EXPECT_TRUE(store_.JpegProgressive);
   add(gray);
-  EXPECT_TRUE(store_.JpegImage.progressive());
+  EXPECT_TRUE(store_.JpegProgressive);
 
   const auto stored = [&](int i) {
     const TImageRecord& r = store_.ImageTable[i];
@@ -422,10 +418,10 @@ TEST_F(StoreTest, GrayJpegUnderBmpKindExportsAnEightBitPaletteBmp) {
   MemoryStream inner(p.bytes());
   store_.ChargerUnPaquet(std::move(inner), "g.pak");
   MemoryStream out;
-  store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+  const LoadedPicture decoded = store_.writePictureInSourceFormat(store_.ImageTable[1], out);
   ASSERT_GT(out.size(), 54);
   EXPECT_EQ(out.data()[28], 8);
-  EXPECT_EQ(store_.SourceBitmap.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(decoded.SourceBitmap.format(), QImage::Format_Indexed8);
 }
 
 TEST_F(StoreTest, PictureAccessorNeverReadsOutsideTheTable) {

@@ -1,7 +1,7 @@
 // The thumbnail cache and the page loader: thumbnails identical to a fresh
 // decode, no decoding when a page comes back, every change of the package
-// dropping the cache, parallel decoding leaving the store as one-by-one
-// decoding does, and the cache's bound.
+// dropping the cache, parallel decoding leaving the carried progressive flag
+// as one-by-one decoding does, and the cache's bound.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -91,56 +91,34 @@ std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t fir
   const int32_t last = std::min(first + 4, s.ImageCount);
   loader.loadPage(
       first, last, [](int32_t) {},
-      [&](int32_t n) {
-        cells.push_back({n, s.ThumbBitmap, s.ThumbWidth, s.ThumbHeight, s.ThumbOffsetX, s.ThumbOffsetY});
+      [&](int32_t n, const CachedThumbnail& t) {
+        cells.push_back({n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX,
+                         t.fit.ThumbOffsetY});
       });
   return cells;
 }
 
-// The same page made one picture at a time by LoadImageBitmap and
-// FormatujMiniaturki on the store, with no cache.
+// The same page made one picture at a time by the store's LoadImageBitmap
+// and FormatujMiniaturki, with no cache.
 std::vector<Cell> referencePage(PackageStore& s, int32_t first) {
   std::vector<Cell> cells;
   for (int32_t n = first; n <= std::min(first + 4, s.ImageCount); ++n) {
-    s.LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)]);
-    s.FormatujMiniaturki();
-    cells.push_back({n, s.ThumbBitmap, s.ThumbWidth, s.ThumbHeight, s.ThumbOffsetX, s.ThumbOffsetY});
+    const LoadedPicture picture = s.LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)]);
+    QImage thumb;
+    const ThumbnailFit fit = FormatujMiniaturki(picture.SourceBitmap, thumb);
+    cells.push_back({n, thumb, fit.ThumbWidth, fit.ThumbHeight, fit.ThumbOffsetX, fit.ThumbOffsetY});
   }
   return cells;
 }
 
-// What a page leaves in the store's shared objects.
+// What a page leaves in the store besides the package: the one carried flag.
 struct Leftovers {
-  std::vector<uint8_t> bytes;
-  int width, height, scans, warnings;
-  bool gray, progressive;
-  QImage source;
-  int64_t position;
+  bool progressive;
 
-  static Leftovers of(const PackageStore& s) {
-    const JpegImage& j = s.JpegImage;
-    return {std::vector<uint8_t>(j.bytes().begin(), j.bytes().end()),
-            j.width(),
-            j.height(),
-            j.scanCount(),
-            j.lastDecodeWarnings(),
-            j.grayscale(),
-            j.progressive(),
-            s.SourceBitmap,
-            s.PackageData.position()};
-  }
+  static Leftovers of(const PackageStore& s) { return {s.JpegProgressive}; }
 };
 
-void expectSameJpeg(const Leftovers& a, const Leftovers& b) {
-  EXPECT_EQ(a.bytes, b.bytes);
-  EXPECT_EQ(a.width, b.width);
-  EXPECT_EQ(a.height, b.height);
-  EXPECT_EQ(a.scans, b.scans);
-  EXPECT_EQ(a.warnings, b.warnings);
-  EXPECT_EQ(a.gray, b.gray);
-  EXPECT_EQ(a.progressive, b.progressive);
-  EXPECT_EQ(a.position, b.position);
-}
+void expectSameJpeg(const Leftovers& a, const Leftovers& b) { EXPECT_EQ(a.progressive, b.progressive); }
 
 TEST(ThumbnailLoaderTest, PagesMatchFreshDecodingAndPagingBackDecodesNothing) {
   for (unsigned threads : {1u, 2u, 4u}) {
@@ -173,13 +151,12 @@ TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
     const char* name;
     int32_t warmFirst;  // a page loaded before, 0 for none
     int32_t first;
-    bool sourceToo;  // the last picture decoded: SourceBitmap is its decode
   };
   const Case cases[] = {
-      {"cold, last progressive", 0, 2, true},    {"cold, last baseline", 0, 3, true},
-      {"cold, single picture", 0, 12, true},     {"cached, last progressive", 2, 2, false},
-      {"cached, last baseline", 3, 3, false},    {"half cached, last decoded", 1, 4, true},
-      {"half cached, last cached", 6, 4, false},
+      {"cold, last progressive", 0, 2},   {"cold, last baseline", 0, 3},
+      {"cold, single picture", 0, 12},    {"cached, last progressive", 2, 2},
+      {"cached, last baseline", 3, 3},    {"half cached, last decoded", 1, 4},
+      {"half cached, last cached", 6, 4},
   };
   for (unsigned threads : {1u, 2u, 3u}) {
     for (const Case& c : cases) {
@@ -189,20 +166,13 @@ TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
       ThumbnailLoader loader(s);
       loader.setThreads(threads);
       if (c.warmFirst != 0) loadPage(loader, s, c.warmFirst);
-      s.JpegImage.setProgressive(true);
-      const JpegImage before = s.JpegImage;
+      s.JpegProgressive = true;
       const std::vector<Cell> expected = referencePage(s, c.first);
       const Leftovers reference = Leftovers::of(s);
 
-      s.JpegImage = before;
-      s.SourceBitmap = QImage();
-      s.PackageData.seek(0);
+      s.JpegProgressive = true;
       EXPECT_EQ(loadPage(loader, s, c.first), expected);
-      const Leftovers got = Leftovers::of(s);
-      expectSameJpeg(got, reference);
-      if (c.sourceToo) {
-        EXPECT_EQ(got.source, reference.source);
-      }
+      expectSameJpeg(Leftovers::of(s), reference);
     }
   }
 }
@@ -223,7 +193,7 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
                 uint8_t{0});
 
       std::string expectedMessage;
-      s.JpegImage = JpegImage();
+      s.JpegProgressive = false;
       try {
         referencePage(s, 3);
       } catch (const Exception& e) {
@@ -232,12 +202,11 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
       ASSERT_FALSE(expectedMessage.empty());
       const Leftovers reference = Leftovers::of(s);
 
-      s.JpegImage = JpegImage();
-      s.PackageData.seek(0);
+      s.JpegProgressive = false;
       std::vector<int32_t> started, drawn;
       try {
         loader.loadPage(
-            3, 7, [&](int32_t n) { started.push_back(n); }, [&](int32_t n) { drawn.push_back(n); });
+            3, 7, [&](int32_t n) { started.push_back(n); }, [&](int32_t n, const CachedThumbnail&) { drawn.push_back(n); });
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), expectedMessage);
@@ -268,8 +237,7 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
   };
   const auto addFiles = [&](PackageStore& s, int count, int variant) {
     for (int i = 1; i <= count; ++i) {
-      s.PickedFile = file(i, variant);
-      ASSERT_EQ(s.Ajouter(), s.ImageCount);
+      ASSERT_EQ(s.Ajouter(file(i, variant)), s.ImageCount);
     }
   };
 
@@ -280,21 +248,18 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
   const Change changes[] = {
       {"add",
        [&](PackageStore& s) {
-         s.PickedFile = file(9, 1);
-         s.Ajouter();
+         s.Ajouter(file(9, 1));
        }},
       {"insert",
        [&](PackageStore& s) {
-         s.PickedFile = file(2, 1);
-         s.Wstawiaj(1);
+         s.Wstawiaj(1, file(2, 1));
        }},
       {"delete", [&](PackageStore& s) { s.deletePicture(2); }},
       // Paste inserts the copied picture's file like insert, here its own
       // bytes again: same picture, same size, another place.
       {"paste",
        [&](PackageStore& s) {
-         s.PickedFile = file(1, 0);
-         s.Wstawiaj(1);
+         s.Wstawiaj(1, file(1, 0));
        }},
       // New, then the same number of pictures of the same sizes: records
       // equal to the old ones, pixels not.

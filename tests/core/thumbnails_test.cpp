@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "store/PackageStore.h"
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
 

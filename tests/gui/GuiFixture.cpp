@@ -57,8 +57,7 @@ void GuiFixture::openPackage(int count, bool withBmp) {
   store.resetToEmptyPackage();
   store.PackageName = QStringLiteral("test");
   for (int n = 1; n <= count; ++n) {
-    store.PickedFile = writePicture(n, withBmp && n == 2);
-    if (store.Ajouter() != n) throw std::runtime_error("picture not added");
+    if (store.Ajouter(writePicture(n, withBmp && n == 2)) != n) throw std::runtime_error("picture not added");
   }
   // As if just opened: nothing unsaved.
   fmain().packageCommands->markSaved(QString());

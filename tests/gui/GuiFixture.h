@@ -5,6 +5,7 @@
 // Qt
 #include <QByteArray>
 #include <QColor>
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@
 
 // Local
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "ScriptedDialogs.h"
 #include "app/KadrixWindows.h"
@@ -47,6 +50,15 @@ class GuiFixture {
  private:
   std::unique_ptr<KadrixWindows> windows_;
 };
+
+// The control of that objectName inside window (the main window's controls
+// are private); raises when there is none, so a test fails loudly.
+template <typename T>
+T* child(const QObject& window, const char* name) {
+  T* found = dynamic_cast<T*>(window.findChild<QObject*>(QString::fromLatin1(name)));
+  if (found == nullptr) throw std::runtime_error(std::string("no control ") + name);
+  return found;
+}
 
 // Triggers the main window's menu item of that text (a test failure when
 // there is none).

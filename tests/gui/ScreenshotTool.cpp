@@ -40,7 +40,9 @@ int main(int argc, char* argv[]) {
     opened = fmain.store().ImageCount > 0;
   });
   if (!opened) return 2;
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(160 + 80, 60));
+  auto* strip = dynamic_cast<ThumbnailStrip*>(fmain.findChild<QWidget*>(QStringLiteral("Panel1")));
+  if (strip == nullptr) return 3;
+  QTest::mouseClick(strip->PBxIma, Qt::LeftButton, {}, QPoint(160 + 80, 60));
   fmain.ShowLongHint(Hint::of(fmain.menus->action(QStringLiteral("mnuPokaz"))));
   QTest::qWait(200);
   return fmain.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 4;

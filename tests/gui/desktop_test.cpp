@@ -25,6 +25,7 @@
 
 #include "GuiFixture.h"
 #include "app/PackageCommands.h"
+#include "display/widgets/ThumbnailStrip.h"
 #include "app/QtDialogs.h"
 #include "app/QtTranslations.h"
 #include "app/TFHaslo.h"
@@ -33,7 +34,7 @@
 #include "display/Thumbnails.h"
 #include "display/widgets/PicturePreview.h"
 #include "display/widgets/StretchImage.h"
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"
 
@@ -157,10 +158,11 @@ void DesktopTest::fileDialogFilters() {
   for (const char* name : {"a.pak", "B.PAK", "bez_kropki", "c.txt", "d.jpg", "E.JPEG"}) {
     writeBytes(f.dir.filePath(QString::fromLatin1(name)), "x");
   }
-  FileDialogSpec spec = dialog == "ODlg"    ? w.ODlg
-                        : dialog == "SDlg"  ? w.SDlg
-                        : dialog == "OPDlg" ? w.OPDlg
-                                            : w.SPDlg;
+  const PackageCommands& c = *w.packageCommands;
+  FileDialogSpec spec = dialog == "ODlg"    ? c.ODlg
+                        : dialog == "SDlg"  ? c.SDlg
+                        : dialog == "OPDlg" ? c.OPDlg
+                                            : c.SPDlg;
   spec.filterIndex = filterIndex;
   spec.initialDir = f.dir.path();
   QFileDialog fileDialog;
@@ -184,8 +186,8 @@ void DesktopTest::pictureDialogPreview() {
   writeBytes(f.dir.filePath(QStringLiteral("obrot.jpg")), photo(QSize(64, 48), 6));
   writeBytes(f.dir.filePath(QStringLiteral("zwykly.jpg")), photo(QSize(320, 100), 0));
   writeBytes(f.dir.filePath(QStringLiteral("zly.jpg")), QByteArray("\xFF\xD8 to nie jest obraz"));
-  QVERIFY(w.OPDlg.picturePreview);
-  FileDialogSpec spec = w.OPDlg;
+  QVERIFY(w.packageCommands->OPDlg.picturePreview);
+  FileDialogSpec spec = w.packageCommands->OPDlg;
   spec.initialDir = f.dir.path();
   QFileDialog dialog;
   QtDialogs::prepareFileDialog(dialog, spec);
@@ -203,11 +205,10 @@ void DesktopTest::pictureDialogPreview() {
   PackageStore& s = w.store();
   s.resetToEmptyPackage();
   s.PackageName = QStringLiteral("test");
-  s.PickedFile = f.dir.filePath(QStringLiteral("zwykly.jpg"));
-  QCOMPARE(s.Ajouter(), 1);
+  QCOMPARE(s.Ajouter(f.dir.filePath(QStringLiteral("zwykly.jpg"))), 1);
   w.showOpenedPackage();
   QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32),
-           s.StripBitmap.copy(0, 0, CellWidth, CellHeight).convertToFormat(QImage::Format_RGB32));
+           child<ThumbnailStrip>(w, "Panel1")->StripBitmap.copy(0, 0, CellWidth, CellHeight).convertToFormat(QImage::Format_RGB32));
 
   // A photo turned by its camera: upright, with its upright size.
   QVERIFY(highlight(dialog, QStringLiteral("obrot.jpg")));
@@ -295,7 +296,7 @@ void DesktopTest::packageNamedOnTheCommandLine() {
   w.runCommand([&] { w.packageCommands->openNamedPackage(QStringLiteral("tajne.pak")); });
   QDir::setCurrent(cwd);
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
-  QCOMPARE(w.PackagePath, path);
+  QCOMPARE(w.packagePath(), path);
   QVERIFY(w.packageCommands->QuavS1.Encrypted());
   QCOMPARE(f.dialogs->errors.size(), 1);
 }
@@ -311,15 +312,15 @@ void DesktopTest::photoTurnedByItsCameraShowsUpright() {
   writeBytes(file, bytes);
   s.resetToEmptyPackage();
   s.PackageName = QStringLiteral("test");
-  s.PickedFile = file;
-  QCOMPARE(s.Ajouter(), 1);
+  QCOMPARE(s.Ajouter(file), 1);
   w.showOpenedPackage();
 
   QCOMPARE(s.ImageTable[1].Width, 64);
   QCOMPARE(s.ImageTable[1].Height, 48);
-  QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 48/64"));
-  QCOMPARE(QSize(s.ThumbWidth, s.ThumbHeight), QSize(48, 64));
-  const QImage cell = s.StripBitmap.copy(0, 0, CellWidth, CellHeight);
+  QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 48/64"));
+  const ThumbnailStrip& strip = *child<ThumbnailStrip>(w, "Panel1");
+  QCOMPARE(QSize(strip.ThumbWidth, strip.ThumbHeight), QSize(48, 64));
+  const QImage cell = strip.StripBitmap.copy(0, 0, CellWidth, CellHeight);
   const int left = (CellWidth - 48) / 2;
   const int top = (CellHeight - 64) / 2;
   QVERIFY(qRed(cell.pixel(left + 40, top + 10)) > 200);  // the red quarter, top right

@@ -22,6 +22,7 @@
 
 // Local
 #include "GuiFixture.h"
+#include "display/widgets/ThumbnailStrip.h"
 #include "app/PackageCommands.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
@@ -138,7 +139,7 @@ void DropAndProgressTest::droppedPicturesAreAdded() {
   QCOMPARE(told, messages);
   QVERIFY(f.dialogs->fileDialogs.isEmpty());  // no dialog asks for the files
   QVERIFY(f.dialogs->errors.isEmpty());
-  if (package) QCOMPARE(f.fmain().edIlosc->text(), QString::number(s.ImageCount));
+  if (package) QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QString::number(s.ImageCount));
   if (!added.isEmpty()) QCOMPARE(f.fmain().FirstShown(), 1);
 }
 
@@ -169,8 +170,8 @@ void DropAndProgressTest::droppedPackageIsOpened() {
   QCOMPARE(asked, 2);  // the password was asked for again
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
   QCOMPARE(packageBytes(s), data);
-  QCOMPARE(w.PackagePath, path);
-  QCOMPARE(w.lblPakiet->text(), QStringLiteral("Album.PAK"));
+  QCOMPARE(w.packagePath(), path);
+  QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("Album.PAK"));
   QVERIFY(w.packageCommands->QuavS1.Encrypted());  // taken from the file, as the open command does
   QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
   QVERIFY(f.dialogs->fileDialogs.size() == 1);  // the save's; the drop asked for no file
@@ -207,7 +208,7 @@ void DropAndProgressTest::cancelledAddKeepsThePicturesAddedSoFar() {
   QCOMPARE(p.maximum, int64_t{4});
   QVERIFY(p.ended);
   // Shown as the add command shows its pictures, silently.
-  QCOMPARE(f.fmain().edIlosc->text(), QString::number(1 + cancelAfter));
+  QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QString::number(1 + cancelAfter));
   QCOMPARE(f.fmain().Pnom(uint8_t(cancelAfter))->caption(), sorted.at(cancelAfter - 1));
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
@@ -300,7 +301,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   QCOMPARE(f.dialogs->progresses.last().text, u8(PackageCommands::kOpeningText));
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(packageBytes(s), data);
-  QCOMPARE(w.edIlosc->text(), QStringLiteral("2"));
+  QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("2"));
   QVERIFY(!container.Compressed());
   QCOMPARE(container.StreamCount(), size_t{0});
   QVERIFY(f.dialogs->messages.isEmpty());

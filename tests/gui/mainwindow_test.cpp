@@ -28,7 +28,7 @@
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/StretchImage.h"
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 
 using namespace kadrix;
@@ -80,23 +80,23 @@ void MainWindowTest::startsEmptyWithInitialTexts() {
   QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
   QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
   QVERIFY(flags & Qt::WindowCloseButtonHint);
-  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("00"));
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.edRoz->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.edRozmiar->text(), QStringLiteral("00"));
-  QCOMPARE(fmain.lblPakiet->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.lblHint->text(), QString());
-  QVERIFY(!fmain.lblHaslo->isVisible());
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("00"));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("00"));
+  QCOMPARE(child<QLabel>(fmain, "lblPakiet")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QString());
+  QVERIFY(!child<QLabel>(fmain, "lblHaslo")->isVisible());
   QCOMPARE(fmain.CurrentIndex(), 0);
   for (uint8_t i = 0; i < 5; ++i) {
     QCOMPARE(fmain.Pnom(i)->caption(), QString());
     QCOMPARE(fmain.Lbnum(i)->text(), QString());
   }
   // Typing into the count changes nothing; the next refresh overwrites it.
-  fmain.edIlosc->setFocus();
-  QTest::keyClicks(fmain.edIlosc, QStringLiteral("7"));
+  child<QLineEdit>(fmain, "edIlosc")->setFocus();
+  QTest::keyClicks(child<QLineEdit>(fmain, "edIlosc"), QStringLiteral("7"));
   f.openPackage(2);
-  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("2"));
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("2"));
 }
 
 void MainWindowTest::controlsSitAtTheirPlaces_data() {
@@ -158,18 +158,18 @@ void MainWindowTest::hintLineFollowsTheMouse() {
   haslo->show();
   // Over the password dialog's controls, shown in the main window.
   enter(haslo->btnAnuluj);
-  QCOMPARE(fmain.lblHint->text(), QStringLiteral("Anuluje wprowadzone wyżej znaki i zamyka to okno"));
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Anuluje wprowadzone wyżej znaki i zamyka to okno"));
   leave(haslo->btnAnuluj);
-  QCOMPARE(fmain.lblHint->text(), QString());
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QString());
   enter(haslo->Edit1);
-  QCOMPARE(fmain.lblHint->text(), QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
   haslo->hide();
   // Controls without a hint, whose parents have none, empty the line.
-  for (QWidget* plain : std::initializer_list<QWidget*>{fmain.edNazwa, static_cast<QWidget*>(fmain.Panel1->PBxIma), static_cast<QWidget*>(fmain.Pnom(2))}) {
+  for (QWidget* plain : std::initializer_list<QWidget*>{child<QLineEdit>(fmain, "edNazwa"), static_cast<QWidget*>(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma), static_cast<QWidget*>(fmain.Pnom(2))}) {
     enter(f.windows().FPomoc->bitZamknij);
-    QCOMPARE(fmain.lblHint->text(), QStringLiteral("Zamyka okno pomocy"));
+    QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Zamyka okno pomocy"));
     enter(plain);
-    QCOMPARE(fmain.lblHint->text(), QString());
+    QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QString());
   }
 }
 
@@ -197,9 +197,9 @@ void MainWindowTest::hintLineOverMenuItems() {
     menu->setActiveAction(action);
     menu->close();
   } else {
-    fmain.MainMenu1->setActiveAction(action);
+    child<QMenuBar>(fmain, "MainMenu1")->setActiveAction(action);
   }
-  QCOMPARE(fmain.lblHint->text(), hint);
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), hint);
 }
 
 void MainWindowTest::noToolTipsAnywhere() {
@@ -211,7 +211,7 @@ void MainWindowTest::noToolTipsAnywhere() {
       QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));
     }
   }
-  QVERIFY(!f.fmain().PopupMenu1->toolTipsVisible());
+  QVERIFY(!child<QMenu>(f.fmain(), "PopupMenu1")->toolTipsVisible());
 }
 
 void MainWindowTest::everyWindowOpensThePopupMenu_data() {
@@ -241,7 +241,7 @@ void MainWindowTest::everyWindowOpensThePopupMenu() {
   QVERIFY(target != nullptr);
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(target, &event);
-  QMenu* popup = f.fmain().PopupMenu1;
+  QMenu* popup = child<QMenu>(f.fmain(), "PopupMenu1");
   QVERIFY(popup->isVisible());
   popup->close();
 }
@@ -275,7 +275,7 @@ void MainWindowTest::shortcutsReachTheirItems() {
   GuiFixture f;
   KadrixWindows& w = f.windows();
   QWidget* target = nullptr;
-  if (window == QLatin1String("Fmain")) target = f.fmain().edNazwa;
+  if (window == QLatin1String("Fmain")) target = child<QLineEdit>(f.fmain(), "edNazwa");
   if (window == QLatin1String("Form2")) target = w.Form2->Image21;
   if (window == QLatin1String("FHaslo")) target = w.FHaslo->Edit1;
   if (window == QLatin1String("FPomoc")) target = w.FPomoc->Memo1;

@@ -26,6 +26,7 @@
 #include <csignal>
 
 #include "GuiFixture.h"
+#include "display/widgets/ThumbnailStrip.h"
 #include "app/PackageCommands.h"
 #include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
@@ -54,7 +55,7 @@ QByteArray pictureBytes(PackageStore& s, int32_t index) {
 // Clicks cell index - FirstShown of the strip.
 void select(GuiFixture& f, int32_t index) {
   const int cell = index - f.fmain().FirstShown();
-  f.fmain().Panel1->PBxImaMouseUp(Qt::LeftButton, Qt::NoModifier, cell * CellWidth + 10, 10);
+  child<ThumbnailStrip>(f.fmain(), "Panel1")->PBxImaMouseUp(Qt::LeftButton, Qt::NoModifier, cell * CellWidth + 10, 10);
   QCOMPARE(f.fmain().CurrentIndex(), index);
 }
 
@@ -83,7 +84,7 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 struct Shown {
   QString caption, label, count, name;
   static Shown of(TFmain& w) {
-    return {w.windowTitle(), w.lblPakiet->text(), w.edIlosc->text(), w.edNazwa->text()};
+    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text(), child<QLineEdit>(w, "edNazwa")->text()};
   }
   bool operator==(const Shown&) const = default;
 };
@@ -139,10 +140,10 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
   trigger(f, "pupNowy");
   QCOMPARE(s.PackageName, QStringLiteral("zestaw"));
-  QCOMPARE(w.PackagePath, QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
+  QCOMPARE(w.packagePath(), QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
   QCOMPARE(Shown::of(w),
-           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
-  QCOMPARE(w.edRozmiar->text(), QStringLiteral("Szer/Wys: 0/0"));
+           (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
+  QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 0/0"));
 
   // Sorted without regard to case: "D" after "c", although 'D' < 'c'.
   const QStringList chosen = {
@@ -162,7 +163,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   QCOMPARE(w.FirstShown(), 1);
   QCOMPARE(w.Pnom(2)->caption(), QStringLiteral("c"));
   QCOMPARE(Shown::of(w),
-           (Shown{w.PackagePath, QStringLiteral("zestaw.pak"), QStringLiteral("4"), QStringLiteral("A")}));
+           (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("4"), QStringLiteral("A")}));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -182,7 +183,7 @@ void PackageCommandsTest::insertAtTheSelection() {
   QCOMPARE(f.fmain().CurrentIndex(), 1);
   QCOMPARE(f.fmain().Pnom(2)->caption(), QStringLiteral("nowy"));
   QCOMPARE(f.fmain().Lbnum(3)->text(), QStringLiteral("4"));
-  QCOMPARE(f.fmain().edIlosc->text(), QStringLiteral("6"));
+  QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QStringLiteral("6"));
 }
 
 void PackageCommandsTest::deleteAskedNoThenYes() {
@@ -202,7 +203,7 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
   QCOMPARE(pictureBytes(s, 2), third);
   QCOMPARE(s.PackageData.size(), int64_t{s.ImageTable[1].Size} + s.ImageTable[2].Size + s.ImageTable[3].Size);
   QCOMPARE(f.fmain().CurrentIndex(), 1);
-  QCOMPARE(f.fmain().edIlosc->text(), QStringLiteral("3"));
+  QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QStringLiteral("3"));
 
   // Down to nothing: the empty package shows the empty details.
   for (int i = 0; i < 3; ++i) {
@@ -211,7 +212,7 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
   }
   QCOMPARE(s.ImageCount, 0);
   QCOMPARE(s.PackageData.size(), int64_t{0});
-  QCOMPARE(f.fmain().edNazwa->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(f.fmain(), "edNazwa")->text(), QStringLiteral("brak"));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -225,7 +226,7 @@ void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
   QFETCH(QString, item);
   GuiFixture f;
   f.openPackage(2);
-  f.fmain().CurrentIndex() = 3;  // an empty cell beyond the last picture
+  f.fmain().setCurrentIndex(3);  // an empty cell beyond the last picture
   trigger(f, item.toLatin1().constData());
   QCOMPARE(f.fmain().store().ImageCount, 2);
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
@@ -251,7 +252,7 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   select(f, source);
   trigger(f, "mnuKopiuj");
   const QString clipboard = f.fmain().packageCommands->ClipboardFile;
-  QCOMPARE(clipboard, PackageCommands::clipboardFolder(s.AppDir) + (bmp ? "/temp.bmp" : "/temp.jpg"));
+  QCOMPARE(clipboard, PackageCommands::clipboardFolder(f.fmain().appDir()) + (bmp ? "/temp.bmp" : "/temp.jpg"));
   QVERIFY(readAll(clipboard).startsWith(bmp ? QByteArray("BM") : copiedBytes));
 
   select(f, 2);
@@ -282,9 +283,8 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
   f.openPackage(8);
-  s.PickedFile = writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9);
-  QCOMPARE(s.Ajouter(), 9);
-  w.Panel1->SBdroiteClick(w.Panel1->SBDdeb);  // last page: pictures 5..9
+  QCOMPARE(s.Ajouter(writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9)), 9);
+  child<ThumbnailStrip>(w, "Panel1")->SBdroiteClick(child<ThumbnailStrip>(w, "Panel1")->SBDdeb);  // last page: pictures 5..9
   select(f, 9);
   const QByteArray copiedBytes = pictureBytes(s, 9);
   trigger(f, "mnuKopiuj");
@@ -299,7 +299,7 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
   QCOMPARE(pictureBytes(s, 1), copiedBytes);
   QCOMPARE(w.FirstShown(), 1);
   QCOMPARE(w.Pnom(0)->caption(), QStringLiteral("abcdefghijk"));
-  QCOMPARE(w.edNazwa->text(), QStringLiteral("abcdefghijk"));
+  QCOMPARE(child<QLineEdit>(w, "edNazwa")->text(), QStringLiteral("abcdefghijk"));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -376,7 +376,7 @@ void PackageCommandsTest::plainSaveThenReopen() {
   const FileDialogSpec& open = f.dialogs->fileDialogs.last();
   QCOMPARE(open.filter, QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*"));
   QCOMPARE(open.filterIndex, 1);
-  QCOMPARE(open.initialDir, PackageCommands::samplesFolder(s.AppDir));
+  QCOMPARE(open.initialDir, PackageCommands::samplesFolder(w.appDir()));
   QVERIFY(s.ImageTable == records);
   QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size()), data);
   QCOMPARE(s.PackageName, QStringLiteral("wakacje"));
@@ -406,7 +406,7 @@ void PackageCommandsTest::cancelledOpenKeepsUnsavedChanges() {
   const Shown before = Shown::of(w);
   trigger(f, "mnuOpen");  // cancelled
   QCOMPARE(s.ImageCount, 2);
-  QCOMPARE(w.PackagePath, path);
+  QCOMPARE(w.packagePath(), path);
   QCOMPARE(Shown::of(w), before);
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
@@ -429,7 +429,7 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   openFile(f, path);
   QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kCorruptText)});
   QCOMPARE(names(s), before);
-  QCOMPARE(w.edIlosc->text(), QStringLiteral("4"));
+  QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("4"));
   QVERIFY(f.dialogs->errors.isEmpty());
 
   scriptPassword(f, QStringLiteral("sezam"));
@@ -631,7 +631,7 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   TFmain& w = f.fmain();
   // Each name filter is the label the dialog shows, then the patterns it
   // filters by (hidden).
-  const QStringList filters = QtDialogs::nameFilters(w.OPDlg.filter);
+  const QStringList filters = QtDialogs::nameFilters(w.packageCommands->OPDlg.filter);
   const auto offers = [&filters](const char* label) {
     return std::any_of(filters.begin(), filters.end(),
                        [label](const QString& f) { return f.startsWith(QString::fromUtf8(label) + " ("); });
@@ -645,7 +645,7 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   const QString bmp = writeNamed(f, QStringLiteral("c.bmp"), 3, true);
   const QString jpg = writeNamed(f, QStringLiteral("a.jpg"), 1);
   QtDialogs dialogs(&w, f.windows().FHaslo, [] { return false; });
-  FileDialogSpec spec = w.OPDlg;
+  FileDialogSpec spec = w.packageCommands->OPDlg;
   spec.initialDir = f.dir.path();
   QTimer::singleShot(100, &w, [] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -48,7 +48,7 @@ class PasswordTest : public QObject {
 void PasswordTest::mirrorMaskAndCancel() {
   GuiFixture f;
   TFHaslo* haslo = f.windows().FHaslo;
-  QLabel* mirror = f.fmain().lblHaslo;
+  QLabel* mirror = child<QLabel>(f.fmain(), "lblHaslo");
   QCOMPARE(mirror->text(), QStringLiteral("lblHaslo"));
   QVERIFY(!mirror->isVisible());
 
@@ -107,7 +107,7 @@ void PasswordTest::defaultTextIsShownMaskedAndMirrored() {
     QCOMPARE(result, TFHaslo::kResultOK);
     QCOMPARE(shown, defaultText);
     QVERIFY(masked);
-    QCOMPARE(f.fmain().lblHaslo->text(), defaultText);
+    QCOMPARE(child<QLabel>(f.fmain(), "lblHaslo")->text(), defaultText);
   }
 }
 
@@ -153,7 +153,7 @@ void PasswordTest::keyboardOnly() {
     });
     QCOMPARE(focused, static_cast<QWidget*>(haslo->Edit1));
     QCOMPARE(result, expected);
-    QCOMPARE(f.fmain().lblHaslo->text(), typed);
+    QCOMPARE(child<QLabel>(f.fmain(), "lblHaslo")->text(), typed);
     haslo->btnOK->setFocus();  // the next showing must not start here
   }
   // The tab order stays: OK, Cancel, the field, ">>".

@@ -19,7 +19,7 @@
 #include "app/TFmain.h"
 #include "display/widgets/StretchImage.h"
 #include "display/widgets/StripView.h"
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
 
@@ -28,7 +28,7 @@ using namespace kadrix;
 namespace {
 
 void select(TFmain& fmain, int cell) {
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
 }
 
 void activate(QWidget* window) {
@@ -123,8 +123,7 @@ void PreviewTest::largePicturesFitTheScreen() {
   PackageStore& store = fmain.store();
   store.resetToEmptyPackage();
   store.PackageName = QStringLiteral("test");
-  store.PickedFile = path;
-  QCOMPARE(store.Ajouter(), 1);
+  QCOMPARE(store.Ajouter(path), 1);
   fmain.showOpenedPackage();
   select(fmain, 0);
   fmain.mnuPokazClick();

@@ -36,7 +36,7 @@ QImage freshStrip(PackageStore& s, int32_t first) {
     QImage source, thumb;
     LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)], s.PackageData, jpeg, source);
     const ThumbnailFit fit = FormatujMiniaturki(source, thumb);
-    p.drawImage((n - first) * CellWidth, 0, s.BlankCell);
+    p.drawImage((n - first) * CellWidth, 0, makeBlankCell());
     p.drawImage((n - first) * CellWidth + fit.ThumbOffsetX, fit.ThumbOffsetY, thumb);
   }
   return strip;
@@ -58,22 +58,22 @@ void StripCacheTest::pagingBackDecodesNothing() {
   f.openPackage(12);
   TFmain& fmain = f.fmain();
   auto decodes = std::make_shared<std::atomic<int>>(0);
-  fmain.Panel1->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
+  child<ThumbnailStrip>(fmain, "Panel1")->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
     ++*decodes;
     return jpeg.decode();
   });
 
-  QTest::mouseClick(fmain.Panel1->SBDpage, Qt::LeftButton);
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
   QCOMPARE(decodes->exchange(0), 5);
-  QTest::mouseClick(fmain.Panel1->SBGpage, Qt::LeftButton);
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGpage, Qt::LeftButton);
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 1));
-  QTest::mouseClick(fmain.Panel1->SBdroite, Qt::LeftButton);  // 2..6, all seen
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 1));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBdroite, Qt::LeftButton);  // 2..6, all seen
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 2));
-  QTest::mouseClick(fmain.Panel1->SBDdeb, Qt::LeftButton);  // 8..12: 11 and 12 new
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 2));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);  // 8..12: 11 and 12 new
   QCOMPARE(decodes->exchange(0), 2);
-  QCOMPARE(fmain.store().StripBitmap, freshStrip(fmain.store(), 8));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 8));
 }
 
 void StripCacheTest::commandsShowFreshThumbnails_data() {
@@ -92,7 +92,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   f.openPackage(7);
   TFmain& fmain = f.fmain();
   PackageStore& s = fmain.store();
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));  // picture 1
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));  // picture 1
 
   if (command == "add") {
     f.dialogs->openAnswers.enqueue({f.writePicture(20)});
@@ -104,9 +104,9 @@ void StripCacheTest::commandsShowFreshThumbnails() {
     f.dialogs->confirmAnswers.enqueue(true);
     trigger(f, "mnuUsun");
   } else if (command == "paste") {
-    QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(3 * 160 + 20, 60));  // picture 4
+    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(3 * 160 + 20, 60));  // picture 4
     trigger(f, "mnuKopiuj");
-    QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));
+    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));
     trigger(f, "mnuWklej");
   } else if (command == "new") {
     // A new package given pictures of the same sizes as before: the same
@@ -128,8 +128,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
     const QString path = f.dir.filePath(QStringLiteral("inny.pak"));
     s.resetToEmptyPackage();
     for (int n = 7; n >= 1; --n) {
-      s.PickedFile = f.writePicture(n);
-      QVERIFY(s.Ajouter() > 0);
+      QVERIFY(s.Ajouter(f.writePicture(n)) > 0);
     }
     f.dialogs->saveAnswers.enqueue(path);
     trigger(f, "mnuZapisJawny");
@@ -140,12 +139,12 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join('\n')));
   QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->messages.join('\n')));
   QVERIFY(s.ImageCount > 0);
-  QCOMPARE(s.StripBitmap, freshStrip(s, fmain.FirstShown()));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, fmain.FirstShown()));
   // Paging away and back shows the same, now from the cache.
-  QTest::mouseClick(fmain.Panel1->SBDdeb, Qt::LeftButton);
-  QCOMPARE(s.StripBitmap, freshStrip(s, fmain.FirstShown()));
-  QTest::mouseClick(fmain.Panel1->SBGdeb, Qt::LeftButton);
-  QCOMPARE(s.StripBitmap, freshStrip(s, 1));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, fmain.FirstShown()));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGdeb, Qt::LeftButton);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, 1));
 }
 
 QTEST_MAIN(StripCacheTest)

@@ -13,7 +13,7 @@
 #include "GuiFixture.h"
 #include "app/TFmain.h"
 #include "display/widgets/StripView.h"
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 
 using namespace kadrix;
@@ -28,8 +28,8 @@ void prepare(GuiFixture& f, int first, int cell) {
   fmain.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&fmain));
   fmain.AfficherLesImages(first);
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 20, 60));
-  QVERIFY(fmain.Panel1->hasFocus());
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 20, 60));
+  QVERIFY(child<ThumbnailStrip>(fmain, "Panel1")->hasFocus());
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ void StripKeyboardTest::keys() {
 
   QCOMPARE(fmain.FirstShown(), expectedFirst);
   QCOMPARE(fmain.CurrentIndex(), expectedIndex);
-  QCOMPARE(fmain.Panel1->frameCell(), expectedIndex - expectedFirst);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), expectedIndex - expectedFirst);
   QCOMPARE(cellNumbers(fmain), expectedNumbers(expectedFirst, count));
-  QCOMPARE(fmain.edNazwa->text(), pictureName(expectedIndex));
-  QVERIFY(fmain.Panel1->hasFocus());
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), pictureName(expectedIndex));
+  QVERIFY(child<ThumbnailStrip>(fmain, "Panel1")->hasFocus());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 

@@ -24,7 +24,7 @@ SpeedButton* buttonNamed(ThumbnailStrip* strip, const QString& name) {
 }
 
 void clickStrip(TFmain& fmain, int x) {
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::LeftButton, {}, QPoint(x, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(x, 60));
 }
 
 }  // namespace
@@ -91,19 +91,19 @@ void StripTest::navigation() {
   // Select the second cell, so that a handler that does nothing is seen.
   clickStrip(fmain, 200);
   const int selected = fmain.CurrentIndex();
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p%1").arg(selected, 2, 10, QLatin1Char('0')));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(selected, 2, 10, QLatin1Char('0')));
 
-  QTest::mouseClick(buttonNamed(fmain.Panel1, button), Qt::LeftButton);
+  QTest::mouseClick(buttonNamed(child<ThumbnailStrip>(fmain, "Panel1"), button), Qt::LeftButton);
 
   QCOMPARE(fmain.FirstShown(), expected);
   QCOMPARE(cellNumbers(fmain), expectedNumbers(expected, count));
   if (acts) {
     QCOMPARE(fmain.CurrentIndex(), expected);
-    QCOMPARE(fmain.Panel1->frameCell(), 0);
-    QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p%1").arg(expected, 2, 10, QLatin1Char('0')));
+    QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 0);
+    QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(expected, 2, 10, QLatin1Char('0')));
   } else {
     QCOMPARE(fmain.CurrentIndex(), selected);
-    QCOMPARE(fmain.Panel1->frameCell(), 1);
+    QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
   }
   QVERIFY(f.dialogs->errors.isEmpty());
 }
@@ -135,14 +135,14 @@ void StripTest::clickSelectsCell() {
   clickStrip(fmain, x);
 
   QCOMPARE(fmain.CurrentIndex(), index);
-  QCOMPARE(fmain.Panel1->frameCell(), frameCell);
-  QCOMPARE(fmain.Panel1->VShape->x(), fmain.Panel1->PBxIma->x() + 160 * frameCell);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), frameCell);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->VShape->x(), child<ThumbnailStrip>(fmain, "Panel1")->PBxIma->x() + 160 * frameCell);
   const QSize size = GuiFixture::pictureSize(index);
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p%1").arg(index, 2, 10, QLatin1Char('0')));
-  QCOMPARE(fmain.edRoz->text(), type);
-  QCOMPARE(fmain.edRozmiar->text(), QStringLiteral("Szer/Wys: %1/%2").arg(size.width()).arg(size.height()));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(index, 2, 10, QLatin1Char('0')));
+  QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), type);
+  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("Szer/Wys: %1/%2").arg(size.width()).arg(size.height()));
   QCOMPARE(QSize(fmain.PreviewWidth, fmain.PreviewHeight), size);
-  QCOMPARE(fmain.edIlosc->text(), QString::number(count));
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QString::number(count));
 }
 
 void StripTest::clickOnEmptyPackageChangesNothing() {
@@ -150,11 +150,11 @@ void StripTest::clickOnEmptyPackageChangesNothing() {
   TFmain& fmain = f.fmain();
   clickStrip(fmain, 500);
   QCOMPARE(fmain.CurrentIndex(), 0);
-  QCOMPARE(fmain.Panel1->frameCell(), 0);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 0);
   QCOMPARE(fmain.windowTitle(), QStringLiteral("Kadrix wer. 1.0"));
-  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("00"));
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.edRozmiar->text(), QStringLiteral("00"));
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("00"));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("00"));
 }
 
 void StripTest::releaseOutsideStripIsIgnored() {
@@ -162,12 +162,12 @@ void StripTest::releaseOutsideStripIsIgnored() {
   f.openPackage(3);
   TFmain& fmain = f.fmain();
   clickStrip(fmain, 200);
-  StripView* strip = fmain.Panel1->PBxIma;
+  StripView* strip = child<ThumbnailStrip>(fmain, "Panel1")->PBxIma;
   for (const QPoint release : {QPoint(-5, 60), QPoint(800, 60), QPoint(900, 60), QPoint(300, 130)}) {
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(10, 60));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, release);
     QCOMPARE(fmain.CurrentIndex(), 2);
-    QCOMPARE(fmain.Panel1->frameCell(), 1);
+    QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
   }
 }
 
@@ -175,11 +175,11 @@ void StripTest::rightClickSelectsThenOpensPopup() {
   GuiFixture f;
   f.openPackage(5);
   TFmain& fmain = f.fmain();
-  QTest::mouseClick(fmain.Panel1->PBxIma, Qt::RightButton, {}, QPoint(3 * 160 + 10, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::RightButton, {}, QPoint(3 * 160 + 10, 60));
   QCOMPARE(fmain.CurrentIndex(), 4);
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p04"));
-  QVERIFY(fmain.PopupMenu1->isVisible());
-  fmain.PopupMenu1->close();
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p04"));
+  QVERIFY(child<QMenu>(fmain, "PopupMenu1")->isVisible());
+  child<QMenu>(fmain, "PopupMenu1")->close();
 }
 
 void StripTest::detailsAfterDeletionPastTheEnd() {
@@ -191,18 +191,18 @@ void StripTest::detailsAfterDeletionPastTheEnd() {
 
   fmain.store().deletePicture(3);
   fmain.AktualizujAll();
-  QCOMPARE(fmain.edIlosc->text(), QStringLiteral("2"));
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.edRoz->text(), QStringLiteral("brak"));
-  QCOMPARE(fmain.edRozmiar->text(), QStringLiteral("Szer/Wys: 0/0"));
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("2"));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), QStringLiteral("brak"));
+  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 0/0"));
   QCOMPARE(fmain.PreviewWidth, 0);
   QCOMPARE(fmain.PreviewHeight, 0);
 
   // A click on the frame brings the selection back without a refresh.
-  QTest::mouseClick(fmain.Panel1->VShape, Qt::LeftButton, {}, QPoint(80, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->VShape, Qt::LeftButton, {}, QPoint(80, 60));
   QCOMPARE(fmain.CurrentIndex(), 2);
-  QCOMPARE(fmain.Panel1->frameCell(), 2);
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("brak"));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 2);
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
 }
 
 void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
@@ -215,7 +215,7 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   const TImageRecord& eighth = store.ImageTable[8];
   std::fill(store.PackageData.data() + eighth.Offset, store.PackageData.data() + eighth.Offset + 16, uint8_t{0});
 
-  QTest::mouseClick(fmain.Panel1->SBDpage, Qt::LeftButton);
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
 
   QCOMPARE(f.dialogs->errors.size(), 1);
   QVERIFY2(f.dialogs->errors.front().startsWith(QStringLiteral("JPEG error #")), qPrintable(f.dialogs->errors.front()));
@@ -223,13 +223,13 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   // The strip got as far as picture 7; the later cells keep their old
   // labels, the frame stays and the details are not refreshed.
   QCOMPARE(fmain.FirstShown(), 6);
-  QCOMPARE(store.StripBitmap.width(), 3 * 160);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap.width(), 3 * 160);
   QCOMPARE(cellNumbers(fmain), (QStringList{"6", "7", "3", "4", "5"}));
-  QCOMPARE(fmain.Panel1->frameCell(), 1);
-  QCOMPARE(fmain.edNazwa->text(), QStringLiteral("p02"));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p02"));
 
   // The program goes on: the first page still works.
-  QTest::mouseClick(fmain.Panel1->SBGdeb, Qt::LeftButton);
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGdeb, Qt::LeftButton);
   QCOMPARE(cellNumbers(fmain), expectedNumbers(1, 12));
   QCOMPARE(f.dialogs->errors.size(), 1);
 }

@@ -34,7 +34,7 @@ namespace {
 
 struct Shown {
   QString caption, label, count;
-  static Shown of(TFmain& w) { return {w.windowTitle(), w.lblPakiet->text(), w.edIlosc->text()}; }
+  static Shown of(TFmain& w) { return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text()}; }
   bool operator==(const Shown&) const = default;
 };
 
@@ -152,7 +152,7 @@ void UnsavedWorkTest::unsavedChangesAreAskedAbout() {
   } else if (command == QLatin1String("mnuNowy")) {
     QCOMPARE(s.PackageName == QLatin1String("nowy") && s.ImageCount == 0, goesOn);
   } else {
-    QCOMPARE(s.ImageCount == 1 && w.PackagePath == other, goesOn);
+    QCOMPARE(s.ImageCount == 1 && w.packagePath() == other, goesOn);
   }
   if (!goesOn) {
     // Nothing happened: the package, the caption and the line as they were.
@@ -230,7 +230,7 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
   FileDialogSpec offered = f.dialogs->fileDialogs.last();
   const QString folder = QFileInfo(offered.fileName).absolutePath();
   QCOMPARE(QFileInfo(offered.fileName).fileName(), QStringLiteral("album.pak"));
-  QVERIFY(folder != QDir(s.AppDir).absolutePath());
+  QVERIFY(folder != QDir(w.appDir()).absolutePath());
   QVERIFY(QStringList({QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()})
               .contains(folder));
@@ -272,7 +272,7 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
   f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
   trigger(f, "mnuNowy");
   // The folder of the last save is offered for the next new package.
-  QCOMPARE(w.PackagePath, QDir(f.dir.path()).filePath(QStringLiteral("drugi.pak")));
+  QCOMPARE(w.packagePath(), QDir(f.dir.path()).filePath(QStringLiteral("drugi.pak")));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -321,7 +321,7 @@ void UnsavedWorkTest::failedOpenTellsWhichFileAndWhy() {
   const QString told = f.dialogs->messages[0];
   QVERIFY2(told.contains(QDir::toNativeSeparators(path)) && told.contains(why), qPrintable(told));
   QCOMPARE(Shown::of(w), before);
-  QCOMPARE(w.PackagePath, good);
+  QCOMPARE(w.packagePath(), good);
   QCOMPARE(names(w.store()), pictures);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
@@ -342,7 +342,7 @@ void UnsavedWorkTest::failedOrCancelledSaveKeepsTheCaption() {
   QCOMPARE(f.dialogs->errors.size(), 1);
   QVERIFY2(f.dialogs->errors[0].contains(nowhere), qPrintable(f.dialogs->errors[0]));
   QCOMPARE(Shown::of(w), before);
-  QCOMPARE(w.PackagePath, good);
+  QCOMPARE(w.packagePath(), good);
   // Still unsaved: the next open asks.
   QVERIFY(w.packageCommands->modified());
 }

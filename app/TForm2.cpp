@@ -1,4 +1,4 @@
-#include "display/widgets/TForm2.h"
+#include "app/TForm2.h"
 
 // Qt
 #include <QEvent>

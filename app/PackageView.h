@@ -1,0 +1,56 @@
+// PackageView: what the package commands see of the main window. The main
+// window (TFmain) is the one implementation; the commands never reach its
+// controls.
+#pragma once
+
+// Qt
+#include <QString>
+
+// Standard
+#include <cstdint>
+
+namespace kadrix {
+
+class Dialogs;
+class PackageStore;
+
+class PackageView {
+ public:
+  virtual ~PackageView() = default;
+
+  // The open package, and the dialogs every question goes through.
+  virtual PackageStore& store() = 0;
+  virtual Dialogs& dialogs() const = 0;
+
+  // The program's folder, with a trailing '/'.
+  virtual QString appDir() const = 0;
+  // The package file the caption names; setting it sets the file name shown
+  // beside the strip too.
+  virtual QString packagePath() const = 0;
+  virtual void setPackagePath(const QString& path) = 0;
+
+  // The selected picture (0 when none) and the first picture of the strip.
+  virtual int32_t CurrentIndex() const = 0;
+  virtual void setCurrentIndex(int32_t index) = 0;
+  virtual int32_t FirstShown() const = 0;
+  virtual void setFirstShown(int32_t first) = 0;
+
+  // A package just created: one blank cell, no names, the frame over the
+  // first cell, the details saying "brak".
+  virtual void showEmptyPackage() = 0;
+  // A package just read: the strip from picture 1, the frame over the first
+  // cell, the details.
+  virtual void showOpenedPackage() = 0;
+  // The strip from picture first (a blank cell when the package is empty),
+  // the frame over the first cell, the details.
+  virtual void refreshStrip(int32_t first) = 0;
+  // The caption and the detail fields only (AktualizujAll).
+  virtual void refreshDetails() = 0;
+  // Closes the preview window when it is open.
+  virtual void closePreview() = 0;
+
+  // The password typed in the password dialog (empty until it was shown).
+  virtual QString typedPassword() const = 0;
+};
+
+}  // namespace kadrix

@@ -1,0 +1,55 @@
+// PackageFile: a package as a file on disk. The file is a container file with
+// one entry, PayloadEntryName, holding the inner package; the container
+// (the window's QuavS1, or the tool's own) comes from the caller with its
+// handlers, flags and key as the caller set them.
+//
+// This is the one place that loads or saves a container file; the window's
+// commands and kadrix-pak both come here.
+//
+// open: reads the whole file into memory through the container (which asks
+// for the key and checks it, and takes its Compressed, Encrypted and Key from
+// the file), takes the entry's bytes out without a copy and hands them to the
+// store, which checks them before replacing its package. Whatever fails, the
+// package in memory stays exactly as it was, and the container holds no entry
+// afterwards. Errors are the container's (ECorruptFile, EStreamError,
+// EOperationCancelled from a progress hook) and the store's (ECorruptFile,
+// EReadError for an inner package cut short).
+//
+// save: moves the package's bytes into the container (no copy), writes the
+// container file under a temporary name beside path and renames it over path
+// only once it is complete, then moves the bytes back. Whatever fails (a key
+// the cipher refuses, a cancel from the progress hook, a write error), the
+// old file at path stays byte for byte as it was, the temporary file is gone
+// and the package in memory is whole. A write error names path, never the
+// temporary name. The container holds no entry afterwards.
+#pragma once
+
+// Qt
+#include <QString>
+
+// Standard
+#include <functional>
+
+namespace kadrix {
+
+class PackageStore;
+class TQuavStreams;
+
+namespace PackageFile {
+
+enum class Opened {
+  Package,    // the store holds the file's package
+  NoPayload,  // the file holds no PayloadEntryName entry; the store is unchanged
+};
+
+// Opens the package file at path into store. afterRead, when given, is called
+// once the container file is read, before the inner package is taken apart.
+Opened open(TQuavStreams& container, const QString& path, PackageStore& store,
+            const std::function<void()>& afterRead = {});
+
+// Saves store's package to path through container.
+void save(TQuavStreams& container, const QString& path, PackageStore& store);
+
+}  // namespace PackageFile
+
+}  // namespace kadrix
