@@ -53,7 +53,9 @@ TEST_F(AtomicFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
   AtomicFile file(target_);
   // Written beside the target (the rename must stay on its file system), or
   // into an unnamed file there.
-  if (!file.unnamed()) EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_);
+  if (!file.unnamed()) {
+    EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_);
+  }
   write(file.tempPath(), "new contents");
   EXPECT_EQ(read(target_), "old contents");
   file.commit();
