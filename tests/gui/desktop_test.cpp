@@ -159,15 +159,15 @@ void DesktopTest::fileDialogFilters() {
     writeBytes(f.dir.filePath(QString::fromLatin1(name)), "x");
   }
   const PackageCommands& c = *w.packageCommands;
-  FileDialogSpec spec = dialog == "ODlg"    ? c.ODlg
+  FileDialogSpec request = dialog == "ODlg"    ? c.ODlg
                         : dialog == "SDlg"  ? c.SDlg
                         : dialog == "OPDlg" ? c.OPDlg
                                             : c.SPDlg;
-  spec.filterIndex = filterIndex;
-  spec.initialDir = f.dir.path();
+  request.filterIndex = filterIndex;
+  request.initialDir = f.dir.path();
   QFileDialog fileDialog;
   if (dialog.startsWith(QLatin1Char('S'))) fileDialog.setAcceptMode(QFileDialog::AcceptSave);
-  QtDialogs::prepareFileDialog(fileDialog, spec);
+  QtDialogs::prepareFileDialog(fileDialog, request);
   fileDialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&fileDialog));
 
@@ -187,10 +187,10 @@ void DesktopTest::pictureDialogPreview() {
   writeBytes(f.dir.filePath(QStringLiteral("zwykly.jpg")), photo(QSize(320, 100), 0));
   writeBytes(f.dir.filePath(QStringLiteral("zly.jpg")), QByteArray("\xFF\xD8 to nie jest obraz"));
   QVERIFY(w.packageCommands->OPDlg.picturePreview);
-  FileDialogSpec spec = w.packageCommands->OPDlg;
-  spec.initialDir = f.dir.path();
+  FileDialogSpec request = w.packageCommands->OPDlg;
+  request.initialDir = f.dir.path();
   QFileDialog dialog;
-  QtDialogs::prepareFileDialog(dialog, spec);
+  QtDialogs::prepareFileDialog(dialog, request);
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   auto* preview = dialog.findChild<PicturePreview*>();

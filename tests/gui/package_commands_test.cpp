@@ -645,8 +645,8 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   const QString bmp = writeNamed(f, QStringLiteral("c.bmp"), 3, true);
   const QString jpg = writeNamed(f, QStringLiteral("a.jpg"), 1);
   QtDialogs dialogs(&w, f.windows().FHaslo, [] { return false; });
-  FileDialogSpec spec = w.packageCommands->OPDlg;
-  spec.initialDir = f.dir.path();
+  FileDialogSpec request = w.packageCommands->OPDlg;
+  request.initialDir = f.dir.path();
   QTimer::singleShot(100, &w, [] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
@@ -657,7 +657,7 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
     }
     if (dialog->isVisible()) dialog->reject();
   });
-  QStringList chosen = dialogs.openFiles(spec, true);
+  QStringList chosen = dialogs.openFiles(request, true);
   chosen.sort();
   QCOMPARE(chosen, (QStringList{jpg, bmp}));
 }
