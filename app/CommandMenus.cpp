@@ -31,12 +31,14 @@ CommandMenus::CommandMenus(QWidget* owner) {
   mnuPakiet->setObjectName(QStringLiteral("mnuPakietMenu"));
   QAction* pakiet = MainMenu1->addMenu(mnuPakiet);
   pakiet->setObjectName(QStringLiteral("mnuPakiet"));
-  Hint::set(pakiet, hintText("Posiada opcje tworzenia pakietów i ich archiwizacji, w tym zapisu z szyfrowaniem"));
+  Hint::set(pakiet,
+            hintText("Posiada opcje tworzenia pakietów i ich archiwizacji, w tym zapisu z szyfrowaniem"));
   byName_.insert(pakiet->objectName(), pakiet);
   add(mnuPakiet, "mnuNowy", "Nowy pakiet", QKeySequence(Qt::SHIFT | Qt::Key_F1),
       "Tworzy nowy pakiet. Podana w okienku nazwa powinna być bez rozszerzenia", C::Nowy);
   add(mnuPakiet, "mnuOpen", "Otwórz pakiet", QKeySequence(Qt::SHIFT | Qt::Key_F2),
-      "Otwiera istniejacy na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła", C::Open);
+      "Otwiera istniejacy na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła",
+      C::Open);
   separator(mnuPakiet, "N1");
   add(mnuPakiet, "mnuZapisJawny", "Zapis jawny pakietu", QKeySequence(Qt::SHIFT | Qt::Key_F3),
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
@@ -60,7 +62,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Wstawia obraz z pliku zewnętrznego JPG z lewej strony obrazu zaznaczonego", C::Wstaw);
   separator(mnuObraz, "N3");
   add(mnuObraz, "mnuZapisz", "Zapisz obraz", QKeySequence(Qt::CTRL | Qt::Key_Z),
-      "Obraz wybrany zostanie zapisany jako plik JPG. Nazwa dowolna, rozmiary obrazu - rzeczywiste.", C::Zapisz);
+      "Obraz wybrany zostanie zapisany jako plik JPG. Nazwa dowolna, rozmiary obrazu - rzeczywiste.",
+      C::Zapisz);
   add(mnuObraz, "mnuKopiuj", "Kopiuj obraz", QKeySequence(Qt::CTRL | Qt::Key_K),
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj);
   add(mnuObraz, "mnuWklej", "Wklej obraz", QKeySequence(Qt::CTRL | Qt::Key_W),
@@ -77,9 +80,11 @@ CommandMenus::CommandMenus(QWidget* owner) {
   PopupMenu1 = new QMenu(owner);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   QMenu* pop = PopupMenu1;
-  add(pop, "pupNowy", "Nowy pakiet", none, "Tworzy nowy pakiet. Podana nazwa powinna być bez rozszerzenia", C::Nowy);
+  add(pop, "pupNowy", "Nowy pakiet", none, "Tworzy nowy pakiet. Podana nazwa powinna być bez rozszerzenia",
+      C::Nowy);
   add(pop, "pupOpen", "Otwórz pakiet", none,
-      "Otwiera istniejący na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła", C::Open);
+      "Otwiera istniejący na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła",
+      C::Open);
   add(pop, "pupZapisJawny", "Zapis jawny pakietu", none,
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
   add(pop, "pupZapisTajny", "Zapis utajniony pakietu", none,
@@ -88,14 +93,15 @@ CommandMenus::CommandMenus(QWidget* owner) {
   separator(pop, "N5");
   add(pop, "pupPodglad", "Podgląd wybranego pliku", QKeySequence(Qt::CTRL | Qt::Key_P),
       "Wybrany na panelu obraz pojawia się na ekranie w jego właściwych rozmiarach", C::Pokaz);
-  add(pop, "pupDodaj", "Dodaj obraz z pliku", none, "Dodaje jako ostatni obraz z pliku zewnętrznego formatu JPG",
-      C::Dodaj);
+  add(pop, "pupDodaj", "Dodaj obraz z pliku", none,
+      "Dodaje jako ostatni obraz z pliku zewnętrznego formatu JPG", C::Dodaj);
   add(pop, "pupWstaw", "Wstaw obraz z pliku", none,
       "Wstawia obraz z pliku zewnętrznego JPG z lewej strony obrazu zaznaczonego", C::Wstaw);
   add(pop, "pupZapis", "Zapis obrazu", none,
-      "Obraz wybrany zostanie zapisany jako plik JPG Nazwa dowolna, rozmiary obrazu - rzeczywiste", C::Zapisz);
-  add(pop, "pupKopiuj", "Kopiuj obraz", none, "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce",
-      C::Kopiuj);
+      "Obraz wybrany zostanie zapisany jako plik JPG Nazwa dowolna, rozmiary obrazu - rzeczywiste",
+      C::Zapisz);
+  add(pop, "pupKopiuj", "Kopiuj obraz", none,
+      "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce", C::Kopiuj);
   add(pop, "pupWklej", "Wklej obraz", none,
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
   add(pop, "pupUsun", "Usuń Obraz", none,

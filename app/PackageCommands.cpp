@@ -155,7 +155,8 @@ void PackageCommands::markSaved(const QString& path) {
 
 bool PackageCommands::maySetPackageAside() {
   if (!modified()) return true;
-  const QString name = fileNamePart(view_.packagePath()).isEmpty() ? store().PackageName : fileNamePart(view_.packagePath());
+  const QString name =
+      fileNamePart(view_.packagePath()).isEmpty() ? store().PackageName : fileNamePart(view_.packagePath());
   const QString question =
       QString::fromUtf8("Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?")
           .arg(name);
@@ -188,9 +189,7 @@ QString PackageCommands::chooseSaveTarget() {
   return path;
 }
 
-void PackageCommands::setPackagePath(const QString& path) {
-  view_.setPackagePath(path);
-}
+void PackageCommands::setPackagePath(const QString& path) { view_.setPackagePath(path); }
 
 QString PackageCommands::clipboardFolder(const QString& appDir) {
   const QFileInfo dir(appDir);
@@ -225,7 +224,7 @@ void PackageCommands::mnuNowyClick() {
   if (!maySetPackageAside()) return;
   PackageStore& s = store();
   QString name = view_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
-                                           QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
+                                          QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.PackageName = std::move(name);
   savedPath_.clear();
@@ -334,8 +333,7 @@ void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
 }
 
 bool PackageCommands::savePackage(const QString& path) {
-  std::unique_ptr<Progress> progress =
-      view_.dialogs().beginProgress(QString::fromUtf8(kSavingText), 0, true);
+  std::unique_ptr<Progress> progress = view_.dialogs().beginProgress(QString::fromUtf8(kSavingText), 0, true);
   try {
     const ContainerProgress told(QuavS1, *progress);
     PackageFile::save(QuavS1, path, store());

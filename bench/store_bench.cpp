@@ -92,7 +92,8 @@ struct Fixture {
     FILE* f = std::fopen(first.c_str(), "wb");
     std::fwrite(jpeg.data(), 1, jpeg.size(), f);
     std::fclose(f);
-    const int64_t count = (kPackageBytes + static_cast<int64_t>(jpeg.size()) - 1) / static_cast<int64_t>(jpeg.size());
+    const int64_t count =
+        (kPackageBytes + static_cast<int64_t>(jpeg.size()) - 1) / static_cast<int64_t>(jpeg.size());
     for (int64_t i = 0; i < count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "foto%03lld.jpg", static_cast<long long>(i));
@@ -134,7 +135,8 @@ void BM_KadrixPakCreate(benchmark::State& state) {
 void BM_KadrixPakList(benchmark::State& state) {
   Fixture& f = fixture();
   if (!fs::exists(f.pak)) runChild({toolPath(), "create", f.pak, f.pictures[0]});
-  for (auto _ : state) report(state, runChild({toolPath(), "list", f.pak}), static_cast<int64_t>(fs::file_size(f.pak)));
+  for (auto _ : state)
+    report(state, runChild({toolPath(), "list", f.pak}), static_cast<int64_t>(fs::file_size(f.pak)));
 }
 
 void BM_CopyFile(benchmark::State& state) {
@@ -162,4 +164,10 @@ void BM_DdCopy(benchmark::State& state) {
 BENCHMARK(BM_KadrixPakCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KadrixPakList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DdCopy)->ArgName("fsync")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DdCopy)
+    ->ArgName("fsync")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -89,7 +89,9 @@ struct BigPackage {
   void page(int32_t first) {
     loader->loadPage(
         first, std::min(first + 4, store.ImageCount), [](int32_t) {},
-        [](int32_t, const kadrix::CachedThumbnail& t) { benchmark::DoNotOptimize(t.ThumbBitmap.constBits()); });
+        [](int32_t, const kadrix::CachedThumbnail& t) {
+          benchmark::DoNotOptimize(t.ThumbBitmap.constBits());
+        });
   }
 };
 
@@ -147,8 +149,8 @@ void BM_LibjpegFullScalePage(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t n = first; n < first + 5; ++n) {
       const kadrix::TImageRecord& r = b.store.ImageTable[static_cast<size_t>(n)];
-      const std::unique_ptr<uint8_t[]> pixels =
-          kadrix::bench::decodeJpegFullScale(b.store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size));
+      const std::unique_ptr<uint8_t[]> pixels = kadrix::bench::decodeJpegFullScale(
+          b.store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size));
       benchmark::DoNotOptimize(pixels.get());
     }
   }

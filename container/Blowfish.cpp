@@ -154,7 +154,6 @@ constexpr uint32_t kInitialS[1024] = {
 static_assert(sizeof(kInitialP) / sizeof(kInitialP[0]) == Blowfish::kPWords);
 static_assert(sizeof(kInitialS) / sizeof(kInitialS[0]) == Blowfish::kSBoxWords);
 
-
 // The round function: ((S1[a] + S2[b]) ^ S3[c]) + S4[d], a the top byte.
 inline uint32_t roundF(const uint32_t* s, uint32_t x) {
   return ((s[x >> 24] + s[256 + ((x >> 16) & 0xff)]) ^ s[512 + ((x >> 8) & 0xff)]) + s[768 + (x & 0xff)];

@@ -366,8 +366,10 @@ void LhDecoder::readLiteralLengths() {
     const unsigned c = decodeSmall(kCodeLengthSymbols);
     if (c <= 2) {
       int run = 1;
-      if (c == 1) run = static_cast<int>(GetBits(4)) + 3;
-      else if (c == 2) run = static_cast<int>(GetBits(9)) + 20;
+      if (c == 1)
+        run = static_cast<int>(GetBits(4)) + 3;
+      else if (c == 2)
+        run = static_cast<int>(GetBits(9)) + 20;
       if (run > kLiteralSymbols - i) raiseCorrupt();
       std::fill(literalLengths_ + i, literalLengths_ + i + run, uint8_t{0});
       i += run;

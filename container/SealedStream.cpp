@@ -25,7 +25,6 @@
 namespace kadrix {
 namespace {
 
-
 constexpr int64_t kSealedChunkBytes = SealedStream::kChunkBytes + SealedStream::kChunkOverhead;
 constexpr size_t kKeyBytes = crypto_secretstream_xchacha20poly1305_KEYBYTES;
 

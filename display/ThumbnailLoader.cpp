@@ -116,7 +116,8 @@ unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& starting, const CellReady& ready) {
+void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& starting,
+                               const CellReady& ready) {
   if (last < first) return;
   PackageStore& s = store_;
   cache_.setGeneration(s.generation());

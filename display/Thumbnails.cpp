@@ -40,7 +40,8 @@ uint8_t clampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v
 
 template <typename ColumnSum>
 void resampleRows(const QImage& source, QImage& target, const std::vector<int64_t>& x0,
-                  const std::vector<int64_t>& x1, const std::vector<int64_t>& y0, const std::vector<int64_t>& y1) {
+                  const std::vector<int64_t>& x1, const std::vector<int64_t>& y0,
+                  const std::vector<int64_t>& y1) {
   const size_t rowBytes = static_cast<size_t>(source.width()) * 3;
   std::vector<ColumnSum> columns(rowBytes);
   for (int r = 0; r < target.height(); ++r) {

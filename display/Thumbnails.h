@@ -38,7 +38,7 @@ constexpr int32_t CellHeight = 120;
 
 // Where and how large the last thumbnail is inside its cell.
 struct ThumbnailFit {
-  int32_t ThumbWidth = 0;    // as computed by the fitting rule (may be 0)
+  int32_t ThumbWidth = 0;  // as computed by the fitting rule (may be 0)
   int32_t ThumbHeight = 0;
   int32_t ThumbOffsetX = 0;  // from the cell's left edge
   int32_t ThumbOffsetY = 0;  // from the cell's top edge

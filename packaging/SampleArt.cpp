@@ -159,7 +159,9 @@ int main(int argc, char** argv) {
     writeJpeg(dir + "/gory.jpg", draw(1024, 576, mountains));
     writeJpeg(dir + "/panorama.jpg", draw(1200, 300, sunset));
     writeJpeg(dir + "/wieza.jpg", draw(300, 700, mountains));
-    if (!draw(320, 240, tiles).convertToFormat(QImage::Format_BGR888).save(QString::fromStdString(dir + "/kafelki.bmp"), "BMP"))
+    if (!draw(320, 240, tiles)
+             .convertToFormat(QImage::Format_BGR888)
+             .save(QString::fromStdString(dir + "/kafelki.bmp"), "BMP"))
       throw kadrix::Exception("cannot write kafelki.bmp");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kadrix-sample-art: %s\n", e.what());

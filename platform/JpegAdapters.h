@@ -2,8 +2,8 @@
 //
 // JpegErrorManager: error_exit records the message code and longjmps back to
 // the frame that armed `jump` with setjmp; warnings are counted and their
-// last code kept, but nothing is printed (libjpeg goes on after them). The caller turns a jump into EJpegError in its own C++
-// frame, so no exception ever passes through libjpeg's frames.
+// last code kept, but nothing is printed (libjpeg goes on after them). The caller turns a jump into
+// EJpegError in its own C++ frame, so no exception ever passes through libjpeg's frames.
 //
 // Memory source and vector destination: the decoder reads from one block of
 // bytes (an empty block fails with JERR_INPUT_EMPTY, a block that ends early
@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace kadrix::jpeg {
 

@@ -47,7 +47,8 @@ inline constexpr const char* kCannotDecrypt =
 // --- The sealed mode ---------------------------------------------------------------
 inline constexpr const char* kCryptoUnavailable = "Nie można przygotować biblioteki szyfrującej.";
 // The strong save's password, asked twice.
-inline constexpr const char* kEmptyStrongPassword = "Puste hasło nie zabezpieczy pakietu. Pakiet nie został zapisany.";
+inline constexpr const char* kEmptyStrongPassword =
+    "Puste hasło nie zabezpieczy pakietu. Pakiet nie został zapisany.";
 inline constexpr const char* kPasswordsDiffer =
     "Powtórzone hasło różni się od pierwszego. Pakiet nie został zapisany.";
 // A password the compatible encryption would weaken, refused on saving.

@@ -8,8 +8,8 @@
 // 0 means "the other stream's whole content, from its start".
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace kadrix {
 

@@ -1,9 +1,9 @@
 #include "platform/Win1250.h"
 
-#include <array>
-#include <cerrno>
 #include <iconv.h>
 #include <QList>
+#include <array>
+#include <cerrno>
 #include <stdexcept>
 #include <unordered_map>
 

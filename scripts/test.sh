@@ -14,6 +14,9 @@ fi
 
 # No include runs from a lower layer to a higher one.
 scripts/check-includes.sh
+# Every source file is in the style of .clang-format.
+find app bench container display fuzz packaging platform store tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache[@]}" >/dev/null
 cmake --build build -j"$jobs"

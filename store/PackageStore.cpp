@@ -61,7 +61,9 @@ void checkDataBlock(const std::vector<TImageRecord>& records, int32_t dataSize, 
 // happens, the flag it ends with is carried on.
 class CarriedFlag {
  public:
-  CarriedFlag(bool& carried, JpegImage& jpeg) : carried_(carried), jpeg_(jpeg) { jpeg_.setProgressive(carried_); }
+  CarriedFlag(bool& carried, JpegImage& jpeg) : carried_(carried), jpeg_(jpeg) {
+    jpeg_.setProgressive(carried_);
+  }
   ~CarriedFlag() { carried_ = jpeg_.progressive(); }
   CarriedFlag(const CarriedFlag&) = delete;
   CarriedFlag& operator=(const CarriedFlag&) = delete;
@@ -296,7 +298,8 @@ void PackageStore::ReorganizujPakiet() {
 
 // --- Pictures ----------------------------------------------------------------
 
-TImageRecord PackageStore::loadPickedFile(const QString& pickedFile, const TImageRecord& base, JpegImage& jpeg) {
+TImageRecord PackageStore::loadPickedFile(const QString& pickedFile, const TImageRecord& base,
+                                          JpegImage& jpeg) {
   TImageRecord record = base;
   record.Kind = PictureKind(pictureExtension(pickedFile));
   if (record.Kind < 0) return record;

@@ -292,7 +292,8 @@ KadrixPak::Mode KadrixPak::loadPackage(const Options& o, const std::string& path
     // another kind (EFReadError) and end the tool as input/output errors.
     damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
   }
-  if (opened == PackageFile::Opened::NoPayload) damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
+  if (opened == PackageFile::Opened::NoPayload)
+    damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
   return {container.Compressed(), container.Encrypted(), container.Sealed()};
 }
 

@@ -37,7 +37,8 @@ class EchoOff {
 std::string TerminalPassword::ask(const std::string& prompt) {
   const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    throw NoTerminal("Pakiet jest zaszyfrowany, a nie ma terminala, by zapytać o hasło (użyj --password-file).");
+    throw NoTerminal(
+        "Pakiet jest zaszyfrowany, a nie ma terminala, by zapytać o hasło (użyj --password-file).");
   }
   std::string line;
   {

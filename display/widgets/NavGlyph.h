@@ -13,12 +13,12 @@ namespace kadrix {
 class NavGlyph {
  public:
   enum class Kind {
-    Left,          // triangle pointing left
-    LeftPage,      // triangle pointing left with a bar on its right
-    LeftEnd,       // bar, then a triangle pointing left
-    Right,         // triangle pointing right
-    RightPage,     // bar, then a triangle pointing right
-    RightEnd,      // triangle pointing right with a bar on its right
+    Left,       // triangle pointing left
+    LeftPage,   // triangle pointing left with a bar on its right
+    LeftEnd,    // bar, then a triangle pointing left
+    Right,      // triangle pointing right
+    RightPage,  // bar, then a triangle pointing right
+    RightEnd,   // triangle pointing right with a bar on its right
   };
 
   static constexpr int kWidth = 36;

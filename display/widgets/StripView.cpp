@@ -6,7 +6,8 @@
 
 namespace kadrix {
 
-StripView::StripView(const QImage& stripBitmap, QWidget* parent) : QWidget(parent), stripBitmap_(stripBitmap) {
+StripView::StripView(const QImage& stripBitmap, QWidget* parent)
+    : QWidget(parent), stripBitmap_(stripBitmap) {
   // The right button selects first and only then opens the popup menu, so
   // the owner opens it after the release; no context menu on the press.
   setContextMenuPolicy(Qt::PreventContextMenu);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(r.storedNameLength() <= TImageRecord::kMaxNameLength);
     JpegImage probe;
     try {
-      probe.loadFromBytes(std::span<const uint8_t>(store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size)));
+      probe.loadFromBytes(
+          std::span<const uint8_t>(store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size)));
     } catch (const Exception&) {
       continue;
     }

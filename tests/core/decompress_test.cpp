@@ -51,10 +51,10 @@ void expectCorrupt(const Bytes& compressed) {
 // A block whose three codes are all sent in the single-symbol form: its items
 // take no bits at all (only the extra bits of a distance of class 2 or more).
 void putSingleSymbolHeader(BitWriter& w, uint32_t items, uint32_t literal, uint32_t distance) {
-  w.put(16, items);                // item count
-  w.put(5, 0).put(5, 0);           // code-length code: single symbol 0
-  w.put(9, 0).put(9, literal);     // literal/length code: single symbol
-  w.put(4, 0).put(4, distance);    // distance code: single symbol
+  w.put(16, items);              // item count
+  w.put(5, 0).put(5, 0);         // code-length code: single symbol 0
+  w.put(9, 0).put(9, literal);   // literal/length code: single symbol
+  w.put(4, 0).put(4, distance);  // distance code: single symbol
 }
 
 // A block header with small count-form codes that the tests below share.
@@ -83,15 +83,15 @@ void putSharedHeader(BitWriter& w, uint32_t items, Alteration alt = {}) {
   w.put(3, 2).put(3, static_cast<uint32_t>(alt.codeLengthOfSymbol5));
   // Literal/length lengths: count 510, then code-length symbols.
   w.put(9, 510);
-  w.put(1, 0).put(9, 97 - 20);              // symbol 2: 97 zeros (0..96)
-  w.put(2, 3).put(2, 3).put(2, 3);          // 'a' 'b' 'c': length 3 (symbol 5)
+  w.put(1, 0).put(9, 97 - 20);                  // symbol 2: 97 zeros (0..96)
+  w.put(2, 3).put(2, 3).put(2, 3);              // 'a' 'b' 'c': length 3 (symbol 5)
   w.put(2, alt.literalLengthOfD == 3 ? 3 : 2);  // 'd': length 3, or 2 (symbol 4)
-  w.put(1, 0).put(9, 21 - 20);              // 21 zeros (101..121)
-  w.put(2, 3);                              // 'z'
-  w.put(1, 0).put(9, 133 - 20);             // 133 zeros (123..255)
-  w.put(2, 3).put(2, 3);                    // 256, 257
-  w.put(1, 0).put(9, 251 - 20);             // 251 zeros (258..508)
-  w.put(2, 3);                              // 509
+  w.put(1, 0).put(9, 21 - 20);                  // 21 zeros (101..121)
+  w.put(2, 3);                                  // 'z'
+  w.put(1, 0).put(9, 133 - 20);                 // 133 zeros (123..255)
+  w.put(2, 3).put(2, 3);                        // 256, 257
+  w.put(1, 0).put(9, 251 - 20);                 // 251 zeros (258..508)
+  w.put(2, 3);                                  // 509
   // Distance code: count 14, lengths 2 0 2 2, nine zeros, then class 13.
   w.put(4, 14);
   w.put(3, 2).put(3, 0).put(3, 2).put(3, 2);
@@ -130,8 +130,8 @@ void appendMatch(Bytes& out, int length, int d) {
 
 TEST(Decompress, StoredSizeOfZeroOrBelowProducesNothing) {
   const Bytes garbage(16, 0xFF);  // would be a corrupt header if it were read
-  for (const Bytes& stream : {withSize(0, {}), withSize(0, garbage), withSize(-1, garbage),
-                              withSize(INT32_MIN, garbage)}) {
+  for (const Bytes& stream :
+       {withSize(0, {}), withSize(0, garbage), withSize(-1, garbage), withSize(INT32_MIN, garbage)}) {
     EXPECT_TRUE(decompress(stream).empty());
   }
 }
@@ -220,7 +220,9 @@ TEST(Decompress, CodesLongerThanTheFirstLevelTableWalkTheTree) {
   w.put(5, 19).put(3, 0).put(3, 0).put(3, 4).put(2, 0);
   for (int s = 3; s <= 16; ++s) w.put(3, 4);
   w.put(3, 5).put(3, 5);
-  const auto lengthSymbol = [&w](int s) { s <= 16 ? w.put(4, static_cast<uint32_t>(s - 2)) : w.put(5, 30 + s - 17); };
+  const auto lengthSymbol = [&w](int s) {
+    s <= 16 ? w.put(4, static_cast<uint32_t>(s - 2)) : w.put(5, 30 + s - 17);
+  };
   // Literal/length lengths: 'a' + i has length i + 1 (i = 0..15), 509 has 16.
   w.put(9, 510);
   lengthSymbol(2), w.put(9, 97 - 20);                // 97 zeros
@@ -311,9 +313,10 @@ TEST(Decompress, HostileFieldsAreRejected) {
       {"code-length count above 19", [](BitWriter& w) { w.put(16, 1).put(5, 20); }},
       {"code-length single symbol outside the code", [](BitWriter& w) { w.put(16, 1).put(5, 0).put(5, 19); }},
       {"code length 17 (a run of ten one-bits after 111)",
-       [](BitWriter& w) { w.put(16, 1).put(5, 3).put(3, 7).ones(10).put(1, 0).put(3, 1).put(3, 1).put(2, 0); }},
-      {"literal/length count above 510",
-       [](BitWriter& w) { w.put(16, 1).put(5, 0).put(5, 3).put(9, 511); }},
+       [](BitWriter& w) {
+         w.put(16, 1).put(5, 3).put(3, 7).ones(10).put(1, 0).put(3, 1).put(3, 1).put(2, 0);
+       }},
+      {"literal/length count above 510", [](BitWriter& w) { w.put(16, 1).put(5, 0).put(5, 3).put(9, 511); }},
       {"literal/length single symbol outside the code",
        [](BitWriter& w) { w.put(16, 1).put(5, 0).put(5, 0).put(9, 0).put(9, 510); }},
       {"run of zero lengths past symbol 509",
@@ -330,7 +333,8 @@ TEST(Decompress, HostileFieldsAreRejected) {
        [](BitWriter& w) { w.put(16, 1).put(5, 0).put(5, 0).put(9, 0).put(9, 'a').put(4, 0).put(4, 14); }},
       {"distance length 17",
        [](BitWriter& w) {
-         w.put(16, 1).put(5, 0).put(5, 0).put(9, 0).put(9, 'a').put(4, 2).put(3, 1).put(3, 7).ones(10).put(1, 0);
+         w.put(16, 1).put(5, 0).put(5, 0).put(9, 0).put(9, 'a').put(4, 2).put(3, 1).put(3, 7).ones(10).put(1,
+                                                                                                           0);
        }},
   };
   for (const Case& c : cases) {
@@ -360,8 +364,8 @@ TEST(Decompress, TrailingBytesAreNeverInterpreted) {
   putLiteral(shared, 'a'), putLiteral(shared, 'b'), putMatch(shared, 4, 0);
   BitWriter single;
   putSingleSymbolHeader(single, 2, 'q', 0);
-  for (const auto& [body, expected] : {std::pair{shared.bytes(), bytesOf("abbbbb")},
-                                       std::pair{single.bytes(), bytesOf("qq")}}) {
+  for (const auto& [body, expected] :
+       {std::pair{shared.bytes(), bytesOf("abbbbb")}, std::pair{single.bytes(), bytesOf("qq")}}) {
     Bytes stream = withSize(static_cast<int32_t>(expected.size()), body);
     EXPECT_EQ(decompress(stream), expected);
     stream.insert(stream.end(), 32, 0xFF);

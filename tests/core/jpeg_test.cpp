@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <jpeglib.h>
+
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
@@ -101,7 +102,8 @@ TEST(JpegImageTest, CmykAndYcckDecodeToTheirColours) {
     const struct {
       int x, y;
       Rgb want;
-    } probes[] = {{3, 3, {230, 30, 30}}, {12, 3, {30, 200, 40}}, {3, 12, {40, 40, 220}}, {12, 12, {255, 255, 255}}};
+    } probes[] = {
+        {3, 3, {230, 30, 30}}, {12, 3, {30, 200, 40}}, {3, 12, {40, 40, 220}}, {12, 12, {255, 255, 255}}};
     for (const auto& p : probes) {
       const Rgb got = bgrAt(image, p.x, p.y);
       EXPECT_NEAR(got.r, p.want.r, 12) << p.x << "," << p.y;

@@ -37,7 +37,9 @@ struct Snapshot {
   std::vector<uint8_t> data;
   QString name;
 
-  static Snapshot of(const PackageStore& s) { return {s.ImageTable, s.ImageCount, s.PackageData.toVector(), s.PackageName}; }
+  static Snapshot of(const PackageStore& s) {
+    return {s.ImageTable, s.ImageCount, s.PackageData.toVector(), s.PackageName};
+  }
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -60,7 +62,9 @@ class PackageFileTest : public ::testing::Test {
     }
   }
 
-  QStringList files() const { return QDir(dir_.path()).entryList({QStringLiteral("*.pak*")}, QDir::Files | QDir::Hidden); }
+  QStringList files() const {
+    return QDir(dir_.path()).entryList({QStringLiteral("*.pak*")}, QDir::Files | QDir::Hidden);
+  }
 
   QTemporaryDir dir_;
 };
@@ -97,9 +101,10 @@ TEST_F(PackageFileTest, FailedSaveKeepsTheOldFileAndThePackage) {
          c.SetEncrypted(true);
          c.SetKey(kRefusedKey);
        },
-       [](TQuavStreams& c, const QString& p, PackageStore& s) { EXPECT_THROW(PackageFile::save(c, p, s), EWeakKey); }},
-      {"cancelled",
-       [](TQuavStreams& c) { c.SetOnProgress([](int64_t, int64_t) { return false; }); },
+       [](TQuavStreams& c, const QString& p, PackageStore& s) {
+         EXPECT_THROW(PackageFile::save(c, p, s), EWeakKey);
+       }},
+      {"cancelled", [](TQuavStreams& c) { c.SetOnProgress([](int64_t, int64_t) { return false; }); },
        [](TQuavStreams& c, const QString& p, PackageStore& s) {
          EXPECT_THROW(PackageFile::save(c, p, s), EOperationCancelled);
        }},
@@ -113,8 +118,7 @@ TEST_F(PackageFileTest, FailedSaveKeepsTheOldFileAndThePackage) {
        [](TQuavStreams& c, const QString& p, PackageStore& s) {
          EXPECT_THROW(PackageFile::save(c, p, s), EOperationCancelled);
        }},
-      {"write error",
-       [](TQuavStreams&) {},
+      {"write error", [](TQuavStreams&) {},
        [](TQuavStreams& c, const QString& p, PackageStore& s) {
          const FileSizeLimit limit(1024);  // the new file cannot grow past 1 KiB
          try {
@@ -196,8 +200,8 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
   struct Case {
     const char* name;
     QString file;
-    std::string key;       // what the user answers when asked
-    bool cancel = false;   // the progress hook stops the work
+    std::string key;      // what the user answers when asked
+    bool cancel = false;  // the progress hook stops the work
     std::function<void(const std::function<void()>&)> expectFailure;
   };
   const Case cases[] = {
@@ -205,7 +209,10 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
       {"cut-off compressed file", cut(saved("cutz.pak", true, {}), 100), {}, false, raises<ECorruptFile>()},
       {"wrong key", saved("tajny.pak", true, "dobry"), "zly", false, raises<ECorruptFile>()},
       {"cancelled", saved("anulowany.pak", true, "dobry"), "dobry", true, raises<EOperationCancelled>()},
-      {"damaged inner package", container("zly.pak", PayloadEntryName, {5, 0, 0, 0, 1, 2}), {}, false,
+      {"damaged inner package",
+       container("zly.pak", PayloadEntryName, {5, 0, 0, 0, 1, 2}),
+       {},
+       false,
        raises<ECorruptFile>()},
       {"missing file", path("brak.pak"), {}, false, raises<EFOpenError>()},
   };
@@ -228,7 +235,8 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
   fill(s, 1, 1000, 30);
   const Snapshot before = Snapshot::of(s);
   TQuavStreams q;
-  EXPECT_EQ(PackageFile::open(q, container("inny.pak", "inny", {1, 2, 3}), s), PackageFile::Opened::NoPayload);
+  EXPECT_EQ(PackageFile::open(q, container("inny.pak", "inny", {1, 2, 3}), s),
+            PackageFile::Opened::NoPayload);
   EXPECT_TRUE(Snapshot::of(s) == before);
   EXPECT_EQ(q.StreamCount(), 0u);
 

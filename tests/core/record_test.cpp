@@ -10,7 +10,7 @@ namespace {
 TEST(TImageRecordTest, LayoutIsLittleEndianAndRoundTrips) {
   const std::vector<uint8_t> bytes = test::hexBytes(
       "04030201 f8ffffff 01000000 80020000 e0010000"  // 0x01020304, -8, 1, 640, 480
-      "05 706c617a61 00 aa bb cc dd ee");            // "plaza", then bytes that carry along
+      "05 706c617a61 00 aa bb cc dd ee");             // "plaza", then bytes that carry along
   const TImageRecord r = TImageRecord::decode(bytes.data());
   EXPECT_EQ(r.Offset, 0x01020304);
   EXPECT_EQ(r.Size, -8);

@@ -76,11 +76,11 @@ class StoreTest : public ::testing::Test {
     test::writeFile(QFile::encodeName(path(name)).toStdString(), bytes);
     return path(name);
   }
-  std::vector<uint8_t> read(const QString& p) const { return test::readFile(QFile::encodeName(p).toStdString()); }
-
-  int32_t add(const QString& file) {
-    return store_.Ajouter(file);
+  std::vector<uint8_t> read(const QString& p) const {
+    return test::readFile(QFile::encodeName(p).toStdString());
   }
+
+  int32_t add(const QString& file) { return store_.Ajouter(file); }
 
   // Everything a failed operation must leave alone.
   struct Snapshot {
@@ -296,7 +296,9 @@ TEST_F(StoreTest, PictureKindAndNomImage) {
       {"/x/skan.BMP", 0, "skan"},
       {"/x/stary.jpe", 1, "stary"},
       {"/x/Zdjecie.JpE", 1, "Zdjecie"},
-      {"/x/zdjęcie.jpeg", -1, "zdj\xEA" "cie"},
+      {"/x/zdjęcie.jpeg", -1,
+       "zdj\xEA"
+       "cie"},
       {"/x/obraz.png", -1, "obraz"},
       {"/x/bez_kropki", -1, ""},
       {"/x/wakacje_nad_morzem.jpg", 1, "wakacje_nad"},
@@ -325,10 +327,10 @@ TEST_F(StoreTest, FailedAddsAndInsertsLeaveThePackageAlone) {
   add(write("keep2.jpg", test::jpegOfSize(400)));
   const Snapshot before = snapshot();
   const QString files[] = {
-      write("smieci.jpg", test::textBytes(500)),    // not a JPEG
-      write("pusty.jpg", {}),                       // empty
-      write("smieci.bmp", test::textBytes(500)),    // not a BMP
-      path("brak.jpg"),                             // missing
+      write("smieci.jpg", test::textBytes(500)),  // not a JPEG
+      write("pusty.jpg", {}),                     // empty
+      write("smieci.bmp", test::textBytes(500)),  // not a BMP
+      path("brak.jpg"),                           // missing
   };
   for (const QString& f : files) {
     SCOPED_TRACE(f.toStdString());
@@ -365,7 +367,8 @@ TEST_F(StoreTest, JpegIsStoredAndExportedByteForByte) {
 TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
   const auto pixel = [](int x, int y) { return Rgb{uint8_t(x * 20), uint8_t(y * 20), 128}; };
   const QString bmp = write("skan.bmp", test::makeBmp24(12, 10, pixel));
-  const QString gray = write("szary.bmp", test::makeBmp8Gray(12, 10, [](int x, int) { return uint8_t(x * 20); }));
+  const QString gray =
+      write("szary.bmp", test::makeBmp8Gray(12, 10, [](int x, int) { return uint8_t(x * 20); }));
 
   store_.JpegProgressive = false;
   add(bmp);

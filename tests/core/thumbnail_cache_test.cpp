@@ -92,8 +92,8 @@ std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t fir
   loader.loadPage(
       first, last, [](int32_t) {},
       [&](int32_t n, const CachedThumbnail& t) {
-        cells.push_back({n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX,
-                         t.fit.ThumbOffsetY});
+        cells.push_back(
+            {n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX, t.fit.ThumbOffsetY});
       });
   return cells;
 }
@@ -206,7 +206,8 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
       std::vector<int32_t> started, drawn;
       try {
         loader.loadPage(
-            3, 7, [&](int32_t n) { started.push_back(n); }, [&](int32_t n, const CachedThumbnail&) { drawn.push_back(n); });
+            3, 7, [&](int32_t n) { started.push_back(n); },
+            [&](int32_t n, const CachedThumbnail&) { drawn.push_back(n); });
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), expectedMessage);
@@ -246,21 +247,12 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
     std::function<void(PackageStore&)> apply;
   };
   const Change changes[] = {
-      {"add",
-       [&](PackageStore& s) {
-         s.Ajouter(file(9, 1));
-       }},
-      {"insert",
-       [&](PackageStore& s) {
-         s.Wstawiaj(1, file(2, 1));
-       }},
+      {"add", [&](PackageStore& s) { s.Ajouter(file(9, 1)); }},
+      {"insert", [&](PackageStore& s) { s.Wstawiaj(1, file(2, 1)); }},
       {"delete", [&](PackageStore& s) { s.deletePicture(2); }},
       // Paste inserts the copied picture's file like insert, here its own
       // bytes again: same picture, same size, another place.
-      {"paste",
-       [&](PackageStore& s) {
-         s.Wstawiaj(1, file(1, 0));
-       }},
+      {"paste", [&](PackageStore& s) { s.Wstawiaj(1, file(1, 0)); }},
       // New, then the same number of pictures of the same sizes: records
       // equal to the old ones, pixels not.
       {"new",

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "display/Thumbnails.h"
 #include "platform/Exceptions.h"
@@ -32,12 +32,18 @@ TEST(ThumbnailsTest, FittingRuleGivesEveryRowOfTheTable) {
     int targetW, targetH;  // the bitmap actually made
   };
   const Case cases[] = {
-      {640, 480, 160, 120, 0, 0, true, 160, 120},   {1024, 768, 160, 120, 0, 0, true, 160, 120},
-      {3000, 2000, 160, 106, 0, 7, true, 160, 106}, {480, 640, 90, 120, 35, 0, true, 90, 120},
-      {2000, 3000, 80, 120, 40, 0, true, 80, 120},  {150, 300, 60, 120, 50, 0, true, 60, 120},
-      {1000, 100, 160, 16, 0, 52, true, 160, 16},   {161, 120, 160, 119, 0, 0, true, 160, 119},
-      {160, 120, 160, 120, 0, 0, false, 160, 120},  {100, 80, 100, 80, 30, 20, false, 100, 80},
-      {1, 1, 1, 1, 79, 59, false, 1, 1},            {2000, 1, 160, 0, 0, 60, true, 160, 1},
+      {640, 480, 160, 120, 0, 0, true, 160, 120},
+      {1024, 768, 160, 120, 0, 0, true, 160, 120},
+      {3000, 2000, 160, 106, 0, 7, true, 160, 106},
+      {480, 640, 90, 120, 35, 0, true, 90, 120},
+      {2000, 3000, 80, 120, 40, 0, true, 80, 120},
+      {150, 300, 60, 120, 50, 0, true, 60, 120},
+      {1000, 100, 160, 16, 0, 52, true, 160, 16},
+      {161, 120, 160, 119, 0, 0, true, 160, 119},
+      {160, 120, 160, 120, 0, 0, false, 160, 120},
+      {100, 80, 100, 80, 30, 20, false, 100, 80},
+      {1, 1, 1, 1, 79, 59, false, 1, 1},
+      {2000, 1, 160, 0, 0, 60, true, 160, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -131,7 +137,8 @@ TEST(ThumbnailsTest, TargetSizesBelowOneBecomeOne) {
 TEST(ThumbnailsTest, BlankCellIsWhiteWithABlackOutline) {
   const QImage cell = makeBlankCell();
   ASSERT_EQ(cell.size(), QSize(CellWidth, CellHeight));
-  for (const QPoint p : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 119), QPoint(159, 119), QPoint(80, 0), QPoint(0, 60)}) {
+  for (const QPoint p :
+       {QPoint(0, 0), QPoint(159, 0), QPoint(0, 119), QPoint(159, 119), QPoint(80, 0), QPoint(0, 60)}) {
     EXPECT_EQ(cell.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
   }
   for (const QPoint p : {QPoint(1, 1), QPoint(158, 118), QPoint(80, 60)}) {

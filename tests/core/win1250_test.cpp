@@ -18,7 +18,9 @@ TEST(Win1250Test, EncodesPolishAndMarksMissingCharacters) {
       {"cena 5€", std::string::npos, "cena 5\x80"},
       {"日本", std::string::npos, "??"},
       {"a😀b", std::string::npos, "a?b"},  // one code point, one '?'
-      {"ąbcdefghijklm", 11, "\xB9" "bcdefghijk"},
+      {"ąbcdefghijklm", 11,
+       "\xB9"
+       "bcdefghijk"},
       {"", 11, ""},
   };
   for (const Case& c : cases) {

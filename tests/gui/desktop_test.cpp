@@ -25,16 +25,16 @@
 
 #include "GuiFixture.h"
 #include "app/PackageCommands.h"
-#include "display/widgets/ThumbnailStrip.h"
 #include "app/QtDialogs.h"
 #include "app/QtTranslations.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
+#include "app/TForm2.h"
 #include "display/Thumbnails.h"
 #include "display/widgets/PicturePreview.h"
 #include "display/widgets/StretchImage.h"
-#include "app/TForm2.h"
+#include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"
 
@@ -141,7 +141,8 @@ void DesktopTest::fileDialogFilters_data() {
                                 << packages;
   QTest::newRow("open picture") << "OPDlg" << 1
                                 << QStringList{"Plik graficzny .JPG lub .BMP (*.jpg *.jpeg *.jpe *.bmp)",
-                                               "Plik graficzny .JPG (*.jpg *.jpeg)", "Plik graficzny .BMP (*.bmp)"}
+                                               "Plik graficzny .JPG (*.jpg *.jpeg)",
+                                               "Plik graficzny .BMP (*.bmp)"}
                                 << pictures;
   QTest::newRow("save picture") << "SPDlg" << 1 << QStringList{"Plik Jpeg (*.JPG lub *.JPEG)"} << pictures;
 }
@@ -160,9 +161,9 @@ void DesktopTest::fileDialogFilters() {
   }
   const PackageCommands& c = *w.packageCommands;
   FileDialogSpec request = dialog == "ODlg"    ? c.ODlg
-                        : dialog == "SDlg"  ? c.SDlg
-                        : dialog == "OPDlg" ? c.OPDlg
-                                            : c.SPDlg;
+                           : dialog == "SDlg"  ? c.SDlg
+                           : dialog == "OPDlg" ? c.OPDlg
+                                               : c.SPDlg;
   request.filterIndex = filterIndex;
   request.initialDir = f.dir.path();
   QFileDialog fileDialog;
@@ -208,7 +209,9 @@ void DesktopTest::pictureDialogPreview() {
   QCOMPARE(s.Ajouter(f.dir.filePath(QStringLiteral("zwykly.jpg"))), 1);
   w.showOpenedPackage();
   QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32),
-           child<ThumbnailStrip>(w, "Panel1")->StripBitmap.copy(0, 0, CellWidth, CellHeight).convertToFormat(QImage::Format_RGB32));
+           child<ThumbnailStrip>(w, "Panel1")
+               ->StripBitmap.copy(0, 0, CellWidth, CellHeight)
+               .convertToFormat(QImage::Format_RGB32));
 
   // A photo turned by its camera: upright, with its upright size.
   QVERIFY(highlight(dialog, QStringLiteral("obrot.jpg")));

@@ -22,11 +22,11 @@
 
 // Local
 #include "GuiFixture.h"
-#include "display/widgets/ThumbnailStrip.h"
 #include "app/PackageCommands.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
+#include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;

@@ -20,15 +20,15 @@
 // Local
 #include "GuiFixture.h"
 #include "app/ErrorReport.h"
-#include "app/ShortcutRouter.h"
 #include "app/QtDialogs.h"
+#include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
-#include "display/widgets/BevelPanel.h"
-#include "display/widgets/StripView.h"
-#include "display/widgets/StretchImage.h"
 #include "app/TForm2.h"
+#include "display/widgets/BevelPanel.h"
+#include "display/widgets/StretchImage.h"
+#include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
 
 using namespace kadrix;
@@ -129,10 +129,10 @@ void MainWindowTest::placement_data() {
   QTest::addColumn<QSize>("frame");
   QTest::addColumn<QPoint>("topLeft");
   QTest::newRow("1024 x 768") << QRect(0, 0, 1024, 768) << QSize(898, 252) << QPoint(106, 456);
-  QTest::newRow("narrower than the window: no correction") << QRect(0, 0, 800, 600) << QSize(898, 252)
-                                                           << QPoint(-118, 288);
-  QTest::newRow("primary screen right of another") << QRect(1920, 0, 1280, 1024) << QSize(898, 252)
-                                                   << QPoint(1920 + 362, 712);
+  QTest::newRow("narrower than the window: no correction")
+      << QRect(0, 0, 800, 600) << QSize(898, 252) << QPoint(-118, 288);
+  QTest::newRow("primary screen right of another")
+      << QRect(1920, 0, 1280, 1024) << QSize(898, 252) << QPoint(1920 + 362, 712);
 }
 
 void MainWindowTest::placement() {
@@ -158,14 +158,19 @@ void MainWindowTest::hintLineFollowsTheMouse() {
   haslo->show();
   // Over the password dialog's controls, shown in the main window.
   enter(haslo->btnAnuluj);
-  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Anuluje wprowadzone wyżej znaki i zamyka to okno"));
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(),
+           QStringLiteral("Anuluje wprowadzone wyżej znaki i zamyka to okno"));
   leave(haslo->btnAnuluj);
   QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QString());
   enter(haslo->Edit1);
-  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
+  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(),
+           QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
   haslo->hide();
   // Controls without a hint, whose parents have none, empty the line.
-  for (QWidget* plain : std::initializer_list<QWidget*>{child<QLineEdit>(fmain, "edNazwa"), static_cast<QWidget*>(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma), static_cast<QWidget*>(fmain.Pnom(2))}) {
+  for (QWidget* plain :
+       std::initializer_list<QWidget*>{child<QLineEdit>(fmain, "edNazwa"),
+                                       static_cast<QWidget*>(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma),
+                                       static_cast<QWidget*>(fmain.Pnom(2))}) {
     enter(f.windows().FPomoc->bitZamknij);
     QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Zamyka okno pomocy"));
     enter(plain);
@@ -176,11 +181,16 @@ void MainWindowTest::hintLineFollowsTheMouse() {
 void MainWindowTest::hintLineOverMenuItems_data() {
   QTest::addColumn<QString>("item");
   QTest::addColumn<QString>("hint");
-  QTest::newRow("popup") << "pupKopiuj" << QString::fromUtf8("Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce");
-  QTest::newRow("main menu") << "mnuUsun"
-                             << QString::fromUtf8("Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....");
+  QTest::newRow("popup") << "pupKopiuj"
+                         << QString::fromUtf8(
+                                "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce");
+  QTest::newRow("main menu")
+      << "mnuUsun"
+      << QString::fromUtf8(
+             "Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....");
   QTest::newRow("menu bar") << "mnuKoniec"
-                            << QString::fromUtf8("Koniec pracy z programem i powrót do systemu operacyjnego komputera.");
+                            << QString::fromUtf8(
+                                   "Koniec pracy z programem i powrót do systemu operacyjnego komputera.");
 }
 
 void MainWindowTest::hintLineOverMenuItems() {
@@ -205,7 +215,8 @@ void MainWindowTest::hintLineOverMenuItems() {
 void MainWindowTest::noToolTipsAnywhere() {
   GuiFixture f;
   f.openPackage(2);
-  for (QWidget* window : std::initializer_list<QWidget*>{&f.fmain(), f.windows().FHaslo, f.windows().Form2, f.windows().FPomoc}) {
+  for (QWidget* window : std::initializer_list<QWidget*>{&f.fmain(), f.windows().FHaslo, f.windows().Form2,
+                                                         f.windows().FPomoc}) {
     QCOMPARE(window->toolTip(), QString());
     for (const QWidget* child : window->findChildren<QWidget*>()) {
       QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));
@@ -289,15 +300,22 @@ void MainWindowTest::shortcutsReachTheirItems() {
 void MainWindowTest::errorReportAddsFullStop_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "Plik jest uszkodzony" << "Plik jest uszkodzony.";
-  QTest::newRow("digit") << "JPEG error #42" << "JPEG error #42.";
+  QTest::newRow("letter") << "Plik jest uszkodzony"
+                          << "Plik jest uszkodzony.";
+  QTest::newRow("digit") << "JPEG error #42"
+                         << "JPEG error #42.";
   QTest::newRow("Polish letter") << QString::fromUtf8("Zły plik ł") << QString::fromUtf8("Zły plik ł.");
-  QTest::newRow("slash, just above the full stop") << "a/" << "a/.";
-  QTest::newRow("full stop") << "Plik jest uszkodzony." << "Plik jest uszkodzony.";
+  QTest::newRow("slash, just above the full stop") << "a/"
+                                                   << "a/.";
+  QTest::newRow("full stop") << "Plik jest uszkodzony."
+                             << "Plik jest uszkodzony.";
   QTest::newRow("exclamation mark") << QString::fromUtf8("Złe hasło!") << QString::fromUtf8("Złe hasło!");
-  QTest::newRow("closing parenthesis") << "(brak)" << "(brak)";
-  QTest::newRow("hyphen, just below") << "abc-" << "abc-";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("closing parenthesis") << "(brak)"
+                                       << "(brak)";
+  QTest::newRow("hyphen, just below") << "abc-"
+                                      << "abc-";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void MainWindowTest::errorReportAddsFullStop() {

@@ -4,7 +4,6 @@
 // copy and paste.
 
 // Qt
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 // Local
 #include <sys/resource.h>
@@ -26,7 +26,6 @@
 #include <csignal>
 
 #include "GuiFixture.h"
-#include "display/widgets/ThumbnailStrip.h"
 #include "app/PackageCommands.h"
 #include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
@@ -55,7 +54,8 @@ QByteArray pictureBytes(PackageStore& s, int32_t index) {
 // Clicks cell index - FirstShown of the strip.
 void select(GuiFixture& f, int32_t index) {
   const int cell = index - f.fmain().FirstShown();
-  child<ThumbnailStrip>(f.fmain(), "Panel1")->PBxImaMouseUp(Qt::LeftButton, Qt::NoModifier, cell * CellWidth + 10, 10);
+  child<ThumbnailStrip>(f.fmain(), "Panel1")
+      ->PBxImaMouseUp(Qt::LeftButton, Qt::NoModifier, cell * CellWidth + 10, 10);
   QCOMPARE(f.fmain().CurrentIndex(), index);
 }
 
@@ -84,7 +84,8 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 struct Shown {
   QString caption, label, count, name;
   static Shown of(TFmain& w) {
-    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text(), child<QLineEdit>(w, "edNazwa")->text()};
+    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text(),
+            child<QLineEdit>(w, "edNazwa")->text()};
   }
   bool operator==(const Shown&) const = default;
 };
@@ -141,8 +142,8 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   trigger(f, "pupNowy");
   QCOMPARE(s.PackageName, QStringLiteral("zestaw"));
   QCOMPARE(w.packagePath(), QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
-  QCOMPARE(Shown::of(w),
-           (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("0"), QStringLiteral("brak")}));
+  QCOMPARE(Shown::of(w), (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("0"),
+                                QStringLiteral("brak")}));
   QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 0/0"));
 
   // Sorted without regard to case: "D" after "c", although 'D' < 'c'.
@@ -252,7 +253,8 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   select(f, source);
   trigger(f, "mnuKopiuj");
   const QString clipboard = f.fmain().packageCommands->ClipboardFile;
-  QCOMPARE(clipboard, PackageCommands::clipboardFolder(f.fmain().appDir()) + (bmp ? "/temp.bmp" : "/temp.jpg"));
+  QCOMPARE(clipboard,
+           PackageCommands::clipboardFolder(f.fmain().appDir()) + (bmp ? "/temp.bmp" : "/temp.jpg"));
   QVERIFY(readAll(clipboard).startsWith(bmp ? QByteArray("BM") : copiedBytes));
 
   select(f, 2);
@@ -284,7 +286,8 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
   PackageStore& s = w.store();
   f.openPackage(8);
   QCOMPARE(s.Ajouter(writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9)), 9);
-  child<ThumbnailStrip>(w, "Panel1")->SBdroiteClick(child<ThumbnailStrip>(w, "Panel1")->SBDdeb);  // last page: pictures 5..9
+  child<ThumbnailStrip>(w, "Panel1")
+      ->SBdroiteClick(child<ThumbnailStrip>(w, "Panel1")->SBDdeb);  // last page: pictures 5..9
   select(f, 9);
   const QByteArray copiedBytes = pictureBytes(s, 9);
   trigger(f, "mnuKopiuj");

@@ -17,9 +17,9 @@
 #include "GuiFixture.h"
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
+#include "app/TForm2.h"
 #include "display/widgets/StretchImage.h"
 #include "display/widgets/StripView.h"
-#include "app/TForm2.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
 
@@ -28,7 +28,8 @@ using namespace kadrix;
 namespace {
 
 void select(TFmain& fmain, int cell) {
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+                    QPoint(cell * 160 + 80, 60));
 }
 
 void activate(QWidget* window) {

@@ -92,7 +92,8 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   f.openPackage(7);
   TFmain& fmain = f.fmain();
   PackageStore& s = fmain.store();
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));  // picture 1
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+                    QPoint(20, 60));  // picture 1
 
   if (command == "add") {
     f.dialogs->openAnswers.enqueue({f.writePicture(20)});
@@ -104,7 +105,8 @@ void StripCacheTest::commandsShowFreshThumbnails() {
     f.dialogs->confirmAnswers.enqueue(true);
     trigger(f, "mnuUsun");
   } else if (command == "paste") {
-    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(3 * 160 + 20, 60));  // picture 4
+    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+                      QPoint(3 * 160 + 20, 60));  // picture 4
     trigger(f, "mnuKopiuj");
     QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));
     trigger(f, "mnuWklej");

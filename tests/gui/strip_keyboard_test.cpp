@@ -12,8 +12,8 @@
 // Local
 #include "GuiFixture.h"
 #include "app/TFmain.h"
-#include "display/widgets/StripView.h"
 #include "app/TForm2.h"
+#include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
 
 using namespace kadrix;
@@ -28,7 +28,8 @@ void prepare(GuiFixture& f, int first, int cell) {
   fmain.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&fmain));
   fmain.AfficherLesImages(first);
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(cell * 160 + 20, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+                    QPoint(cell * 160 + 20, 60));
   QVERIFY(child<ThumbnailStrip>(fmain, "Panel1")->hasFocus());
 }
 

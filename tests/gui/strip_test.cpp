@@ -91,7 +91,8 @@ void StripTest::navigation() {
   // Select the second cell, so that a handler that does nothing is seen.
   clickStrip(fmain, 200);
   const int selected = fmain.CurrentIndex();
-  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(selected, 2, 10, QLatin1Char('0')));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(),
+           QStringLiteral("p%1").arg(selected, 2, 10, QLatin1Char('0')));
 
   QTest::mouseClick(buttonNamed(child<ThumbnailStrip>(fmain, "Panel1"), button), Qt::LeftButton);
 
@@ -100,7 +101,8 @@ void StripTest::navigation() {
   if (acts) {
     QCOMPARE(fmain.CurrentIndex(), expected);
     QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 0);
-    QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(expected, 2, 10, QLatin1Char('0')));
+    QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(),
+             QStringLiteral("p%1").arg(expected, 2, 10, QLatin1Char('0')));
   } else {
     QCOMPARE(fmain.CurrentIndex(), selected);
     QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
@@ -136,11 +138,14 @@ void StripTest::clickSelectsCell() {
 
   QCOMPARE(fmain.CurrentIndex(), index);
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), frameCell);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->VShape->x(), child<ThumbnailStrip>(fmain, "Panel1")->PBxIma->x() + 160 * frameCell);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->VShape->x(),
+           child<ThumbnailStrip>(fmain, "Panel1")->PBxIma->x() + 160 * frameCell);
   const QSize size = GuiFixture::pictureSize(index);
-  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p%1").arg(index, 2, 10, QLatin1Char('0')));
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(),
+           QStringLiteral("p%1").arg(index, 2, 10, QLatin1Char('0')));
   QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), type);
-  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("Szer/Wys: %1/%2").arg(size.width()).arg(size.height()));
+  QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(),
+           QStringLiteral("Szer/Wys: %1/%2").arg(size.width()).arg(size.height()));
   QCOMPARE(QSize(fmain.PreviewWidth, fmain.PreviewHeight), size);
   QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QString::number(count));
 }
@@ -175,7 +180,8 @@ void StripTest::rightClickSelectsThenOpensPopup() {
   GuiFixture f;
   f.openPackage(5);
   TFmain& fmain = f.fmain();
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::RightButton, {}, QPoint(3 * 160 + 10, 60));
+  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::RightButton, {},
+                    QPoint(3 * 160 + 10, 60));
   QCOMPARE(fmain.CurrentIndex(), 4);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p04"));
   QVERIFY(child<QMenu>(fmain, "PopupMenu1")->isVisible());
@@ -213,12 +219,14 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   // Damage picture 8: its bytes no longer start a JPEG.
   PackageStore& store = fmain.store();
   const TImageRecord& eighth = store.ImageTable[8];
-  std::fill(store.PackageData.data() + eighth.Offset, store.PackageData.data() + eighth.Offset + 16, uint8_t{0});
+  std::fill(store.PackageData.data() + eighth.Offset, store.PackageData.data() + eighth.Offset + 16,
+            uint8_t{0});
 
   QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
 
   QCOMPARE(f.dialogs->errors.size(), 1);
-  QVERIFY2(f.dialogs->errors.front().startsWith(QStringLiteral("JPEG error #")), qPrintable(f.dialogs->errors.front()));
+  QVERIFY2(f.dialogs->errors.front().startsWith(QStringLiteral("JPEG error #")),
+           qPrintable(f.dialogs->errors.front()));
   QVERIFY(f.dialogs->errors.front().endsWith(QLatin1Char('.')));
   // The strip got as far as picture 7; the later cells keep their old
   // labels, the frame stays and the details are not refreshed.

@@ -34,7 +34,9 @@ namespace {
 
 struct Shown {
   QString caption, label, count;
-  static Shown of(TFmain& w) { return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text()}; }
+  static Shown of(TFmain& w) {
+    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text()};
+  }
   bool operator==(const Shown&) const = default;
 };
 

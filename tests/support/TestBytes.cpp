@@ -20,7 +20,7 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
 }
 
 std::vector<uint8_t> textBytes(size_t n) {
-  static const char* words[] = {"the ",   "package ", "picture ", "of ",    "a ",      "window ",
+  static const char* words[] = {"the ",    "package ", "picture ", "of ",    "a ",      "window ",
                                 "Kadrix ", "strip ",   "and ",     "file ",  "saved ",  "thumbnail ",
                                 "is ",     "in ",      "to ",      "every ", "block. ", "\n"};
   std::vector<uint8_t> v;

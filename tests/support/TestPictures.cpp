@@ -74,9 +74,7 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& recipe) {
       } else if (cmyk) {
         // Inks stored inverted, as Adobe's encoder writes them (255 = no ink).
         const int k = 255 - std::max({p.r, p.g, p.b});
-        const auto ink = [k](uint8_t c) {
-          return k == 255 ? 0 : (255 - c - k) * 255 / (255 - k);
-        };
+        const auto ink = [k](uint8_t c) { return k == 255 ? 0 : (255 - c - k) * 255 / (255 - k); };
         row[4 * x + 0] = static_cast<uint8_t>(255 - ink(p.r));
         row[4 * x + 1] = static_cast<uint8_t>(255 - ink(p.g));
         row[4 * x + 2] = static_cast<uint8_t>(255 - ink(p.b));
@@ -172,7 +170,8 @@ std::vector<uint8_t> makeBmp8Gray(int width, int height, const std::function<uin
 int jpegFrameMarker(const std::vector<uint8_t>& jpeg) {
   int frame = -1;
   walkSegments(jpeg, [&](uint8_t marker, size_t) {
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) frame = marker;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+      frame = marker;
   });
   return frame;
 }
