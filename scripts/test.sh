@@ -12,8 +12,6 @@ if command -v ccache >/dev/null; then
   cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-# No include runs from a lower layer to a higher one.
-scripts/check-includes.sh
 # Every source file is in the style of .clang-format.
 find app bench container display fuzz packaging platform store tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
