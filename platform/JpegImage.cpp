@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
 #include <utility>
@@ -131,11 +132,13 @@ struct DecodeWarnings {
 // Decodes bytes row by row: begin(width, height, gray) once the size is
 // known, then row(y, samples) for each row top to bottom (BGR, or gray
 // levels), out of one row's buffer (or kRowsPerCall rows' when rowsAt gives
-// the rows' memory). Returns 0 or libjpeg's error code.
+// the rows' memory). Returns 0, libjpeg's error code, or kStopped when
+// begin or row asked to stop.
+constexpr int kStopped = -1;
 struct RowSink {
-  std::function<bool(int width, int height, bool gray)> begin;  // false: out of memory
+  std::function<bool(int width, int height, bool gray)> begin;  // false: stop
   std::function<uint8_t*(int y)> rowsAt;                        // empty: rows go to row()
-  std::function<void(int y, const uint8_t* samples)> row;
+  std::function<bool(int y, const uint8_t* samples)> row;       // false: stop
 };
 
 bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
@@ -149,8 +152,8 @@ bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
 
 // rowBuffer belongs to the caller: nothing changed after setjmp lives in
 // this frame.
-int decodeRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
-               DecodeWarnings& warnings) {
+int readRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
+             DecodeWarnings& warnings) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
@@ -174,7 +177,11 @@ int decodeRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vect
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  if (!sink.begin(width, height, gray)) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 1);
+  if (!sink.begin(width, height, gray)) {
+    jpeg_destroy_decompress(&cinfo);
+    warnings = {err.warnings, err.lastWarning};
+    return kStopped;
+  }
   const size_t outStride = static_cast<size_t>(width) * (gray ? 1 : 3);
   if (cmyk || !sink.rowsAt) {
     if (!tryResize(rowBuffer, cmyk ? static_cast<size_t>(width) * 4 + outStride : outStride)) {
@@ -188,7 +195,11 @@ int decodeRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vect
       jpeg_read_scanlines(&cinfo, row, 1);
       uint8_t* target = sink.rowsAt ? sink.rowsAt(y) : converted;
       if (cmyk) cmykRowToBgr(samples, target, width, cinfo.saw_Adobe_marker);
-      if (!sink.rowsAt) sink.row(y, target);
+      if (!sink.rowsAt && !sink.row(y, target)) {
+        jpeg_destroy_decompress(&cinfo);
+        warnings = {err.warnings, err.lastWarning};
+        return kStopped;
+      }
     }
   } else {
     JSAMPROW rows[kRowsPerCall];
@@ -288,9 +299,10 @@ QImage JpegImage::decode() const {
   sink.rowsAt = [&image](int y) { return image.scanLine(y); };
   DecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
-  const int code = decodeRows(bytes_, sink, rowBuffer, warnings);
+  const int code = readRows(bytes_, sink, rowBuffer, warnings);
   lastDecodeWarnings_ = warnings.count;
   lastDecodeWarningCode_ = warnings.lastCode;
+  if (code == kStopped) throw EJpegError(JERR_OUT_OF_MEMORY);  // no memory for the bitmap
   if (code) throw EJpegError(code);
   if (image.format() == QImage::Format_Indexed8) image.setColorTable(grayTable());
   return image;
@@ -299,18 +311,40 @@ QImage JpegImage::decode() const {
 QImage JpegImage::decodeUpright() const { return orientUpright(decode(), orientation_); }
 
 QSize JpegImage::decodeAndDiscard() const {
+  return decodeRows([](int, int, bool) {}, [](int, const uint8_t*) {});
+}
+
+QSize JpegImage::decodeRows(const RowsBegin& begin, const RowTaker& row) const {
+  // What begin or row raise is kept here, outside the frame that libjpeg may
+  // jump into, and raised again once libjpeg has let go of everything.
+  std::exception_ptr raised;
   QSize size;
   RowSink sink;
-  sink.begin = [&size](int width, int height, bool) {
+  sink.begin = [&](int width, int height, bool gray) {
     size = QSize(width, height);
-    return true;
+    try {
+      begin(width, height, gray);
+      return true;
+    } catch (...) {
+      raised = std::current_exception();
+      return false;
+    }
   };
-  sink.row = [](int, const uint8_t*) {};
+  sink.row = [&](int y, const uint8_t* samples) {
+    try {
+      row(y, samples);
+      return true;
+    } catch (...) {
+      raised = std::current_exception();
+      return false;
+    }
+  };
   DecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
-  const int code = decodeRows(bytes_, sink, rowBuffer, warnings);
+  const int code = readRows(bytes_, sink, rowBuffer, warnings);
   lastDecodeWarnings_ = warnings.count;
   lastDecodeWarningCode_ = warnings.lastCode;
+  if (raised) std::rethrow_exception(raised);
   if (code) throw EJpegError(code);
   return size;
 }

@@ -25,6 +25,7 @@
 
 // Standard
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -66,6 +67,16 @@ class JpegImage {
   // row instead of the whole bitmap's. Returns the decoded size; throws
   // EJpegError; sets the warnings as decode() does.
   QSize decodeAndDiscard() const;
+  // Decompresses the held bytes as decode() does, handing the rows over
+  // instead of keeping them: begin(width, height, gray) once the size is
+  // known, then row(y, samples) for y = 0 to height - 1, the samples being
+  // width BGR triples or width gray levels in a buffer of one row, valid
+  // during the call. Returns the decoded size; throws EJpegError, or what
+  // begin or row raised (decoding stops there). Sets the warnings as
+  // decode() does.
+  using RowsBegin = std::function<void(int width, int height, bool gray)>;
+  using RowTaker = std::function<void(int y, const uint8_t* samples)>;
+  QSize decodeRows(const RowsBegin& begin, const RowTaker& row) const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }

@@ -1,18 +1,18 @@
 #include "store/PackageStore.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <utility>
 
 #include "container/ECorruptFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/BmpWriter.h"
 #include "platform/Endian.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -73,19 +73,20 @@ class CarriedFlag {
   JpegImage& jpeg_;
 };
 
-// Writes a decoded picture in the format of kind.
-void writeLoadedPicture(const LoadedPicture& picture, int32_t kind, Stream& out) {
+// Writes jpeg's picture in the format of kind, decoding it a row at a time:
+// a BMP file's rows go out as they are decoded, and for the stored bytes the
+// decode only proves the picture whole. Either way no more than a row of the
+// picture is held.
+void writeInSourceFormat(const JpegImage& jpeg, int32_t kind, Stream& out) {
   if (kind != 0) {
-    picture.JpegImage.saveToStream(out);
+    jpeg.decodeAndDiscard();  // a picture that cannot be decoded is not written
+    jpeg.saveToStream(out);
     return;
   }
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "bmp");
-  if (!writer.write(picture.SourceBitmap)) {
-    throw EBitmapError(StreamOp::Write, {}, writer.errorString().toStdString());
-  }
-  out.write(buffer.data().constData(), buffer.data().size());
+  std::optional<BmpWriter> bmp;
+  jpeg.decodeRows([&](int width, int height, bool gray) { bmp.emplace(out, width, height, gray); },
+                  [&](int y, const uint8_t* samples) { bmp->writeRow(y, samples); });
+  bmp->finish();
 }
 
 std::vector<TImageRecord> decodeRecords(const uint8_t* p, int32_t count) {
@@ -397,24 +398,34 @@ LoadedPicture PackageStore::LoadImageBitmap(const TImageRecord& record) {
   return picture;
 }
 
-LoadedPicture PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
-  LoadedPicture picture = LoadImageBitmap(record);
-  writeLoadedPicture(picture, record.Kind, out);
-  return picture;
+void PackageStore::loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg) {
+  const int64_t offset = record.Offset;
+  const int64_t size = record.Size;
+  if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
+  PackageData.seek(offset + size);
+  jpeg.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
 }
 
-LoadedPicture PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
-  // Decoded first, written under a temporary name and renamed into place: a
-  // bad picture or a failed write never leaves a damaged file at path.
-  LoadedPicture picture = LoadImageBitmap(record);
+void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {
+  JpegImage jpeg;
+  const CarriedFlag carried(JpegProgressive, jpeg);
+  loadStoredJpeg(record, jpeg);
+  writeInSourceFormat(jpeg, record.Kind, out);
+}
+
+void PackageStore::writePictureInSourceFormat(const TImageRecord& record, const QString& path) {
+  // Written under a temporary name and renamed into place once whole: a bad
+  // picture or a failed write never leaves a damaged file at path.
+  JpegImage jpeg;
+  const CarriedFlag carried(JpegProgressive, jpeg);
+  loadStoredJpeg(record, jpeg);
   AtomicFile file(localPath(path));
   {
     const std::unique_ptr<FileStream> stream = file.stream();  // its errors name path
-    writeLoadedPicture(picture, record.Kind, *stream);
+    writeInSourceFormat(jpeg, record.Kind, *stream);
     stream->close();
   }
   file.commit();
-  return picture;
 }
 
 const TImageRecord* PackageStore::picture(int32_t index) const {

@@ -137,13 +137,17 @@ class PackageStore {
   // cannot be read leaves JpegProgressive as it was.
   LoadedPicture LoadImageBitmap(const TImageRecord& record);
 
-  // Decodes record's picture, then writes it in its source format: the stored
-  // JPEG bytes unchanged for Kind 1 (and any kind but 0), the decoded bitmap
-  // as a BMP file (24-bit, or 8-bit palette for gray) for Kind 0. Returns the
-  // decoded picture.
-  LoadedPicture writePictureInSourceFormat(const TImageRecord& record, Stream& out);
-  // Same, to a file, created or replaced only once the whole file is written.
-  LoadedPicture writePictureInSourceFormat(const TImageRecord& record, const QString& path);
+  // Writes record's picture in its source format: the stored JPEG bytes
+  // unchanged for Kind 1 (and any kind but 0), once a decode has shown them
+  // whole; for Kind 0 a BMP file of the decoded pixels (24-bit, or 8-bit
+  // palette for gray; platform/BmpWriter.h). The picture is decoded a row at a
+  // time and the BMP written as it goes, so the memory taken is a row's, not
+  // the picture's. Raises as LoadImageBitmap does and sets JpegProgressive as
+  // it does. A BMP that fails partway leaves its first rows in out.
+  void writePictureInSourceFormat(const TImageRecord& record, Stream& out);
+  // Same, to a file, created or replaced only once the whole file is written:
+  // a failure leaves whatever was at path as it was.
+  void writePictureInSourceFormat(const TImageRecord& record, const QString& path);
 
   // The record of picture index, or nullptr when index is not 1..ImageCount.
   const TImageRecord* picture(int32_t index) const;
@@ -181,6 +185,9 @@ class PackageStore {
   TImageRecord loadPickedFile(const QString& pickedFile, const TImageRecord& base, JpegImage& jpeg);
   // Appends jpeg's bytes to PackageData and sets record's Offset and Size.
   void appendJpegBytes(TImageRecord& record, const JpegImage& jpeg);
+  // Loads record's stored bytes into jpeg (its header read, nothing decoded);
+  // a range outside the data block raises EReadError first.
+  void loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg);
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
 

@@ -2,8 +2,10 @@
 // deleting, compaction and writing pictures in their source format.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -421,10 +423,72 @@ TEST_F(StoreTest, GrayJpegUnderBmpKindExportsAnEightBitPaletteBmp) {
   MemoryStream inner(p.bytes());
   store_.ChargerUnPaquet(std::move(inner), "g.pak");
   MemoryStream out;
-  const LoadedPicture decoded = store_.writePictureInSourceFormat(store_.ImageTable[1], out);
-  ASSERT_GT(out.size(), 54);
+  store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+  ASSERT_GT(out.size(), 54 + 1024);
   EXPECT_EQ(out.data()[28], 8);
-  EXPECT_EQ(decoded.SourceBitmap.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(out.data()[54 + 4 * 77], 77);  // the palette's gray level 77
+  EXPECT_EQ(out.data()[54 + 1024], 77);    // the first pixel indexes it
+}
+
+// The BMP of a Kind 0 picture is written a row at a time, and is byte for
+// byte the file that Qt's writer makes of the whole decoded bitmap: colour and
+// gray, rows needing padding or none, a CMYK picture converted to BGR, and
+// after other bytes already in the stream.
+TEST_F(StoreTest, StreamedBmpEqualsTheBitmapWrittenWhole) {
+  struct Case {
+    int width, height;
+    test::JpegColour colour;
+    bool progressive;
+  };
+  const Case cases[] = {
+      {1, 1, test::JpegColour::Colour, false},   {3, 2, test::JpegColour::Colour, false},
+      {5, 7, test::JpegColour::Colour, true},    {8, 4, test::JpegColour::Colour, false},
+      {1, 1, test::JpegColour::Gray, false},     {3, 5, test::JpegColour::Gray, true},
+      {4, 2, test::JpegColour::Gray, false},     {7, 3, test::JpegColour::Cmyk, false},
+      {37, 19, test::JpegColour::Colour, false}, {37, 19, test::JpegColour::Gray, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " colour " << int(c.colour));
+    test::JpegSpec recipe;
+    recipe.width = c.width;
+    recipe.height = c.height;
+    recipe.colour = c.colour;
+    recipe.progressive = c.progressive;
+    recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 37 + y), uint8_t(y * 53), uint8_t(x * y * 7)}; };
+    const std::vector<uint8_t> jpeg = test::makeJpeg(recipe);
+
+    JpegImage whole;
+    whole.loadFromBytes(jpeg);
+    QImage bitmap = whole.decode();
+    // Qt's writer copies an 8-bit row's padding from the bitmap's memory,
+    // which the decoder never wrote: whatever the heap held went into the
+    // file. The padding is zeros now.
+    for (int y = 0; y < bitmap.height(); ++y) {
+      const int used = bitmap.depth() == 8 ? bitmap.width() : bitmap.width() * 3;
+      std::memset(bitmap.scanLine(y) + used, 0, static_cast<size_t>(bitmap.bytesPerLine() - used));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(bitmap));
+    const std::vector<uint8_t> expected(buffer.data().begin(), buffer.data().end());
+
+    InnerPackage p;
+    p.data = jpeg;
+    p.records = {record(0, static_cast<int32_t>(jpeg.size()), 0, "obraz")};
+    MemoryStream inner(p.bytes());
+    store_.ChargerUnPaquet(std::move(inner), "a.pak");
+    MemoryStream out;
+    out.write("xyz", 3);
+    store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+    EXPECT_EQ(out.position(), out.size());
+    std::vector<uint8_t> written = out.toVector();
+    ASSERT_GE(written.size(), 3u);
+    written.erase(written.begin(), written.begin() + 3);
+    EXPECT_EQ(written, expected);
+
+    store_.writePictureInSourceFormat(store_.ImageTable[1], path("obraz.bmp"));
+    EXPECT_EQ(read(path("obraz.bmp")), expected);
+  }
 }
 
 TEST_F(StoreTest, PictureAccessorNeverReadsOutsideTheTable) {
