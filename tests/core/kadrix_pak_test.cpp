@@ -29,6 +29,10 @@
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
 
+#ifndef KADRIX_PAK_EXTRACT_LIMIT_MB
+#define KADRIX_PAK_EXTRACT_LIMIT_MB 200
+#endif
+
 namespace kadrix {
 namespace {
 
@@ -569,6 +573,42 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
   EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning, after all rows
   EXPECT_NE(r.err.find("JPEG warning"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("JPEG error"), std::string::npos) << r.err;
+#endif
+}
+
+// The same kind of picture taken out with extract: as a BMP file its rows go
+// out as they are decoded, and its stored bytes are checked a row at a time,
+// so neither costs the bitmap it claims (96 MiB, and three times that for the
+// whole-bitmap writer's copies).
+TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  auto jpeg = test::makeJpeg({});
+  const uint8_t marker[] = {0xFF, 0xC0};
+  const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(sof, jpeg.end());
+  // Height 4096 and width 8192, big-endian after the length and the precision.
+  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;
+  jpeg[at] = 0x10, jpeg[at + 1] = 0x00, jpeg[at + 2] = 0x20, jpeg[at + 3] = 0x00;
+  std::vector<uint8_t> both = jpeg;
+  both.insert(both.end(), jpeg.begin(), jpeg.end());
+  const auto size = static_cast<int32_t>(jpeg.size());
+  const std::string pak =
+      package("ogromny.pak",
+              innerPackage(
+                  {record(0, size, 0, "skan", 8192, 4096), record(size, size, 1, "foto", 8192, 4096)}, both));
+  const Result r = run({"extract", pak, path("wynik")}, [] {
+    const rlimit limit{rlim_t{KADRIX_PAK_EXTRACT_LIMIT_MB} << 20, rlim_t{KADRIX_PAK_EXTRACT_LIMIT_MB} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string bmp = path("wynik/001-skan.bmp");
+  struct stat written {};
+  ASSERT_EQ(::stat(bmp.c_str(), &written), 0) << r.err;
+  EXPECT_EQ(written.st_size, 54 + int64_t{8192} * 3 * 4096);
+  EXPECT_EQ(test::readFile(path("wynik/002-foto.jpg")), jpeg);
+  ::unlink(bmp.c_str());
 #endif
 }
 
