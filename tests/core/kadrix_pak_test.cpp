@@ -29,10 +29,6 @@
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
 
-#ifndef KADRIX_PAK_EXTRACT_LIMIT_MB
-#define KADRIX_PAK_EXTRACT_LIMIT_MB 200
-#endif
-
 namespace kadrix {
 namespace {
 
@@ -599,7 +595,7 @@ TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
               innerPackage(
                   {record(0, size, 0, "skan", 8192, 4096), record(size, size, 1, "foto", 8192, 4096)}, both));
   const Result r = run({"extract", pak, path("wynik")}, [] {
-    const rlimit limit{rlim_t{KADRIX_PAK_EXTRACT_LIMIT_MB} << 20, rlim_t{KADRIX_PAK_EXTRACT_LIMIT_MB} << 20};
+    const rlimit limit{rlim_t{200} << 20, rlim_t{200} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
   });
   EXPECT_EQ(r.code, 0) << r.err;
