@@ -261,6 +261,9 @@ void PackageCommands::openPackageFile(const QString& path) {
     return;
   }
 
+  // One progress for the whole open: the container file read, deciphered and
+  // expanded, then the inner package taken apart by the store. Cancel at any
+  // point before the package is replaced leaves everything as it was.
   std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
   // Errors of the container file and of the inner package are told apart by
   // whether the container file was read.
@@ -268,16 +271,13 @@ void PackageCommands::openPackageFile(const QString& path) {
   PackageFile::Opened opened = PackageFile::Opened::NoPayload;
   try {
     const ContainerProgress told(QuavS1, *progress);
-    opened = PackageFile::open(QuavS1, path, store(), [&] {
-      read = true;
-      progress.reset();
-    });
+    opened = PackageFile::open(QuavS1, path, store(), [&] { read = true; });
   } catch (const ECorruptFile& e) {
     if (!read) return;  // QuavS1Corrupt has told the user
+    progress.reset();
     refuse(QString::fromUtf8(e.what()));
     return;
   } catch (const EOperationCancelled&) {
-    if (read) throw;
     return;  // the user stopped it; nothing has changed
   } catch (const EReadError&) {
     // The bytes read end inside an entry, or the inner package ends early:
@@ -292,6 +292,7 @@ void PackageCommands::openPackageFile(const QString& path) {
     dialogs.message(QString::fromUtf8(e.what()));
     return;
   }
+  progress.reset();
   if (opened == PackageFile::Opened::NoPayload) {
     refuse(QString::fromUtf8("plik nie zawiera obrazów Kadrix."));
     return;

@@ -54,8 +54,10 @@
 // fails leaves the package in memory as it was.
 //
 // Long work shows its progress: adding files (Cancel stops after the file
-// being added; the pictures added so far stay and are shown), opening (Cancel
-// leaves the package in memory as it was) and saving (Cancel abandons the
+// being added; the pictures added so far stay and are shown), opening (one
+// progress over reading the file and taking its package apart; Cancel at any
+// point leaves the package in memory, the caption and the package line as
+// they were) and saving (Cancel abandons the
 // temporary file; the old package file stays as it was, the package in
 // memory is whole). A cancelled open ends silently; a cancelled save raises
 // ECommandCancelled, which is never reported.

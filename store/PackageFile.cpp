@@ -10,6 +10,7 @@
 
 // Local
 #include "container/QuavStreamCol.h"
+#include "container/SealedStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -29,17 +30,50 @@ struct ClearOnExit {
   ~ClearOnExit() { container.ClearStreams(); }
 };
 
+// The container's marks and key as a load found them; put back, and the
+// copy of the key wiped, unless the open went through.
+class KeptModes {
+ public:
+  explicit KeptModes(TQuavStreams& container)
+      : container_(container),
+        compressed_(container.Compressed()),
+        encrypted_(container.Encrypted()),
+        sealed_(container.Sealed()),
+        key_(container.Key()) {}
+  ~KeptModes() {
+    if (!kept_) {
+      container_.SetCompressed(compressed_);
+      container_.SetEncrypted(encrypted_);
+      container_.SetSealed(sealed_);
+      container_.SetKey(key_);
+    }
+    WipeSecret(key_);
+  }
+  KeptModes(const KeptModes&) = delete;
+  KeptModes& operator=(const KeptModes&) = delete;
+  // The file was opened: its marks and key stay.
+  void keep() { kept_ = true; }
+
+ private:
+  TQuavStreams& container_;
+  bool compressed_, encrypted_, sealed_;
+  std::string key_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 Opened open(TQuavStreams& container, const QString& path, PackageStore& store,
             const std::function<void()>& afterRead) {
   const ClearOnExit clear{container};
+  KeptModes modes(container);
   container.LoadFromFile(localPath(path));
   if (afterRead) afterRead();
   // The entry's bytes go to the store as they are, without a copy or a file.
   MemoryStream inner;
   if (!container.TakeStream(PayloadEntryName, inner)) return Opened::NoPayload;
-  store.ChargerUnPaquet(std::move(inner), path);
+  store.ChargerUnPaquet(std::move(inner), path, container.OnProgress());
+  modes.keep();
   return Opened::Package;
 }
 

@@ -9,9 +9,12 @@
 // open: reads the whole file into memory through the container (which asks
 // for the key and checks it, and takes its Compressed, Encrypted and Key from
 // the file), takes the entry's bytes out without a copy and hands them to the
-// store, which checks them before replacing its package. Whatever fails, the
-// package in memory stays exactly as it was, and the container holds no entry
-// afterwards. Errors are the container's (ECorruptFile, EStreamError,
+// store, which checks them before replacing its package; the container's
+// progress hook is told how the store's part goes too, and may stop it. Whatever fails, the
+// package in memory stays exactly as it was, the container's Compressed,
+// Encrypted, Sealed and Key are put back as they were (a file read whole but
+// holding no package, or a damaged one, changes none of them), and the
+// container holds no entry afterwards. Errors are the container's (ECorruptFile, EStreamError,
 // EOperationCancelled from a progress hook) and the store's (ECorruptFile,
 // EReadError for an inner package cut short).
 //

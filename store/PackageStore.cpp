@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "container/ECorruptFile.h"
+#include "container/ProgressStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/BmpWriter.h"
 #include "platform/Endian.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr int64_t kHeaderBytes = 8;  // the count and DataSize
 // Largest BMP file Qt's reader may allocate for, in megabytes.
 constexpr int kBmpAllocationLimitMb = 2048;
+// How much of an inner package is taken apart between two words to progress.
+constexpr int32_t kRecordsPerReport = 32768;
+constexpr int64_t kBytesPerReport = int64_t{16} << 20;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -206,23 +211,41 @@ void PackageStore::ChargerUnPaquet(Stream& source, const QString& fileName) {
   replacePackage(records, data, fileName);
 }
 
-void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName) {
+void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName,
+                                   const ProgressHook& progress) {
   const int64_t size = inner.size();
   const uint8_t* p = inner.data();
+  ProgressStream::report(progress, 0, size);
   if (size < 4) throw EReadError();
   const int32_t count = loadI32_le(p);
   checkCount(count, size - 4);
-  std::vector<TImageRecord> records = decodeRecords(p + 4, count);
+  // The records are taken apart in runs, with a word to progress between.
+  std::vector<TImageRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int32_t done = 0; done < count;) {
+    const int32_t run = std::min(count - done, kRecordsPerReport);
+    std::vector<TImageRecord> part = decodeRecords(p + 4 + int64_t{done} * TImageRecord::kSize, run);
+    records.insert(records.end(), part.begin(), part.end());
+    done += run;
+    ProgressStream::report(progress, 4 + int64_t{done} * TImageRecord::kSize, size);
+  }
   checkRecords(records);
   const int64_t dataStart = 4 + int64_t{count} * TImageRecord::kSize + 4;
   const int32_t dataSize = loadI32_le(p + dataStart - 4);
   checkDataBlock(records, dataSize, size - dataStart);
 
-  // Checked: take the bytes over and move the data block to the front.
+  // Checked: take the bytes over and move the data block to the front, piece
+  // by piece (each piece lands before where it came from).
   MemoryStream data;
   data.swap(inner);
-  std::memmove(data.data(), data.data() + dataStart, static_cast<size_t>(dataSize));
+  for (int64_t moved = 0; moved < dataSize;) {
+    const int64_t piece = std::min<int64_t>(dataSize - moved, kBytesPerReport);
+    std::memmove(data.data() + moved, data.data() + dataStart + moved, static_cast<size_t>(piece));
+    moved += piece;
+    ProgressStream::report(progress, dataStart + moved, size);
+  }
   data.setSize(dataSize);
+  ProgressStream::report(progress, size, size);
   replacePackage(records, data, fileName);
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 // Local
+#include "container/ProgressStream.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
@@ -97,8 +98,13 @@ class PackageStore {
   void ChargerUnPaquet(Stream& source, const QString& fileName);
   // Same, reading inner from its start and taking its bytes over without
   // copying the data block (it is moved to the front in place). On success
-  // inner is left empty; on failure it is unchanged.
-  void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName);
+  // inner is left empty; on failure it is unchanged, but for a stop asked for
+  // by progress, which may leave it empty. progress, when given, is told
+  // (bytes of inner gone through, inner's size) as the records are taken
+  // apart and the data block moved, and last (size, size) just before the
+  // package is replaced; when it returns false, EOperationCancelled is raised
+  // there and the package stays as it was.
+  void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName, const ProgressHook& progress = {});
 
   // Empties SaveBuffer and writes the inner package into it. The package is
   // unchanged, apart from PackageData's position.

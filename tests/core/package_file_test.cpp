@@ -225,8 +225,40 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     TQuavStreams q;
     q.SetOnAskForKey([&](TQuavStreams&) { return c.key; });
     if (c.cancel) q.SetOnProgress([](int64_t, int64_t) { return false; });
+    q.SetCompressed(false);
+    q.SetEncrypted(false);
+    q.SetSealed(true);
+    q.SetKey("stary");
     c.expectFailure([&] { PackageFile::open(q, c.file, s); });
     EXPECT_TRUE(Snapshot::of(s) == before);
+    EXPECT_EQ(q.StreamCount(), 0u);
+    // The marks and the key of the package still open are kept.
+    EXPECT_TRUE(q.Sealed());
+    EXPECT_FALSE(q.Compressed());
+    EXPECT_FALSE(q.Encrypted());
+    EXPECT_EQ(q.Key(), "stary");
+  }
+
+  // A stop asked for while the store takes the package apart, at its first
+  // word or its last: nothing changes either.
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "cancelled as the store ends" : "cancelled as the store begins");
+    PackageStore s;
+    fill(s, 3, 1000, 40);
+    const Snapshot before = Snapshot::of(s);
+    const int64_t innerSize = 8 + 2 * int64_t{TImageRecord::kSize} + source.PackageData.size();
+    TQuavStreams q;
+    q.SetCompressed(false);
+    bool storeTold = false;
+    q.SetOnProgress([&](int64_t done, int64_t total) {
+      if (total != innerSize) return true;  // the container's part
+      storeTold = true;
+      return atTheEnd ? done < total : false;
+    });
+    EXPECT_THROW(PackageFile::open(q, saved("przerwany.pak", true, {}), s), EOperationCancelled);
+    EXPECT_TRUE(storeTold);
+    EXPECT_TRUE(Snapshot::of(s) == before);
+    EXPECT_FALSE(q.Compressed());
     EXPECT_EQ(q.StreamCount(), 0u);
   }
 

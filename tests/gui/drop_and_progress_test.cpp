@@ -1,8 +1,9 @@
 // Files dropped on the main window, and long work with its progress: a drop
 // of pictures adds them as the add command does, a drop of a package opens
 // it as the open command does; Cancel stops adding after the current file,
-// abandons a save leaving the old file as it was, and stops an open leaving
-// the package in memory as it was.
+// abandons a save leaving the old file as it was, and stops an open, while
+// the file is read or while its package is taken apart, leaving the package
+// in memory, the caption and the package line as they were.
 
 // Qt
 #include <QAction>
@@ -80,6 +81,7 @@ class DropAndProgressTest : public QObject {
   void cancelledAddKeepsThePicturesAddedSoFar();
   void cancelledSaveKeepsTheOldFile_data();
   void cancelledSaveKeepsTheOldFile();
+  void cancelledOpenKeepsThePackage_data();
   void cancelledOpenKeepsThePackage();
 };
 
@@ -281,31 +283,67 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   QCOMPARE(packageBytes(s), data);
 }
 
+void DropAndProgressTest::cancelledOpenKeepsThePackage_data() {
+  QTest::addColumn<bool>("compressed");
+  QTest::addColumn<QString>("stage");  // where the user cancels
+  QTest::newRow("reading the file") << true << QStringLiteral("container");
+  QTest::newRow("taking the package apart") << false << QStringLiteral("store");
+  QTest::newRow("taking apart a compressed package") << true << QStringLiteral("store");
+  QTest::newRow("just before it is replaced") << false << QStringLiteral("store end");
+}
+
 void DropAndProgressTest::cancelledOpenKeepsThePackage() {
+  QFETCH(bool, compressed);
+  QFETCH(QString, stage);
   GuiFixture f;
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
   TQuavStreams& container = w.packageCommands->QuavS1;
   f.openPackage(3);
-  container.SetCompressed(true);
+  container.SetCompressed(compressed);
   const QString path = f.dir.filePath(QStringLiteral("album.pak"));
   saveAs(f, "mnuZapisJawny", path);
+  // The store's part counts the bytes of the inner package.
+  const int64_t innerSize = 8 + 3 * int64_t{TImageRecord::kSize} + s.PackageData.size();
 
   f.openPackage(2);
+  const QString shownPath = w.windowTitle();
+  const QString shownFile = child<QLabel>(w, "lblPakiet")->text();
   container.SetCompressed(false);
   const QByteArray data = packageBytes(s);
-  f.dialogs->cancelProgress = [](const Record& p) { return p.values.size() >= 2; };
+  bool storeTold = false;
+  f.dialogs->cancelProgress = [&](const Record& p) {
+    const bool inStore = p.maximum == innerSize;
+    storeTold = storeTold || inStore;
+    if (stage == u"container") return p.values.size() >= 2;
+    if (stage == u"store") return inStore;
+    return inStore && p.values.last() == innerSize;
+  };
   f.dialogs->openAnswers.enqueue({path});
   trigger(f, "mnuOpen");
 
+  QCOMPARE(storeTold, stage != u"container");
   QCOMPARE(f.dialogs->progresses.last().text, u8(PackageCommands::kOpeningText));
+  QVERIFY(f.dialogs->progresses.last().ended);
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(packageBytes(s), data);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("2"));
+  QCOMPARE(w.windowTitle(), shownPath);
+  QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), shownFile);
+  QVERIFY(!w.packageCommands->modified());
   QVERIFY(!container.Compressed());
   QCOMPARE(container.StreamCount(), size_t{0});
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
+
+  // Not cancelled, the same file opens whole, told to the end.
+  f.dialogs->cancelProgress = nullptr;
+  f.dialogs->openAnswers.enqueue({path});
+  trigger(f, "mnuOpen");
+  QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
+  QCOMPARE(f.dialogs->progresses.last().maximum, innerSize);
+  QCOMPARE(f.dialogs->progresses.last().values.last(), innerSize);
+  QCOMPARE(w.windowTitle(), path);
 }
 
 QTEST_MAIN(DropAndProgressTest)
