@@ -216,7 +216,36 @@ int readRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector
   return 0;
 }
 
-int encodeInto(const QImage& bgr, bool progressive, std::vector<uint8_t>& out) {
+// Rows of bitmap as BGR triples, band by band: a bitmap of another format is
+// converted kBandRows rows at a time, never whole.
+class BgrRows {
+ public:
+  static constexpr int kBandRows = 64;
+
+  explicit BgrRows(const QImage& bitmap)
+      : bitmap_(bitmap), direct_(bitmap.format() == QImage::Format_BGR888) {}
+
+  // Row y, asked for in order from the top; null when there is no memory for
+  // the band.
+  const uint8_t* row(int y) {
+    if (direct_) return bitmap_.constScanLine(y);
+    if (band_.isNull() || y >= bandTop_ + band_.height()) {
+      bandTop_ = y;
+      const int rows = std::min(kBandRows, bitmap_.height() - y);
+      band_ = bitmap_.copy(0, y, bitmap_.width(), rows).convertToFormat(QImage::Format_BGR888);
+      if (band_.isNull()) return nullptr;
+    }
+    return band_.constScanLine(y - bandTop_);
+  }
+
+ private:
+  const QImage& bitmap_;
+  const bool direct_;
+  QImage band_;
+  int bandTop_ = 0;
+};
+
+int encodeRows(int width, int height, BgrRows& rows, bool progressive, std::vector<uint8_t>& out) {
   jpeg_compress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
@@ -226,8 +255,8 @@ int encodeInto(const QImage& bgr, bool progressive, std::vector<uint8_t>& out) {
   }
   jpeg_create_compress(&cinfo);
   jpeg::setVectorDestination(&cinfo, out);
-  cinfo.image_width = static_cast<JDIMENSION>(bgr.width());
-  cinfo.image_height = static_cast<JDIMENSION>(bgr.height());
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);  // YCbCr, JFIF, standard Huffman tables
@@ -235,12 +264,19 @@ int encodeInto(const QImage& bgr, bool progressive, std::vector<uint8_t>& out) {
   if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(bgr.constScanLine(static_cast<int>(cinfo.next_scanline)))};
+    const uint8_t* samples = rows.row(static_cast<int>(cinfo.next_scanline));
+    if (samples == nullptr) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 3);
+    JSAMPROW row[1] = {const_cast<JSAMPLE*>(samples)};
     jpeg_write_scanlines(&cinfo, row, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   return 0;
+}
+
+int encodeInto(const QImage& bitmap, bool progressive, std::vector<uint8_t>& out) {
+  BgrRows rows(bitmap);  // set up before setjmp: nothing changed after it lives here
+  return encodeRows(bitmap.width(), bitmap.height(), rows, progressive, out);
 }
 
 }  // namespace
@@ -350,14 +386,11 @@ QSize JpegImage::decodeRows(const RowsBegin& begin, const RowTaker& row) const {
 }
 
 void JpegImage::encode(const QImage& bitmap) {
-  const QImage bgr =
-      bitmap.format() == QImage::Format_BGR888 ? bitmap : bitmap.convertToFormat(QImage::Format_BGR888);
-  if (bgr.isNull() && !bitmap.isNull()) throw EJpegError(JERR_OUT_OF_MEMORY);
   std::vector<uint8_t> out;
-  if (const int code = encodeInto(bgr, progressive_, out)) throw EJpegError(code);
+  if (const int code = encodeInto(bitmap, progressive_, out)) throw EJpegError(code);
   bytes_ = std::move(out);
-  width_ = bgr.width();
-  height_ = bgr.height();
+  width_ = bitmap.width();
+  height_ = bitmap.height();
   grayscale_ = false;
   scanCount_ = 0;
   orientation_ = kOrientationAsStored;

@@ -177,5 +177,39 @@ TEST(JpegImageTest, EncodesColourAtQualityNinetyBaselineOrProgressive) {
   EXPECT_NEAR(bgrAt(back, 10, 5).g, 120, 3);
 }
 
+// A bitmap of any format is converted to BGR a band of rows at a time while it
+// is encoded: the bytes are those of the bitmap converted whole first. The
+// pictures are taller than a band and of odd widths.
+TEST(JpegImageTest, EncodingConvertsByBandsAsWhole) {
+  QImage colour(37, 150, QImage::Format_RGB32);
+  for (int y = 0; y < colour.height(); ++y)
+    for (int x = 0; x < colour.width(); ++x) colour.setPixel(x, y, qRgb(x * 7, y, (x * y) & 255));
+  QImage alpha = colour.convertToFormat(QImage::Format_ARGB32);
+  alpha.setPixel(3, 100, qRgba(200, 10, 10, 128));
+  QImage palette = colour.convertToFormat(QImage::Format_Indexed8);
+  QImage mono = colour.convertToFormat(QImage::Format_Mono);
+  QImage gray = colour.convertToFormat(QImage::Format_Grayscale8);
+  const QImage cases[] = {colour,
+                          alpha,
+                          palette,
+                          mono,
+                          gray,
+                          colour.convertToFormat(QImage::Format_RGB888),
+                          colour.convertToFormat(QImage::Format_BGR888)};
+  for (const QImage& bitmap : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << int(bitmap.format()));
+    for (const bool progressive : {false, true}) {
+      JpegImage banded, whole;
+      banded.setProgressive(progressive);
+      whole.setProgressive(progressive);
+      banded.encode(bitmap);
+      whole.encode(bitmap.convertToFormat(QImage::Format_BGR888));
+      EXPECT_TRUE(std::ranges::equal(banded.bytes(), whole.bytes()));
+      EXPECT_EQ(banded.width(), 37);
+      EXPECT_EQ(banded.height(), 150);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kadrix
