@@ -32,7 +32,6 @@
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
-#include "platform/ExifOrientation.h"
 #include "platform/Messages.h"
 
 namespace kadrix {
@@ -365,8 +364,8 @@ void TFmain::mnuPokazClick() {
   const int32_t index = Panel1->CurrentIndex;
   if (store_.ImageCount == 0 || index < 1 || index > store_.ImageCount || Form2 == nullptr) return;
   const TImageRecord record = store_.ImageTable.at(static_cast<size_t>(index));
-  const LoadedPicture picture = store_.LoadImageBitmap(record);
-  Form2->setPicture(picture.JpegImage, orientUpright(picture.SourceBitmap, picture.JpegImage.orientation()));
+  const LoadedPicture picture = store_.loadUprightPicture(record);
+  Form2->setPicture(picture.JpegImage, picture.SourceBitmap);
   Form2->setWindowTitle(record.nameText());
   Form2->show();
   Form2->raise();

@@ -344,7 +344,65 @@ QImage JpegImage::decode() const {
   return image;
 }
 
-QImage JpegImage::decodeUpright() const { return orientUpright(decode(), orientation_); }
+QImage JpegImage::decodeUpright() const {
+  const int o = orientation_;
+  if (o < 2 || o > 8) return decode();
+  // The rows are put straight into the upright bitmap, a band at a time so
+  // that a quarter turn writes runs of pixels, not single ones: no second
+  // bitmap is made to turn the first.
+  constexpr int kBandRows = 16;
+  QImage image;
+  int width = 0, height = 0, bpp = 3;
+  std::vector<uint8_t> band;
+  int bandTop = 0, bandRows = 0;
+  const auto flush = [&] {
+    const size_t stride = static_cast<size_t>(width) * bpp;
+    for (int i = 0; i < bandRows; ++i) {
+      const int y = bandTop + i;
+      const uint8_t* from = band.data() + stride * i;
+      if (o <= 4) {  // rows stay rows
+        uint8_t* to = image.scanLine(o == 2 ? y : height - 1 - y);
+        if (o == 4) {
+          std::memcpy(to, from, stride);
+        } else {
+          for (int x = 0; x < width; ++x)
+            std::memcpy(to + static_cast<size_t>(width - 1 - x) * bpp, from + x * bpp, bpp);
+        }
+      }
+    }
+    if (o >= 5) {  // rows become columns: stored (x, y) goes to upright (u, v)
+      for (int x = 0; x < width; ++x) {
+        uint8_t* to = image.scanLine(o == 5 || o == 6 ? x : width - 1 - x);
+        for (int i = 0; i < bandRows; ++i) {
+          const int y = bandTop + i;
+          const int u = o == 5 || o == 8 ? y : height - 1 - y;
+          std::memcpy(to + static_cast<size_t>(u) * bpp,
+                      band.data() + stride * i + static_cast<size_t>(x) * bpp, bpp);
+        }
+      }
+    }
+    bandTop += bandRows;
+    bandRows = 0;
+  };
+  decodeRows(
+      [&](int w, int h, bool gray) {
+        width = w;
+        height = h;
+        bpp = gray ? 1 : 3;
+        const QSize upright = o >= 5 ? QSize(h, w) : QSize(w, h);
+        image = QImage(upright, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+        if (image.isNull()) throw EJpegError(JERR_OUT_OF_MEMORY);
+        band.resize(static_cast<size_t>(w) * bpp * kBandRows);
+      },
+      [&](int, const uint8_t* samples) {
+        std::memcpy(band.data() + static_cast<size_t>(width) * bpp * bandRows, samples,
+                    static_cast<size_t>(width) * bpp);
+        if (++bandRows == kBandRows) flush();
+      });
+  flush();
+  if (image.format() == QImage::Format_Indexed8) image.setColorTable(grayTable());
+  return image;
+}
 
 QSize JpegImage::decodeAndDiscard() const {
   return decodeRows([](int, int, bool) {}, [](int, const uint8_t*) {});

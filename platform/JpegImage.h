@@ -60,7 +60,9 @@ class JpegImage {
 
   // Decompresses the held bytes. Throws EJpegError.
   QImage decode() const;
-  // decode(), turned upright by orientation(). Throws EJpegError.
+  // decode(), turned upright by orientation() (the pixels of
+  // orientUpright(decode(), orientation())), the rows put in their upright
+  // places as they are decoded: no second bitmap. Throws EJpegError.
   QImage decodeUpright() const;
   // Decompresses the held bytes as decode() does, one row at a time into a
   // buffer of one row, keeping nothing: checks a picture for the memory of a

@@ -421,6 +421,14 @@ LoadedPicture PackageStore::LoadImageBitmap(const TImageRecord& record) {
   return picture;
 }
 
+LoadedPicture PackageStore::loadUprightPicture(const TImageRecord& record) {
+  LoadedPicture picture;
+  const CarriedFlag carried(JpegProgressive, picture.JpegImage);
+  loadStoredJpeg(record, picture.JpegImage);
+  picture.SourceBitmap = picture.JpegImage.decodeUpright();
+  return picture;
+}
+
 void PackageStore::loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg) {
   const int64_t offset = record.Offset;
   const int64_t size = record.Size;

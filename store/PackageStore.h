@@ -142,6 +142,9 @@ class PackageStore {
   // The JPEG read sets JpegProgressive to its own flag; one whose header
   // cannot be read leaves JpegProgressive as it was.
   LoadedPicture LoadImageBitmap(const TImageRecord& record);
+  // Same, with SourceBitmap turned upright by the picture's EXIF orientation
+  // as it is decoded (JpegImage::decodeUpright): one bitmap, not two.
+  LoadedPicture loadUprightPicture(const TImageRecord& record);
 
   // Writes record's picture in its source format: the stored JPEG bytes
   // unchanged for Kind 1 (and any kind but 0), once a decode has shown them

@@ -7,10 +7,12 @@ namespace kadrix {
 
 StretchImage::StretchImage(QWidget* parent) : QWidget(parent) {}
 
-void StretchImage::setPicture(const JpegImage& jpeg, const QImage& pixels) {
+void StretchImage::setPicture(const JpegImage& jpeg, QImage pixels) {
   jpeg_ = jpeg;
-  // A deep copy: the caller's bitmap is decoded into again for every cell.
-  pixels_ = pixels.copy();
+  // Shared, not copied: a bitmap is copied only when one holder writes to it,
+  // so decoding into the caller's bitmap again leaves these pixels alone, and
+  // a large picture is not held twice.
+  pixels_ = std::move(pixels);
   update();
 }
 

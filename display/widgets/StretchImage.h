@@ -18,8 +18,9 @@ class StretchImage : public QWidget {
  public:
   explicit StretchImage(QWidget* parent);
 
-  // Takes copies of jpeg and of its decoded pixels.
-  void setPicture(const JpegImage& jpeg, const QImage& pixels);
+  // Takes a copy of jpeg and its decoded pixels (shared until either side
+  // writes to them).
+  void setPicture(const JpegImage& jpeg, QImage pixels);
   const JpegImage& picture() const { return jpeg_; }
   const QImage& pixels() const { return pixels_; }
 

@@ -135,5 +135,31 @@ TEST(ExifOrientationTest, JpegObjectDecodesUprightAndKeepsItsBytes) {
   }
 }
 
+// decodeUpright puts each row straight into its upright place: for every
+// orientation, colour and gray, the same bitmap as turning the decoded one,
+// also across several bands of rows and for sizes neither square nor even.
+TEST(ExifOrientationTest, DecodeUprightEqualsTheDecodedBitmapTurned) {
+  for (const test::JpegColour colour : {test::JpegColour::Colour, test::JpegColour::Gray}) {
+    test::JpegSpec recipe;
+    recipe.width = 37;
+    recipe.height = 21;
+    recipe.colour = colour;
+    recipe.pixel = [](int x, int y) {
+      return test::Rgb{uint8_t(x * 6 + y), uint8_t(y * 11), uint8_t(x * y)};
+    };
+    const std::vector<uint8_t> stored = test::makeJpeg(recipe);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(testing::Message() << "orientation " << orientation << " colour " << int(colour));
+      JpegImage jpeg;
+      jpeg.loadFromBytes(withSegmentAfterStart(stored, exifSegment({{0x0112, 3, 1, uint16_t(orientation)}})));
+      const QImage turned = orientUpright(jpeg.decode(), orientation);
+      const QImage upright = jpeg.decodeUpright();
+      EXPECT_EQ(upright.format(), turned.format());
+      EXPECT_EQ(upright.size(), turned.size());
+      EXPECT_TRUE(upright == turned);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kadrix
