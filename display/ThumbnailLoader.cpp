@@ -13,7 +13,6 @@
 
 // Local
 #include "platform/Exceptions.h"
-#include "platform/ExifOrientation.h"
 #include "platform/JpegImage.h"
 #include "store/PackageStore.h"
 
@@ -76,7 +75,7 @@ class Workers {
         if (inDataBlock(r, data_)) {
           JpegImage jpeg;
           jpeg.loadFromBytes(bytesOf(r, data_));
-          const QImage source = orientUpright(decode_(jpeg), jpeg.orientation());
+          const QImage source = decode_(jpeg);
           result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
           result.thumbnail.progressive = jpeg.progressive();
           result.ok = true;
@@ -110,7 +109,9 @@ class Workers {
 }  // namespace
 
 ThumbnailLoader::ThumbnailLoader(PackageStore& store, size_t cacheCapacity)
-    : store_(store), cache_(cacheCapacity), decode_([](const JpegImage& jpeg) { return jpeg.decode(); }) {}
+    : store_(store),
+      cache_(cacheCapacity),
+      decode_([](const JpegImage& jpeg) { return jpeg.decodeUpright(); }) {}
 
 unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
@@ -146,7 +147,7 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
       if (!inDataBlock(r, s.PackageData)) throw EReadError();
       JpegImage jpeg;
       jpeg.loadFromBytes(bytesOf(r, s.PackageData));
-      const QImage source = orientUpright(decode_(jpeg), jpeg.orientation());
+      const QImage source = decode_(jpeg);
       made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
       made.progressive = jpeg.progressive();
     } catch (...) {

@@ -55,8 +55,8 @@ class ThumbnailLoader {
   // calling thread only.
   void setThreads(unsigned threads) { threads_ = threads; }
   unsigned threads() const;
-  // The full-size decode (JpegImage::decode unless replaced), before it is
-  // turned upright. It is called from several threads at once.
+  // The full-size decode, upright (JpegImage::decodeUpright unless
+  // replaced). It is called from several threads at once.
   void setDecode(Decode decode) { decode_ = std::move(decode); }
 
  private:

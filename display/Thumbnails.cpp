@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/BgrRows.h"
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
 #include "platform/MemoryStream.h"
@@ -44,10 +45,12 @@ void resampleRows(const QImage& source, QImage& target, const std::vector<int64_
                   const std::vector<int64_t>& y1) {
   const size_t rowBytes = static_cast<size_t>(source.width()) * 3;
   std::vector<ColumnSum> columns(rowBytes);
+  BgrRows rows(source);
   for (int r = 0; r < target.height(); ++r) {
     std::fill(columns.begin(), columns.end(), ColumnSum{0});
     for (int64_t y = y0[r]; y <= y1[r]; ++y) {
-      const uint8_t* row = source.constScanLine(static_cast<int>(y));
+      const uint8_t* row = rows.row(static_cast<int>(y));
+      if (row == nullptr) throw std::bad_alloc();
       ColumnSum* sum = columns.data();
       for (size_t i = 0; i < rowBytes; ++i) sum[i] = static_cast<ColumnSum>(sum[i] + row[i]);
     }
@@ -132,17 +135,17 @@ ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap)
 
 void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int32_t NewHeight, bool Notify,
                     const std::function<void()>& changed) {
-  // A source of another format is read through a 24-bit copy, so Source itself
-  // keeps its format.
-  const QImage converted =
-      Source.format() == QImage::Format_BGR888 ? Source : Source.convertToFormat(QImage::Format_BGR888);
+  // A source of another format is read as 24-bit a band of rows at a time, so
+  // Source itself keeps its format and is never copied whole. (This handle
+  // shares its pixels: Source may be Target.)
+  const QImage source = Source;
   const int32_t targetWidth = std::max<int32_t>(NewWidth, 1);
   const int32_t targetHeight = std::max<int32_t>(NewHeight, 1);
   Target = QImage(targetWidth, targetHeight, QImage::Format_BGR888);
   if (Target.isNull()) throw std::bad_alloc();
 
-  const int64_t srcWidth = converted.width();
-  const int64_t srcHeight = converted.height();
+  const int64_t srcWidth = source.width();
+  const int64_t srcHeight = source.height();
   if (srcWidth == 0 || srcHeight == 0) {
     Target.fill(Qt::white);
   } else {
@@ -160,11 +163,11 @@ void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int3
     int64_t tallest = 0;
     for (int32_t r = 0; r < targetHeight; ++r) tallest = std::max(tallest, y1[r] - y0[r] + 1);
     if (tallest <= int64_t{UINT16_MAX} / 255) {
-      resampleRows<uint16_t>(converted, Target, x0, x1, y0, y1);
+      resampleRows<uint16_t>(source, Target, x0, x1, y0, y1);
     } else if (tallest <= int64_t{UINT32_MAX} / 255) {
-      resampleRows<uint32_t>(converted, Target, x0, x1, y0, y1);
+      resampleRows<uint32_t>(source, Target, x0, x1, y0, y1);
     } else {
-      resampleRows<uint64_t>(converted, Target, x0, x1, y0, y1);
+      resampleRows<uint64_t>(source, Target, x0, x1, y0, y1);
     }
   }
   if (Notify && changed) changed();

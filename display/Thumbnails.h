@@ -11,7 +11,8 @@
 // ResampleBitmap averages, for each target pixel, the box of source pixels
 // from nearest(c * sx) to nearest(c * sx + sx) in each direction, both ends
 // included, nearest rounding half to even, sums in 64 bits. The source is
-// never changed (a non-24-bit source is read through a 24-bit copy); the
+// never changed (a non-24-bit source is read as 24-bit, a band of rows at a
+// time); the
 // target becomes 24-bit, at least 1 x 1; a target there is no memory for
 // raises std::bad_alloc.
 //

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "platform/BgrRows.h"
 #include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
 
@@ -215,35 +216,6 @@ int readRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector
   warnings = {err.warnings, err.lastWarning};
   return 0;
 }
-
-// Rows of bitmap as BGR triples, band by band: a bitmap of another format is
-// converted kBandRows rows at a time, never whole.
-class BgrRows {
- public:
-  static constexpr int kBandRows = 64;
-
-  explicit BgrRows(const QImage& bitmap)
-      : bitmap_(bitmap), direct_(bitmap.format() == QImage::Format_BGR888) {}
-
-  // Row y, asked for in order from the top; null when there is no memory for
-  // the band.
-  const uint8_t* row(int y) {
-    if (direct_) return bitmap_.constScanLine(y);
-    if (band_.isNull() || y >= bandTop_ + band_.height()) {
-      bandTop_ = y;
-      const int rows = std::min(kBandRows, bitmap_.height() - y);
-      band_ = bitmap_.copy(0, y, bitmap_.width(), rows).convertToFormat(QImage::Format_BGR888);
-      if (band_.isNull()) return nullptr;
-    }
-    return band_.constScanLine(y - bandTop_);
-  }
-
- private:
-  const QImage& bitmap_;
-  const bool direct_;
-  QImage band_;
-  int bandTop_ = 0;
-};
 
 int encodeRows(int width, int height, BgrRows& rows, bool progressive, std::vector<uint8_t>& out) {
   jpeg_compress_struct cinfo;

@@ -80,7 +80,7 @@ struct Counted {
   void attach(ThumbnailLoader& loader) const {
     loader.setDecode([d = decodes](const JpegImage& jpeg) {
       ++*d;
-      return jpeg.decode();
+      return jpeg.decodeUpright();
     });
   }
   int take() const { return decodes->exchange(0); }

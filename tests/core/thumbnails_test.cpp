@@ -127,6 +127,36 @@ TEST(ThumbnailsTest, GraySourceGivesA24BitThumbnailAndKeepsItsFormat) {
   EXPECT_EQ(gray, before);
 }
 
+// A source of another format is read a band of rows at a time: the thumbnail
+// is the one made from the whole source converted to 24-bit first, for boxes
+// of one row or many, crossing the bands' edges, and for a source that is
+// also the target.
+TEST(ThumbnailsTest, NonBgrSourceGivesTheThumbnailOfItsBgrCopy) {
+  QImage gray(301, 700, QImage::Format_Indexed8);
+  QVector<QRgb> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+  gray.setColorTable(table);
+  for (int y = 0; y < gray.height(); ++y)
+    for (int x = 0; x < gray.width(); ++x) gray.scanLine(y)[x] = uint8_t(x * 3 + y * 7);
+  QImage colour(301, 700, QImage::Format_RGB32);
+  for (int y = 0; y < colour.height(); ++y)
+    for (int x = 0; x < colour.width(); ++x) colour.setPixel(x, y, qRgb(x, y, x ^ y));
+  const QSize sizes[] = {{160, 120}, {300, 650}, {7, 3}, {1, 1}};
+  for (const QImage& source : {gray, colour}) {
+    for (const QSize size : sizes) {
+      SCOPED_TRACE(testing::Message() << source.format() << " to " << size.width() << "x" << size.height());
+      QImage banded, whole;
+      ResampleBitmap(source, banded, size.width(), size.height(), false);
+      ResampleBitmap(source.convertToFormat(QImage::Format_BGR888), whole, size.width(), size.height(),
+                     false);
+      EXPECT_EQ(banded, whole);
+      QImage same = source;
+      ResampleBitmap(same, same, size.width(), size.height(), false);
+      EXPECT_EQ(same, whole);
+    }
+  }
+}
+
 TEST(ThumbnailsTest, TargetSizesBelowOneBecomeOne) {
   QImage target;
   ResampleBitmap(solid(50, 40), target, 0, -5, false);

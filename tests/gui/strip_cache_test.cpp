@@ -60,7 +60,7 @@ void StripCacheTest::pagingBackDecodesNothing() {
   auto decodes = std::make_shared<std::atomic<int>>(0);
   child<ThumbnailStrip>(fmain, "Panel1")->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
     ++*decodes;
-    return jpeg.decode();
+    return jpeg.decodeUpright();
   });
 
   QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
