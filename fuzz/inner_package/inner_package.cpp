@@ -1,13 +1,18 @@
 // Fuzz target: an inner package read from hostile bytes, then every picture
 // in it decoded and fitted into a cell, as opening a package and drawing the
-// strip do. A package that loads must have every record inside its data block,
-// and must save back to the same records and data.
+// strip do, decoded upright as the preview does and written as a BMP file as
+// export does. A package that loads must have every record inside its data
+// block, and must save back to the same records and data; one stopped by its
+// progress must leave the store as it was; the upright decode must be the
+// decoded bitmap turned, and the BMP file as long as its rows make it.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "container/EOperationCancelled.h"
 #include "display/Thumbnails.h"
 #include "platform/Exceptions.h"
+#include "platform/ExifOrientation.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
@@ -26,6 +31,22 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kadrix;
+  {
+    // Stopped at one of its words to progress: nothing is taken.
+    PackageStore stopped;
+    int calls = 0;
+    const int stopAt = size > 0 ? data[size - 1] % 4 : 0;
+    MemoryStream bytes(std::span<const uint8_t>(data, size));
+    try {
+      stopped.ChargerUnPaquet(std::move(bytes), "fuzz.pak", [&](int64_t done, int64_t total) {
+        require(done >= 0 && done <= total);
+        return calls++ != stopAt;
+      });
+    } catch (const EOperationCancelled&) {
+      require(stopped.ImageCount == 0 && stopped.PackageData.size() == 0);
+    } catch (const Exception&) {
+    }
+  }
   PackageStore store;
   MemoryStream inner(std::span<const uint8_t>(data, size));
   try {
@@ -50,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       QImage thumb;
       FormatujMiniaturki(picture.SourceBitmap, thumb);
       require(thumb.width() <= CellWidth && thumb.height() <= CellHeight);
+
+      const QImage& decoded = picture.SourceBitmap;
+      require(picture.JpegImage.decodeUpright() == orientUpright(decoded, picture.JpegImage.orientation()));
+      TImageRecord asBmp = r;
+      asBmp.Kind = 0;
+      MemoryStream bmp;
+      store.writePictureInSourceFormat(asBmp, bmp);
+      const int64_t stride = (int64_t{decoded.width()} * decoded.depth() / 8 + 3) / 4 * 4;
+      require(bmp.size() == 54 + (decoded.depth() == 8 ? 1024 : 0) + stride * decoded.height());
     } catch (const Exception&) {
     }
   }
