@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Kadrix and runs every test twice: a normal build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. A third build, under
+# ThreadSanitizer, runs the tests that use threads (label "threads"); any
+# report fails them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -23,3 +25,14 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON "${cache[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
+
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRIX_SANITIZE_THREAD=ON "${cache[@]}" >/dev/null
+cmake --build build-tsan -j"$jobs" --target threaded_tests
+# Qt is not built with ThreadSanitizer, so its own synchronisation (futexes,
+# inline atomics) is invisible to it, while the memcpy calls Qt makes on its
+# image threads are intercepted: ignore_noninstrumented_modules drops those
+# intercepted calls from uninstrumented libraries, so Qt is treated as
+# uninstrumented throughout. Every access of the project's own code is checked.
+(cd build-tsan &&
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
+    ctest --output-on-failure -j"$jobs" -L threads)
