@@ -113,6 +113,65 @@ ThumbnailLoader::ThumbnailLoader(PackageStore& store, size_t cacheCapacity)
       cache_(cacheCapacity),
       decode_([](const JpegImage& jpeg) { return jpeg.decodeUpright(); }) {}
 
+ThumbnailLoader::~ThumbnailLoader() = default;
+
+void ThumbnailLoader::takePreloaded() {
+  if (!preload_) return;
+  for (ThumbnailPreload::Result& r : preload_->collect(cache_.generation())) {
+    cache_.insert(r.n, r.record, std::move(r.thumbnail));
+  }
+}
+
+const CachedThumbnail* ThumbnailLoader::cached(int32_t n) {
+  PackageStore& s = store_;
+  cache_.setGeneration(s.generation());
+  takePreloaded();
+  if (n < 0 || static_cast<size_t>(n) >= s.ImageTable.size()) return nullptr;
+  const TImageRecord& r = s.ImageTable[static_cast<size_t>(n)];
+  return inDataBlock(r, s.PackageData) ? cache_.find(n, r) : nullptr;
+}
+
+void ThumbnailLoader::preloadAround(int32_t first, int32_t last) {
+  PackageStore& s = store_;
+  cache_.setGeneration(s.generation());
+  if (!preload_) {
+    preload_ = std::make_unique<ThumbnailPreload>(threads(), [this](std::span<const uint8_t> bytes) {
+      JpegImage jpeg;
+      jpeg.loadFromBytes(bytes);
+      const QImage source = decode_(jpeg);
+      CachedThumbnail made;
+      made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
+      made.progressive = jpeg.progressive();
+      return made;
+    });
+  }
+  takePreloaded();
+  // The page after this one first: browsing goes forward more often.
+  const int32_t size = last - first + 1;
+  std::vector<ThumbnailPreload::Job> jobs;
+  const auto queue = [&](int32_t from, int32_t to) {
+    for (int32_t n = std::max(from, 1); n <= std::min(to, s.ImageCount); ++n) {
+      const TImageRecord& r = s.ImageTable.at(static_cast<size_t>(n));
+      if (!inDataBlock(r, s.PackageData) || cache_.find(n, r) != nullptr) continue;
+      const std::span<const uint8_t> bytes = bytesOf(r, s.PackageData);
+      jobs.push_back(ThumbnailPreload::Job{n, r, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    }
+  };
+  queue(last + 1, last + size);
+  queue(first - size, first - 1);
+  preload_->start(cache_.generation(), std::move(jobs));
+}
+
+void ThumbnailLoader::cancelPreload() {
+  if (preload_) preload_->cancel();
+}
+
+void ThumbnailLoader::finishPreload() {
+  if (!preload_) return;
+  preload_->finish();
+  takePreloaded();
+}
+
 unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
 }
@@ -122,6 +181,10 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
   if (last < first) return;
   PackageStore& s = store_;
   cache_.setGeneration(s.generation());
+  if (preload_) {
+    preload_->settle(first, last);
+    takePreloaded();
+  }
 
   std::vector<TImageRecord> records;
   std::vector<int32_t> misses;

@@ -22,6 +22,13 @@
 // thread by the store's LoadImageBitmap: the error raised and the carried flag
 // are that function's. The error propagates with the cells before it handed
 // over and nothing cached for it; the workers are stopped and joined.
+//
+// preloadAround(first, last) queues the pictures of the page after first..last
+// and of the page before it that the cache lacks, to be decoded in the
+// background while nothing else runs (ThumbnailPreload); the next loadPage
+// takes what they finished, waits for the pictures of its own page being
+// decoded at that moment, and drops the rest of the queue. cancelPreload()
+// drops the queue at once.
 #pragma once
 
 // Qt
@@ -30,9 +37,11 @@
 // Standard
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Local
 #include "display/ThumbnailCache.h"
+#include "display/ThumbnailPreload.h"
 
 namespace kadrix {
 
@@ -46,24 +55,38 @@ class ThumbnailLoader {
   using CellReady = std::function<void(int32_t n, const CachedThumbnail& thumbnail)>;
 
   explicit ThumbnailLoader(PackageStore& store, size_t cacheCapacity = ThumbnailCache::kDefaultCapacity);
+  ~ThumbnailLoader();
 
   void loadPage(int32_t first, int32_t last, const CellStep& starting, const CellReady& ready);
 
   ThumbnailCache& cache() { return cache_; }
+
+  // Picture n's thumbnail if the cache (or a finished preload) has it, for
+  // the package as it is now; nullptr otherwise. Decodes nothing.
+  const CachedThumbnail* cached(int32_t n);
+
+  void preloadAround(int32_t first, int32_t last);
+  void cancelPreload();
+  // Waits until the queued pictures are decoded and puts them in the cache.
+  void finishPreload();
 
   // Decoding threads: 0 (the default) uses every core, 1 decodes on the
   // calling thread only.
   void setThreads(unsigned threads) { threads_ = threads; }
   unsigned threads() const;
   // The full-size decode, upright (JpegImage::decodeUpright unless
-  // replaced). It is called from several threads at once.
+  // replaced). It is called from several threads at once; set it before the
+  // first page.
   void setDecode(Decode decode) { decode_ = std::move(decode); }
 
  private:
   PackageStore& store_;
   ThumbnailCache cache_;
+  void takePreloaded();
+
   unsigned threads_ = 0;
   Decode decode_;
+  std::unique_ptr<ThumbnailPreload> preload_;  // made with the first preload
 };
 
 }  // namespace kadrix

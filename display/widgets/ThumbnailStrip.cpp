@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 // Local
 #include <algorithm>
@@ -35,6 +36,10 @@ ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
   // give the focus to the strip.
   setFocusPolicy(Qt::StrongFocus);
   CreateSharedObjects();
+  completeTimer_ = new QTimer(this);
+  completeTimer_->setSingleShot(true);
+  completeTimer_->setInterval(kHeldPageDelayMs);
+  QObject::connect(completeTimer_, &QTimer::timeout, this, [this] { completePage(); });
   const auto button = [this](int tag, NavGlyph::Kind glyph, int left, const char* name) {
     auto* b = new SpeedButton(tag, NavGlyph::draw(glyph), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -133,8 +138,16 @@ void ThumbnailStrip::widenStrip(int cells) {
 
 void ThumbnailStrip::AfficherLesImages(int32_t First) {
   StripBitmap = QImage();
+  if (held_) return drawPageFromMemory(First);
+  completeTimer_->stop();
+  pageIncomplete_ = false;
+  StripBitmap = QImage();
   FirstShown = First;
   const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
+  // A page made wholly from memory is painted once; cells that decode are
+  // painted one by one, so each shows while the next one is decoding.
+  bool fromMemory = true;
+  for (int32_t n = First; n <= Last && fromMemory; ++n) fromMemory = loader_.cached(n) != nullptr;
   loader_.loadPage(
       First, Last, [&](int32_t n) { widenStrip(n - First + 1); },
       [&](int32_t n, const CachedThumbnail& thumbnail) {
@@ -149,14 +162,72 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
           p.drawImage(j * CellWidth, 0, BlankCell);
           p.drawImage(j * CellWidth + ThumbOffsetX, ThumbOffsetY, ThumbBitmap);
         }
-        // Synchronous, so each cell shows while the next one is still decoding.
-        PBxIma->repaint();
+        if (fromMemory) {
+          PBxIma->update();
+        } else {
+          PBxIma->repaint();
+        }
         setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
       });
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
   CurrentIndex = FirstShown;
   moveFrameToCell(0);
+  schedulePreload();
+}
+
+void ThumbnailStrip::drawPageFromMemory(int32_t First) {
+  loader_.cancelPreload();
+  StripBitmap = QImage();
+  FirstShown = First;
+  const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
+  if (Last >= First) widenStrip(Last - First + 1);
+  {
+    QPainter p(&StripBitmap);
+    for (int32_t n = First; n <= Last; ++n) {
+      const int j = n - First;
+      p.drawImage(j * CellWidth, 0, BlankCell);
+      if (const CachedThumbnail* t = loader_.cached(n)) {
+        p.drawImage(j * CellWidth + t->fit.ThumbOffsetX, t->fit.ThumbOffsetY, t->ThumbBitmap);
+      }
+      setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
+    }
+  }
+  for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
+  PBxIma->update();
+  CurrentIndex = FirstShown;
+  moveFrameToCell(0);
+  pageIncomplete_ = true;
+  completeTimer_->start();
+}
+
+void ThumbnailStrip::completePage() {
+  completeTimer_->stop();
+  if (!pageIncomplete_) return;
+  guarded([this] {
+    const int32_t current = CurrentIndex;
+    AfficherLesImages(FirstShown);
+    CurrentIndex = current;
+    moveFrameToCell(CurrentIndex - FirstShown);
+  });
+}
+
+void ThumbnailStrip::setPreload(bool on) {
+  preload_ = on;
+  if (!on) loader_.cancelPreload();
+}
+
+void ThumbnailStrip::schedulePreload() {
+  if (!preload_) return;
+  // After the events already waiting, so the page and its captions come first.
+  QTimer::singleShot(0, this, [this] {
+    if (!preload_ || pageIncomplete_ || store_.ImageCount == 0 || FirstShown < 1) return;
+    try {
+      loader_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, store_.ImageCount));
+    } catch (...) {
+      // Nothing preloaded: the pages decode when they are shown, as without it.
+    }
+  });
 }
 
 void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
@@ -242,10 +313,14 @@ void ThumbnailStrip::selectPicture(int32_t index) {
 }
 
 void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
+  // A fresh key press first completes a page a held key left.
+  if (!event->isAutoRepeat()) completePage();
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   const auto run = [&](const std::function<void()>& action) {
     event->accept();
+    held_ = event->isAutoRepeat();
     guarded(action);
+    held_ = false;
   };
   if (mods == Qt::ControlModifier) {
     if (event->key() == Qt::Key_Left) return run([&] { SBGaucheClick(SBGauche); });
@@ -279,6 +354,16 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
     }
   }
   BevelPanel::keyPressEvent(event);
+}
+
+void ThumbnailStrip::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) completePage();
+  BevelPanel::keyReleaseEvent(event);
+}
+
+void ThumbnailStrip::focusOutEvent(QFocusEvent* event) {
+  completePage();
+  BevelPanel::focusOutEvent(event);
 }
 
 void ThumbnailStrip::showBlankCell() {

@@ -23,6 +23,15 @@
 // the first and the last picture, showing its page when it is not shown (in
 // every package, also one of five pictures or fewer); Enter asks the owner for the preview and Delete for the
 // delete command. Keys the menus own are routed before the strip sees them.
+//
+// Browsing without waiting: once a page is drawn and the program has nothing
+// else to do, the loader decodes the next and the previous page in the
+// background (ThumbnailLoader::preloadAround), so the usual page turn is drawn
+// from memory. A held key never queues decoding: the pages its repeats pass
+// show only the thumbnails already in memory (blank cells for the others,
+// painted once per pass of the event loop), and the page the key stops on is
+// completed when it is released, when the strip loses the focus, or after
+// kHeldPageDelayMs without another repeat -- whatever comes first.
 #pragma once
 
 // Qt
@@ -38,6 +47,7 @@
 #include "display/widgets/BevelPanel.h"
 
 class QLabel;
+class QTimer;
 
 namespace kadrix {
 
@@ -53,6 +63,7 @@ class ThumbnailStrip : public BevelPanel {
   static constexpr int kCells = 5;
   static constexpr int kStripLeft = 45;
   static constexpr int kStripTop = 2;
+  static constexpr int kHeldPageDelayMs = 400;
 
   ThumbnailStrip(PackageStore& store, QWidget* parent);
 
@@ -70,6 +81,11 @@ class ThumbnailStrip : public BevelPanel {
 
   // Where the thumbnails come from: its cache, its threads, its decode.
   ThumbnailLoader& thumbnails() { return loader_; }
+  // Whether pages next to the one shown are decoded in the background (on
+  // unless turned off, e.g. by a test counting decodes).
+  void setPreload(bool on);
+  // Whether the page shown is still missing thumbnails a held key skipped.
+  bool pageIncomplete() const { return pageIncomplete_; }
 
   // Draws the strip from picture First, cell by cell, and selects First.
   void AfficherLesImages(int32_t First);
@@ -121,12 +137,17 @@ class ThumbnailStrip : public BevelPanel {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void guarded(const std::function<void()>& action);
   void selectionChanged();
   void setCellCaptions(int cell, const QString& name, const QString& number);
   void widenStrip(int cells);
+  void drawPageFromMemory(int32_t First);
+  void completePage();
+  void schedulePreload();
 
   PackageStore& store_;
   std::array<BevelPanel*, kCells> pnom_{};
@@ -137,6 +158,10 @@ class ThumbnailStrip : public BevelPanel {
   std::function<void()> onPreview_;
   std::function<void()> onDelete_;
   ThumbnailLoader loader_;
+  bool preload_ = true;
+  bool held_ = false;            // handling a repeat of a held key
+  bool pageIncomplete_ = false;  // drawn from memory only, to be completed
+  QTimer* completeTimer_;
 };
 
 }  // namespace kadrix

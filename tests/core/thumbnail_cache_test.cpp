@@ -1,16 +1,20 @@
 // The thumbnail cache and the page loader: thumbnails identical to a fresh
 // decode, no decoding when a page comes back, every change of the package
 // dropping the cache, parallel decoding leaving the carried progressive flag
-// as one-by-one decoding does, and the cache's bound.
+// as one-by-one decoding does, the cache's bound, and the background preload
+// of the pages next to the one shown.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/ThumbnailCache.h"
@@ -20,6 +24,7 @@
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
+#include "support/ExifSegment.h"
 #include "support/TestPictures.h"
 
 namespace kadrix {
@@ -343,6 +348,104 @@ TEST(ThumbnailLoaderTest, PagesBeyondTheCapacityDecodeAgain) {
   EXPECT_EQ(counted.take(), 5);
   EXPECT_EQ(loadPage(loader, s, 11), referencePage(s, 11));
   EXPECT_EQ(counted.take(), 0);
+}
+
+TEST(ThumbnailPreloadTest, NeighbouringPagesComeFromMemory) {
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    PackageStore s;
+    std::vector<std::vector<uint8_t>> taken = pictures(13);
+    taken[11] = test::withExifOrientation(taken[11], 6);  // 12 stands upright turned
+    fill(s, taken);
+    ThumbnailLoader loader(s);
+    loader.setThreads(threads);
+    Counted counted;
+    counted.attach(loader);
+    loadPage(loader, s, 6);
+    ASSERT_EQ(counted.take(), 5);
+    loader.preloadAround(6, 10);
+    loader.finishPreload();
+    EXPECT_EQ(counted.take(), 8);  // 11..13 after, 1..5 before
+    // The same cells as a loader without preload makes (upright, as it does).
+    ThumbnailLoader plain(s);
+    EXPECT_EQ(loadPage(loader, s, 11), loadPage(plain, s, 11));
+    EXPECT_EQ(loadPage(loader, s, 1), loadPage(plain, s, 1));
+    EXPECT_EQ(counted.take(), 0);
+    // A preload made for the package before a change is never shown.
+    loader.cache().clear();
+    loader.preloadAround(1, 5);  // 6..10
+    s.markChanged();
+    loader.finishPreload();
+    counted.take();
+    EXPECT_EQ(loadPage(loader, s, 6), referencePage(s, 6));
+    EXPECT_EQ(counted.take(), 5);
+  }
+}
+
+// A decode that holds the first picture until released, on one thread.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+
+  void attach(ThumbnailLoader& loader, const Counted& counted) {
+    loader.setDecode([this, d = counted.decodes](const JpegImage& jpeg) {
+      ++*d;
+      std::unique_lock lock(mutex);
+      entered = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return open; });
+      return jpeg.decodeUpright();
+    });
+  }
+  void waitEntered() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return entered; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+TEST(ThumbnailPreloadTest, CancelledWorkStops) {
+  PackageStore s;
+  fill(s, pictures(15));
+  ThumbnailLoader loader(s);
+  loader.setThreads(1);
+  Counted counted;
+  Gate gate;
+  gate.attach(loader, counted);
+  loader.preloadAround(1, 5);  // 6..10 queued
+  gate.waitEntered();          // picture 6 is being decoded
+  loader.cancelPreload();
+  gate.release();
+  loader.finishPreload();
+  EXPECT_EQ(counted.take(), 1);
+  EXPECT_NE(loader.cached(6), nullptr);
+  EXPECT_EQ(loader.cached(7), nullptr);
+}
+
+TEST(ThumbnailPreloadTest, APageTakesThePictureBeingPreloaded) {
+  PackageStore s;
+  fill(s, pictures(10));
+  ThumbnailLoader loader(s);
+  loader.setThreads(1);
+  Counted counted;
+  Gate gate;
+  gate.attach(loader, counted);
+  loader.preloadAround(1, 5);  // 6..10 queued
+  gate.waitEntered();          // picture 6 is being decoded
+  std::thread opener([&] { gate.release(); });
+  // The page waits for picture 6 instead of decoding it again, and the
+  // pictures still queued are decoded once, by whichever gets them first.
+  const std::vector<Cell> cells = loadPage(loader, s, 6);
+  opener.join();
+  loader.finishPreload();
+  EXPECT_EQ(counted.take(), 5);
+  EXPECT_EQ(cells, referencePage(s, 6));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The strip's thumbnail cache through the commands: paging back decodes
 // nothing, and after add, insert, delete, paste, new and open the strip
-// shows freshly decoded thumbnails, never remembered ones.
+// shows freshly decoded thumbnails, never remembered ones. Browsing: the
+// pages next to the one shown are made in the background, and a held key
+// decodes only the page it stops on.
 
 // Qt
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -24,6 +29,21 @@
 using namespace kadrix;
 
 namespace {
+
+// Decodes through the strip's loader, counted; safe on the worker threads.
+std::shared_ptr<std::atomic<int>> countDecodes(ThumbnailStrip& strip) {
+  auto decodes = std::make_shared<std::atomic<int>>(0);
+  strip.thumbnails().setDecode([decodes](const JpegImage& jpeg) {
+    ++*decodes;
+    return jpeg.decodeUpright();
+  });
+  return decodes;
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat) {
+  QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+  QApplication::sendEvent(to, &event);
+}
 
 // The strip as drawn from a decode of every shown picture, without a cache.
 QImage freshStrip(PackageStore& s, int32_t first) {
@@ -49,6 +69,8 @@ class StripCacheTest : public QObject {
 
  private slots:
   void pagingBackDecodesNothing();
+  void nextPagesArePreloaded();
+  void heldKeyDecodesOnlyTheLastPage();
   void commandsShowFreshThumbnails_data();
   void commandsShowFreshThumbnails();
 };
@@ -57,6 +79,8 @@ void StripCacheTest::pagingBackDecodesNothing() {
   GuiFixture f;
   f.openPackage(12);
   TFmain& fmain = f.fmain();
+  // Counting decodes: nothing decoded ahead in the background.
+  child<ThumbnailStrip>(fmain, "Panel1")->setPreload(false);
   auto decodes = std::make_shared<std::atomic<int>>(0);
   child<ThumbnailStrip>(fmain, "Panel1")->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
     ++*decodes;
@@ -74,6 +98,66 @@ void StripCacheTest::pagingBackDecodesNothing() {
   QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);  // 8..12: 11 and 12 new
   QCOMPARE(decodes->exchange(0), 2);
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 8));
+}
+
+void StripCacheTest::nextPagesArePreloaded() {
+  GuiFixture f;
+  f.openPackage(12);
+  TFmain& fmain = f.fmain();
+  ThumbnailStrip& strip = *child<ThumbnailStrip>(fmain, "Panel1");
+  const auto decodes = countDecodes(strip);
+  QCoreApplication::processEvents();  // the window is idle: 6..10 start
+  strip.thumbnails().finishPreload();
+  QCOMPARE(decodes->exchange(0), 5);
+
+  QTest::keyClick(&strip, Qt::Key_PageDown);  // 6..10 from memory
+  QCOMPARE(decodes->exchange(0), 0);
+  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 6));
+  QCoreApplication::processEvents();  // 11, 12 ahead; 1..5 are in memory
+  strip.thumbnails().finishPreload();
+  QCOMPARE(decodes->exchange(0), 2);
+  QTest::keyClick(&strip, Qt::Key_End);
+  QCOMPARE(decodes->exchange(0), 0);
+  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 8));
+}
+
+void StripCacheTest::heldKeyDecodesOnlyTheLastPage() {
+  GuiFixture f;
+  f.openPackage(22);
+  TFmain& fmain = f.fmain();
+  ThumbnailStrip& strip = *child<ThumbnailStrip>(fmain, "Panel1");
+  strip.setPreload(false);
+  const auto decodes = countDecodes(strip);
+
+  // PgDn held down: one press, two repeats (with their releases), one release.
+  sendKey(&strip, QEvent::KeyPress, Qt::Key_PageDown, false);
+  QCOMPARE(decodes->exchange(0), 5);  // 6..10, as a single press
+  for (int i = 0; i < 2; ++i) {
+    sendKey(&strip, QEvent::KeyRelease, Qt::Key_PageDown, true);
+    sendKey(&strip, QEvent::KeyPress, Qt::Key_PageDown, true);
+  }
+  // 11..15 were passed over; 16..20 show their names and blank cells.
+  QCOMPARE(decodes->exchange(0), 0);
+  QCOMPARE(strip.FirstShown, 16);
+  QVERIFY(strip.pageIncomplete());
+  QCOMPARE(strip.Lbnum(0)->text(), QStringLiteral("16"));
+  QTest::mouseClick(strip.PBxIma, Qt::LeftButton, {}, QPoint(2 * 160 + 20, 60));  // picture 18
+
+  sendKey(&strip, QEvent::KeyRelease, Qt::Key_PageDown, false);
+  QCOMPARE(decodes->exchange(0), 5);
+  QVERIFY(!strip.pageIncomplete());
+  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 16));
+  QCOMPARE(strip.CurrentIndex, 18);  // the selection made meanwhile stays
+  QCOMPARE(strip.frameCell(), 2);
+
+  // A repeat not followed by a release (the key went up elsewhere) completes
+  // the page after a pause.
+  sendKey(&strip, QEvent::KeyPress, Qt::Key_PageUp, true);
+  QCOMPARE(strip.FirstShown, 11);
+  QVERIFY(strip.pageIncomplete());
+  QTRY_VERIFY(!strip.pageIncomplete());
+  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 11));
+  QCOMPARE(decodes->exchange(0), 5);
 }
 
 void StripCacheTest::commandsShowFreshThumbnails_data() {
