@@ -5,12 +5,14 @@
 // times each, every one with its own bytes in the data block.
 //
 // Each navigation of the strip -- first page, page forward, page back, last
-// page -- is timed three ways: without a cache on one thread (every page
+// page -- is timed four ways: without a cache on one thread (every page
 // decodes its five pictures, one after another), cold on every core (nothing
-// cached, missing pictures decoded in parallel), and cached (the page was
-// seen before). The limit is libjpeg-turbo's full-scale decode of the same
-// five pictures one after another: a page made from full-scale decodes on one
-// core cannot be cheaper. Wall-clock time per page.
+// cached, missing pictures decoded in parallel), cached (the page was seen
+// before), and preloaded (steady browsing: the page before was shown and the
+// background preload around it had finished -- its cost is not timed, it runs
+// while the user looks at that page). The limit is libjpeg-turbo's full-scale
+// decode of the same five pictures one after another: a page made from
+// full-scale decodes on one core cannot be cheaper. Wall-clock time per page.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -101,7 +103,7 @@ BigPackage& big() {
 }
 
 enum Navigation { kFirst, kForward, kBack, kLast };
-enum Mode { kUncached, kColdParallel, kCached };
+enum Mode { kUncached, kColdParallel, kCached, kPreloaded };
 
 // The page a navigation shows, and the pages seen before it.
 int32_t pageOf(int navigation) {
@@ -128,17 +130,26 @@ void BM_StripPage(benchmark::State& state) {
     if (navigation == kBack) b.page(6);
     b.page(first);
   }
+  // The page shown before this one in steady browsing.
+  const int32_t before = navigation == kBack   ? 6
+                         : navigation == kLast ? kPictures - 9
+                                               : std::max(1, first - 5);
   for (auto _ : state) {
     if (mode != kCached) {
       state.PauseTiming();
       b.loader->cache().clear();
+      if (mode == kPreloaded) {
+        b.page(before);
+        b.loader->preloadAround(before, before + 4);
+        b.loader->finishPreload();
+      }
       state.ResumeTiming();
     }
     b.page(first);
   }
   state.SetItemsProcessed(state.iterations() * 5);
   static const char* const kNavigations[] = {"first page", "page forward", "page back", "last page"};
-  static const char* const kModes[] = {"no cache, 1 thread", "cold, all cores", "cached"};
+  static const char* const kModes[] = {"no cache, 1 thread", "cold, all cores", "cached", "preloaded"};
   state.SetLabel(std::string(kNavigations[navigation]) + ", " + kModes[mode]);
 }
 
@@ -165,6 +176,12 @@ BENCHMARK(BM_StripPage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1);
+// Each iteration shows and preloads the page before, untimed: a few suffice.
+BENCHMARK(BM_StripPage)
+    ->ArgsProduct({{kForward, kBack, kLast}, {kPreloaded}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_LibjpegFullScalePage)
     ->Arg(kFirst)
     ->Arg(kLast)
