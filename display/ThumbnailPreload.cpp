@@ -45,7 +45,7 @@ void ThumbnailPreload::start(uint64_t generation, std::vector<Job> jobs) {
     queue_.clear();
     queueGeneration_ = generation;
     for (Job& job : jobs) {
-      const auto sameJob = [&](const Running& r) { return r.n == job.n && generation == queueGeneration_; };
+      const auto sameJob = [&](const Running& r) { return r.n == job.n && r.generation == generation; };
       if (std::none_of(running_.begin(), running_.end(), sameJob)) queue_.push_back(std::move(job));
     }
   }
@@ -105,7 +105,7 @@ void ThumbnailPreload::run() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     const uint64_t generation = queueGeneration_;
-    running_.push_back(Running{job.n, pthread_self()});
+    running_.push_back(Running{job.n, generation, pthread_self()});
     setIdle(pthread_self(), !urgent_);
     lock.unlock();
 

@@ -87,6 +87,7 @@ class ThumbnailPreload {
   uint64_t queueGeneration_ = 0;
   struct Running {
     int32_t n;
+    uint64_t generation;
     pthread_t thread;
   };
   std::vector<Running> running_;  // pictures being decoded now, and by whom

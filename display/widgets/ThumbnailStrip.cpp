@@ -137,7 +137,6 @@ void ThumbnailStrip::widenStrip(int cells) {
 }
 
 void ThumbnailStrip::AfficherLesImages(int32_t First) {
-  StripBitmap = QImage();
   if (held_) return drawPageFromMemory(First);
   completeTimer_->stop();
   pageIncomplete_ = false;

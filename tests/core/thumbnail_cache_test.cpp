@@ -428,6 +428,26 @@ TEST(ThumbnailPreloadTest, CancelledWorkStops) {
   EXPECT_EQ(loader.cached(7), nullptr);
 }
 
+// A picture being decoded for the package before a change is queued again
+// for the package after it: the old result is never shown.
+TEST(ThumbnailPreloadTest, AChangeQueuesThePictureBeingPreloadedAgain) {
+  PackageStore s;
+  fill(s, pictures(10));
+  ThumbnailLoader loader(s);
+  loader.setThreads(1);
+  Counted counted;
+  Gate gate;
+  gate.attach(loader, counted);
+  loader.preloadAround(1, 5);  // 6..10 queued
+  gate.waitEntered();          // picture 6 is being decoded
+  s.markChanged();
+  loader.preloadAround(1, 5);  // 6..10 again, for the changed package
+  gate.release();
+  loader.finishPreload();
+  EXPECT_EQ(counted.take(), 6);
+  EXPECT_NE(loader.cached(6), nullptr);
+}
+
 TEST(ThumbnailPreloadTest, APageTakesThePictureBeingPreloaded) {
   PackageStore s;
   fill(s, pictures(10));
