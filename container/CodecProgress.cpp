@@ -2,6 +2,7 @@
 // its source through a ProgressStream, which hands on the same bytes.
 #include "container/ProgressStream.h"
 #include "container/QuavStreamRoutines.h"
+#include "platform/MemoryStream.h"
 
 namespace kadrix::QuavStreamRoutines {
 
@@ -22,6 +23,16 @@ void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress
   }
   ProgressStream watched(source, *progress, source.size() - source.position());
   DecompressStream(watched, dest);
+  watched.finish();
+}
+
+void DecompressInto(Stream& source, MemoryStream& dest, const ProgressHook* progress) {
+  if (progress == nullptr || !*progress) {
+    DecompressInto(source, dest);
+    return;
+  }
+  ProgressStream watched(source, *progress, source.size() - source.position());
+  DecompressInto(watched, dest);
   watched.finish();
 }
 

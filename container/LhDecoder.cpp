@@ -17,7 +17,9 @@
 // the destination, so the destination only grows by bytes the body proved:
 // a stated size far beyond what the body holds costs at most one chunk of
 // decoding before it is refused, and nothing is ever allocated from the
-// stated size.
+// stated size. (DecompressInto reserves address space for the stated size,
+// once it passes maxDecodableSize, and decodes into it in place; memory is
+// only taken as chunks are decoded, under the same check.)
 //
 // All working state lives in one LhDecoder object per call, allocated on the
 // heap (about 60 KB) and released on every exit path; the routine is
@@ -82,6 +84,7 @@
 
 #include "container/ECorruptFile.h"
 #include "container/LhFormat.h"
+#include "platform/MemoryStream.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -127,6 +130,9 @@ int64_t maxDecodableSize(int64_t bodyBytes) {
   return bodyBits * kMaxMatch + (bodyBits / kMinBlockBits + 1) * kMaxBlockOutput;
 }
 
+// Room past the output for a copy that runs up to 15 bytes past a match's end.
+constexpr int64_t kCopySlack = 32;
+
 uint64_t loadBigEndian64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
@@ -139,6 +145,8 @@ class LhDecoder {
   LhDecoder(Stream& source, Stream& dest) : source_(source), dest_(dest) {}
 
   void run();
+  // Decodes into dest's own block: see DecompressInto.
+  void runInto(MemoryStream& dest);
 
  private:
   // --- bit reader ---
@@ -200,6 +208,8 @@ class LhDecoder {
   void readLiteralLengths();
 
   // --- output ---
+  // Reads and checks the size field; sets up the reader for the body.
+  int32_t readHeader();
   void decodeChunk(uint8_t* out, uint8_t* end);
 
   Stream& source_;
@@ -523,14 +533,18 @@ void LhDecoder::decodeChunk(uint8_t* out, uint8_t* const end) {
   save();
 }
 
-void LhDecoder::run() {
+int32_t LhDecoder::readHeader() {
   const int64_t available = source_.size() - source_.position();
   if (available < 4) raiseCorrupt();
   const int32_t statedSize = source_.readI32();
   bodyLeft_ = available - 4;
   if (statedSize > maxDecodableSize(bodyLeft_)) raiseCorrupt();
   in_ = inEnd_ = inBuf_;
+  return statedSize;
+}
 
+void LhDecoder::run() {
+  const int32_t statedSize = readHeader();
   uint8_t* const chunk = window_ + kWindowSize;
   for (int64_t remaining = statedSize; remaining > 0;) {
     const int n = static_cast<int>(std::min<int64_t>(remaining, kWindowSize));
@@ -543,11 +557,37 @@ void LhDecoder::run() {
   }
 }
 
+void LhDecoder::runInto(MemoryStream& dest) {
+  const int32_t statedSize = readHeader();
+  // The block is sized once: a zeroed window in front, standing for the
+  // history before the first byte, the output, and room for a copy that runs
+  // past a match's end. Address space only: pages are taken as bytes are
+  // decoded into them.
+  dest.clear();
+  dest.reserve(kWindowSize + int64_t{statedSize} + kCopySlack);
+  dest.setSize(kWindowSize);
+  uint8_t* out = dest.extend(statedSize);
+  for (int64_t remaining = statedSize; remaining > 0;) {
+    const int n = static_cast<int>(std::min<int64_t>(remaining, kWindowSize));
+    decodeChunk(out, out + n);
+    if (overrunBits() > 0) raiseCorrupt();
+    out += n;
+    remaining -= n;
+  }
+  dest.dropFront(kWindowSize);
+  dest.seek(0);
+}
+
 }  // namespace
 
 void DecompressStream(Stream& source, Stream& dest) {
   auto decoder = std::make_unique<LhDecoder>(source, dest);
   decoder->run();
+}
+
+void DecompressInto(Stream& source, MemoryStream& dest) {
+  auto decoder = std::make_unique<LhDecoder>(source, dest);
+  decoder->runInto(dest);
 }
 
 }  // namespace kadrix::QuavStreamRoutines

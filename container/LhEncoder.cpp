@@ -28,11 +28,13 @@
 #include "container/QuavStreamRoutines.h"
 
 #include "container/LhFormat.h"
+#include "platform/Exceptions.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -616,6 +618,9 @@ void Encoder::finishBits() {
 
 void Encoder::run() {
   const int64_t total = source_.size() - source_.position();
+  // The size field is signed 32-bit: a larger input is refused before a byte
+  // is written rather than stored under a cut size.
+  if (total > INT32_MAX) throw ETooLarge(total);
   dest_.writeI32(static_cast<int32_t>(total));
 
   // Trie: roots have depth 1 and position 0; branch nodes 1..8191 are free.

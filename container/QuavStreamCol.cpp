@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,33 @@ void writeEncrypted(Stream& source, Stream& dest, const Blowfish& cipher) {
   }
 }
 
+// The payload as the decoder's input, read once from its front: the memory
+// of what has been read is given back as decoding goes on, so the payload
+// and the decoded block are not both held whole.
+class ConsumedOnce final : public Stream {
+ public:
+  explicit ConsumedOnce(MemoryStream& payload) : payload_(payload) {}
+
+  int64_t size() const override { return payload_.size(); }
+  int64_t position() const override { return payload_.position(); }
+  void seek(int64_t pos) override { payload_.seek(pos); }
+  int64_t read(void* buffer, int64_t n) override {
+    const int64_t got = payload_.read(buffer, n);
+    if (payload_.position() >= released_ + kReleaseStep) {
+      released_ = payload_.position();
+      payload_.releaseFront(released_);
+    }
+    return got;
+  }
+  void write(const void*, int64_t) override { throw std::logic_error("the payload is only read"); }
+  void setSize(int64_t) override { throw std::logic_error("the payload is only read"); }
+
+ private:
+  static constexpr int64_t kReleaseStep = int64_t{4} << 20;
+  MemoryStream& payload_;
+  int64_t released_ = 0;
+};
+
 }  // namespace
 
 TQuavStreams::TQuavStreams() = default;
@@ -201,10 +230,22 @@ bool TQuavStreams::TakeStream(const std::string& name, MemoryStream& dest) {
 
 void TQuavStreams::ClearStreams() { entries_.clear(); }
 
+void TQuavStreams::checkSizesForSave() const {
+  // Each entry's size is a signed 32-bit field, and so is the size of a
+  // compressed block.
+  int64_t block = kSignatureSize + 4;
+  for (const Entry& e : entries_) {
+    if (e.stream->size() > INT32_MAX) throw ETooLarge(e.stream->size());
+    block += 2 + static_cast<int64_t>(e.name.size()) + 4 + e.stream->size();
+  }
+  if (compressed_ && block > INT32_MAX) throw ETooLarge(block);
+}
+
 void TQuavStreams::SaveToFile(const std::string& fileName) {
-  // A key the cipher refuses, or a sealed key that cannot be derived, is
-  // reported before the file is created, so an existing file of that name is
-  // not truncated for nothing.
+  // Sizes the format cannot hold, a key the cipher refuses, or a sealed key
+  // that cannot be derived, are reported before the file is created, so an
+  // existing file of that name is not truncated for nothing.
+  checkSizesForSave();
   std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();
   if (encryptsOnSave()) {
     Blowfish cipher;
@@ -251,6 +292,7 @@ void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) co
 }
 
 void TQuavStreams::SaveToStream(Stream& dest) {
+  checkSizesForSave();  // before anything is written
   std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();
   saveTo(dest, sealer.get());
 }
@@ -346,17 +388,21 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   }
 
   ProgressShares progress(onProgress_, 1 + int{encrypted || sealed} + int{compressed});
+  // The file's bytes are read once, straight into the block sized for them,
+  // where the cipher works on them in place.
   MemoryStream payload;
+  const int64_t payloadSize = fileSize - 2;
+  payload.reserve(payloadSize);
   if (const ProgressHook* told = progress.next()) {
-    ProgressStream into(payload, *told, fileSize - 2);
-    if (fileSize > 2) {
-      payload.reserve(fileSize - 2);
-      into.copyFrom(src, fileSize - 2);
+    ProgressStream::report(*told, 0, payloadSize);
+    for (int64_t done = 0; done < payloadSize;) {
+      const int64_t piece = std::min(payloadSize - done, ProgressStream::kStep);
+      payload.readFrom(src, piece);
+      done += piece;
+      ProgressStream::report(*told, done, payloadSize);
     }
-    into.finish();
-  } else if (fileSize > 2) {
-    payload.reserve(fileSize - 2);
-    payload.copyFrom(src, fileSize - 2);
+  } else {
+    payload.readFrom(src, payloadSize);
   }
   payload.seek(0);
 
@@ -406,7 +452,8 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     bool failed = false;
     try {
       payload.seek(0);
-      QuavStreamRoutines::DecompressStream(payload, decoded, progress.next());
+      ConsumedOnce input(payload);
+      QuavStreamRoutines::DecompressInto(input, decoded, progress.next());
     } catch (const EOperationCancelled&) {
       throw;
     } catch (const std::bad_alloc&) {
@@ -505,11 +552,11 @@ std::unique_ptr<MemoryStream> TQuavStreams::readEntryData(MemoryStream& entries,
   auto stream = std::make_unique<MemoryStream>();
   const int64_t start = entries.position();
   if (last && size > 0 && size >= entries.size() / 2) {
-    // The last entry, holding most of the block (a package): its bytes are
-    // moved to the front of the block's memory, which the entry then takes
-    // over, instead of being copied into memory of their own.
-    std::memmove(entries.data(), entries.data() + start, static_cast<size_t>(size));
-    entries.setSize(size);
+    // The last entry, holding most of the block (a package), takes the
+    // block's memory over where its bytes lie: what comes before them is
+    // dropped from the front and nothing is moved.
+    entries.setSize(start + size);
+    entries.dropFront(start);
     stream->swap(entries);
   } else if (size > 0) {
     stream->write(entries.data() + start, size);

@@ -28,14 +28,19 @@
 // Sealed and Key unchanged. Saving with Encrypted set and a key the cipher
 // refuses raises EWeakKey, or with a key whose length is a multiple of 256
 // raises EKeyWithoutBytes; saving with Sealed set and an empty key raises
-// EKeyWithoutBytes too; all before anything is written (SaveToFile: before
+// EKeyWithoutBytes too; an entry larger than 2147483647 bytes, or, when
+// compressing, an entries block larger than that (the sizes are signed 32-bit
+// fields) raises ETooLarge; all before anything is written (SaveToFile: before
 // the file is created, and after the sealed key has been derived).
 //
 // Memory: sizes are checked against the bytes present before anything is
 // allocated for them. Saving reads the entries where they are, never
-// gathering the entries block (only a compressed payload is held in memory);
-// loading keeps one copy of the payload, and a last entry holding most of the
-// block takes over its memory.
+// gathering the entries block (only a compressed payload is held in memory).
+// Loading reads the file once, straight into a block sized from the file's
+// size, deciphers it there, and decodes a compressed payload straight into a
+// block sized from its stated size, giving back the payload's memory as it
+// is consumed; a last entry holding most of the block takes that block over
+// where its bytes lie, without moving them.
 //
 // Progress: with an OnProgress hook, saving and loading tell it how far they
 // have come, as (done, total) over the whole operation (reading or writing
@@ -190,6 +195,9 @@ class TQuavStreams {
   void CheckSignature(MemoryStream& stream);
   [[noreturn]] void RaiseCorrupt();
 
+  // Raises ETooLarge when an entry, or the block a compressed save would
+  // compress, is larger than its signed 32-bit size field can state.
+  void checkSizesForSave() const;
   // Whether saving seals: Sealed set (the key is checked by the Sealer).
   bool sealsOnSave() const { return sealed_; }
   // Whether saving encrypts: Encrypted set, not sealing, and Key not empty.

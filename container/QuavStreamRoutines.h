@@ -26,7 +26,9 @@ namespace QuavStreamRoutines {
 
 // Compresses source from its position to its end, writing the compressed form
 // at dest's position. Source is left at its end, dest after the last byte.
-// Never fails on data; stream errors pass through.
+// Never fails on data; stream errors pass through. More than 2147483647 bytes
+// (the size field's limit) raise ETooLarge before
+// anything is written.
 void CompressStream(Stream& source, Stream& dest);
 void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 
@@ -39,6 +41,14 @@ void CompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
 // accounts for.
 void DecompressStream(Stream& source, Stream& dest);
 void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress);
+
+// Decompresses the compressed form at source's position into dest, replacing
+// its content, with the same bytes and errors as DecompressStream. dest's
+// block is sized once from the stated size (once that is checked against the
+// body) and decoded into where the bytes stay, with no copy and no growth.
+// After an error dest's content is unspecified.
+void DecompressInto(Stream& source, MemoryStream& dest);
+void DecompressInto(Stream& source, MemoryStream& dest, const ProgressHook* progress);
 
 // Encrypts the whole content of stream in place (it grows by the padding and
 // its count byte, 2 to 9 bytes); the position is left at the new end. An empty stream is left alone.

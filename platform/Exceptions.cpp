@@ -6,6 +6,8 @@
 
 namespace kadrix {
 
+ETooLarge::ETooLarge(int64_t size) : Exception(Messages::tooLarge(size)), size_(size) {}
+
 EStreamError::EStreamError(StreamOp operation, std::string path, int error, const std::string& message)
     : Exception(message), operation_(operation), path_(std::move(path)), error_(error) {}
 

@@ -8,6 +8,7 @@
 // other words pick them from the same table by kind, never by reading what().
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,18 @@ namespace kadrix {
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Bytes to be saved do not fit the signed 32-bit size field that must state
+// their count (an entry, a compressed block, an inner package); raised before
+// anything is written. size() is the count that did not fit.
+class ETooLarge : public Exception {
+ public:
+  explicit ETooLarge(int64_t size);
+  int64_t size() const { return size_; }
+
+ private:
+  int64_t size_;
 };
 
 // What a byte stream or a file was being asked to do when it failed.

@@ -1,9 +1,15 @@
 // A growable in-memory byte stream.
 //
-// The bytes live in one malloc'ed block, grown with realloc so that large
-// streams are extended in place (glibc remaps big blocks rather than copying).
-// data() gives direct access; the pointer is valid until the next call that
-// changes the size.
+// The bytes live in one block. Small blocks come from malloc; blocks of
+// kLargeBlock bytes and more are anonymous mappings aligned to 2 MiB and
+// offered to the kernel for huge pages (fewer page faults and TLB misses on
+// packages of hundreds of megabytes). Either kind grows in place or is moved
+// by the system without copying (realloc, mremap).
+//
+// The stream may start inside its block: dropFront() makes the bytes after
+// a header the whole stream without moving them, and readFrom() reads a
+// file's bytes straight into the block. data() gives direct access; the
+// pointer is valid until the next call that changes the size.
 #pragma once
 
 #include "platform/Stream.h"
@@ -17,6 +23,9 @@ namespace kadrix {
 
 class MemoryStream final : public Stream {
  public:
+  // Blocks from this size on are mapped and offered huge pages.
+  static constexpr int64_t kLargeBlock = int64_t{4} << 20;
+
   MemoryStream() = default;
   explicit MemoryStream(std::span<const uint8_t> bytes);
   ~MemoryStream() override;
@@ -33,6 +42,22 @@ class MemoryStream final : public Stream {
   // Makes room for at least n bytes without changing the size.
   void reserve(int64_t n);
 
+  // Reads exactly n bytes from src at its position straight into this stream
+  // at its position (no intermediate buffer), growing it as needed. Throws
+  // EReadError when src holds fewer; this stream's size is then unchanged.
+  void readFrom(Stream& src, int64_t n);
+  // Lengthens the stream by n bytes that are not cleared (the caller fills
+  // them) and returns where they start. The position is not changed.
+  uint8_t* extend(int64_t n);
+  // Removes the first n bytes (0 <= n <= size) without moving the others:
+  // the stream then starts n bytes further into its block. The position
+  // moves back by n (not below 0).
+  void dropFront(int64_t n);
+  // Gives the memory of the first n bytes (rounded down to whole pages)
+  // back to the system; the bytes are gone, the size is not changed. Used
+  // for input read once from its front (a payload being decoded).
+  void releaseFront(int64_t n);
+
   uint8_t* data() { return data_; }
   const uint8_t* data() const { return data_; }
   std::span<const uint8_t> bytes() const { return {data_, static_cast<size_t>(size_)}; }
@@ -46,10 +71,15 @@ class MemoryStream final : public Stream {
 
  private:
   void ensureCapacity(int64_t n);
+  void release() noexcept;
+  void moveTo(uint8_t* block, int64_t blockSize, bool mapped) noexcept;
 
+  uint8_t* block_ = nullptr;  // what was allocated (data_ may start inside it)
+  int64_t blockSize_ = 0;
+  bool mapped_ = false;  // block_ is a mapping, not from malloc
   uint8_t* data_ = nullptr;
   int64_t size_ = 0;
-  int64_t capacity_ = 0;
+  int64_t capacity_ = 0;  // bytes from data_ to the end of the block
   int64_t position_ = 0;
 };
 

@@ -63,6 +63,12 @@ std::string systemWords(int error) {
 
 }  // namespace
 
+std::string tooLarge(int64_t size) {
+  std::string text = kTooLargeToSave;
+  text.replace(text.find("%1"), 2, std::to_string(size));
+  return text;
+}
+
 std::string jpegError(int code) { return "JPEG error #" + std::to_string(code); }
 
 const char* reason(int error) {

@@ -13,6 +13,7 @@
 // Everything here is thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -76,6 +77,9 @@ inline constexpr const char* kPackageDataSizeFault =
     "rozmiar bloku danych %1 nie zgadza się z długością pliku.";
 inline constexpr const char* kPackagePictureFault = "obraz nr %1 wskazuje poza blok danych.";
 inline constexpr const char* kPackageTooLarge = "Pakiet nie może przekroczyć 2 GB danych obrazów.";
+// Bytes to be saved beyond a 32-bit size field: "%1" is their count.
+inline constexpr const char* kTooLargeToSave = "Za dużo danych do zapisania: %1 bajtów, najwyżej 2147483647 (2 GB).";
+std::string tooLarge(int64_t size);
 
 // --- Pictures ----------------------------------------------------------------------
 // "%1" the file, "%2" the image library's reason.

@@ -30,7 +30,6 @@ constexpr int64_t kHeaderBytes = 8;  // the count and DataSize
 constexpr int kBmpAllocationLimitMb = 2048;
 // How much of an inner package is taken apart between two words to progress.
 constexpr int32_t kRecordsPerReport = 32768;
-constexpr int64_t kBytesPerReport = int64_t{16} << 20;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -234,23 +233,28 @@ void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName
   const int32_t dataSize = loadI32_le(p + dataStart - 4);
   checkDataBlock(records, dataSize, size - dataStart);
 
-  // Checked: take the bytes over and move the data block to the front, piece
-  // by piece (each piece lands before where it came from).
+  // Checked: nothing is left to do but take the bytes over, so the last
+  // word to progress comes first. The data block stays where it lies; the
+  // records in front of it are dropped.
+  ProgressStream::report(progress, size, size);
   MemoryStream data;
   data.swap(inner);
-  for (int64_t moved = 0; moved < dataSize;) {
-    const int64_t piece = std::min<int64_t>(dataSize - moved, kBytesPerReport);
-    std::memmove(data.data() + moved, data.data() + dataStart + moved, static_cast<size_t>(piece));
-    moved += piece;
-    ProgressStream::report(progress, dataStart + moved, size);
-  }
-  data.setSize(dataSize);
-  ProgressStream::report(progress, size, size);
+  data.setSize(dataStart + dataSize);
+  data.dropFront(dataStart);
   replacePackage(records, data, fileName);
+}
+
+int64_t innerPackageSize(int64_t count, int64_t dataSize) {
+  const int64_t size = kHeaderBytes + count * TImageRecord::kSize + dataSize;
+  // The container states the entry's size in a signed 32-bit field: a larger
+  // package would be saved under a cut size, so it is not saved at all.
+  if (size > INT32_MAX) throw ETooLarge(size);
+  return size;
 }
 
 void PackageStore::WritePackage() {
   const int64_t dataSize = PackageData.size();
+  innerPackageSize(ImageCount, dataSize);
   SaveBuffer.clear();
   SaveBuffer.reserve(kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize + dataSize);
   SaveBuffer.writeI32(ImageCount);
@@ -266,6 +270,7 @@ void PackageStore::WritePackage() {
 void PackageStore::movePackageIntoSaveBuffer() {
   const int64_t header = kHeaderBytes + int64_t{ImageCount} * TImageRecord::kSize;
   const int64_t dataSize = PackageData.size();
+  innerPackageSize(ImageCount, dataSize);
   SaveBuffer.clear();
   SaveBuffer.swap(PackageData);
   try {

@@ -77,6 +77,11 @@ struct LoadedPicture {
   QImage SourceBitmap;
 };
 
+// The size of an inner package of count records and dataSize bytes of data.
+// Raises ETooLarge when it is larger than the container can state
+// (2147483647 bytes).
+int64_t innerPackageSize(int64_t count, int64_t dataSize);
+
 class PackageStore {
  public:
   PackageStore();
@@ -97,17 +102,19 @@ class PackageStore {
   // Same, reading from source at its position; fileName gives PackageName.
   void ChargerUnPaquet(Stream& source, const QString& fileName);
   // Same, reading inner from its start and taking its bytes over without
-  // copying the data block (it is moved to the front in place). On success
-  // inner is left empty; on failure it is unchanged, but for a stop asked for
-  // by progress, which may leave it empty. progress, when given, is told
-  // (bytes of inner gone through, inner's size) as the records are taken
-  // apart and the data block moved, and last (size, size) just before the
-  // package is replaced; when it returns false, EOperationCancelled is raised
-  // there and the package stays as it was.
+  // copying or moving the data block (the header in front of it is dropped
+  // from the block's front). On success inner is left empty; on failure,
+  // a stop asked for by progress included, it is unchanged. progress, when
+  // given, is told (bytes of inner gone through, inner's size) as the records
+  // are taken apart, and last (size, size) just before the package is
+  // replaced; when it returns false, EOperationCancelled is raised there and
+  // the package stays as it was.
   void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName, const ProgressHook& progress = {});
 
   // Empties SaveBuffer and writes the inner package into it. The package is
-  // unchanged, apart from PackageData's position.
+  // unchanged, apart from PackageData's position. A package larger than the
+  // container can state raises ETooLarge (see innerPackageSize)
+  // before anything changes; so does movePackageIntoSaveBuffer.
   void WritePackage();
   // Like WritePackage, but moves the data block into SaveBuffer instead of
   // copying it: PackageData is empty afterwards and SaveBuffer holds the inner

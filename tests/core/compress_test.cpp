@@ -2,11 +2,13 @@
 // worked sizes and check that everything it writes decodes back.
 #include "container/ECorruptFile.h"
 #include "container/QuavStreamRoutines.h"
+#include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +101,13 @@ TEST_P(CompressRoundTrip, DecodesBackToTheSource) {
   const auto packed = compress(data);
   EXPECT_EQ(decompress(packed), data);
   EXPECT_EQ(compress(data), packed) << "output must depend on the input alone";
+
+  // Decoding into the destination's own block gives the same bytes; what the
+  // destination held before is replaced.
+  MemoryStream src(packed), into(std::vector<uint8_t>{1, 2, 3});
+  QuavStreamRoutines::DecompressInto(src, into);
+  EXPECT_EQ(into.toVector(), data);
+  EXPECT_EQ(into.position(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CompressRoundTrip, ::testing::ValuesIn(roundTripCases()),
@@ -126,8 +135,19 @@ TEST(CompressStream, EveryCutOfItsStreamIsRefused) {
     for (size_t length = 4; length < packed.size(); length += length + 32 < packed.size() ? stride : 1) {
       const std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(length));
       EXPECT_THROW(decompress(cut), ECorruptFile) << "cut to " << length << " of " << packed.size();
+      MemoryStream source(cut), into;
+      EXPECT_THROW(QuavStreamRoutines::DecompressInto(source, into), ECorruptFile) << "cut to " << length;
     }
   }
+}
+
+TEST(CompressStream, InputLargerThanTheSizeFieldIsRefusedBeforeWriting) {
+  // The bytes are never read: the block only reserves address space.
+  MemoryStream huge;
+  huge.extend(int64_t{INT32_MAX} + 1);
+  MemoryStream dst;
+  EXPECT_THROW(CompressStream(huge, dst), ETooLarge);
+  EXPECT_EQ(dst.size(), 0);
 }
 
 TEST(CompressStream, RandomDataGrowsOnlySlightly) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -464,6 +465,41 @@ TEST(TQuavStreams, RefusedKeyIsAnErrorBeforeAnythingIsWritten) {
   load(reader, Block().signature().i32(1).entry("pakiet", {1, 2, 3}).file(0x20, 0x2A));
   EXPECT_EQ(entriesOf(reader), (Entries{{"pakiet", {1, 2, 3}}}));
   EXPECT_TRUE(reader.Encrypted());
+}
+
+TEST(TQuavStreams, SizesBeyondTheirFieldsAreRefusedBeforeAnythingIsWritten) {
+  // The big entries only reserve address space: a refused save never reads them.
+  struct Case {
+    const char* what;
+    bool compressed;
+    int64_t entrySize;
+  };
+  const Case cases[] = {
+      {"entry size field", false, int64_t{INT32_MAX} + 1},
+      {"compressed block's size field", true, int64_t{INT32_MAX} - 20},
+  };
+  for (const Case& c : cases) {
+    TQuavStreams q;
+    q.SetCompressed(c.compressed);
+    MemoryStream big;
+    big.extend(c.entrySize);
+    q.AddStream("k#z5i3t", std::move(big));
+    MemoryStream dest;
+    try {
+      q.SaveToStream(dest);
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (const ETooLarge& e) {
+      EXPECT_GT(e.size(), INT32_MAX) << c.what;
+      EXPECT_NE(std::string(e.what()).find(std::to_string(e.size())), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dest.size(), 0) << c.what;
+
+    const std::string path = tempPath("kadrix_too_large");
+    test::writeFile(path, {1, 2, 3});
+    EXPECT_THROW(q.SaveToFile(path), ETooLarge) << c.what;
+    EXPECT_EQ(test::readFile(path), (Bytes{1, 2, 3})) << c.what;
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(TQuavStreams, KeyOfLength256CannotSave) {

@@ -287,6 +287,37 @@ TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
   EXPECT_TRUE(snapshot() == fromFile);
 }
 
+TEST_F(StoreTest, PackageLargerThanTheContainerCanStateIsNotSaved) {
+  // The data block is capped below 2 GiB, but the records in front of it can
+  // carry the inner package past the container's signed 32-bit entry size.
+  const int64_t max = INT32_MAX;
+  struct Case {
+    int64_t count, dataSize;
+    bool fits;
+  };
+  for (const Case& c : {Case{0, max - 8, true}, Case{0, max - 7, false}, Case{4, max - 8 - 128, true},
+                        Case{4, max - 8 - 127, false}, Case{1000, max - 100, false}}) {
+    if (c.fits) {
+      EXPECT_EQ(innerPackageSize(c.count, c.dataSize), 8 + 32 * c.count + c.dataSize);
+    } else {
+      EXPECT_THROW(innerPackageSize(c.count, c.dataSize), ETooLarge) << c.count << " " << c.dataSize;
+    }
+  }
+
+  // Both ways of saving refuse before anything changes. The data block only
+  // reserves address space; its bytes are never touched.
+  for (int i = 0; i < 4; ++i) {
+    store_.ImageTable.push_back(record(0, 1, 1, "x"));
+    ++store_.ImageCount;
+  }
+  store_.PackageData.extend(max - 8 - 127);
+  EXPECT_THROW(store_.WritePackage(), ETooLarge);
+  EXPECT_EQ(store_.SaveBuffer.size(), 0);
+  EXPECT_THROW(store_.movePackageIntoSaveBuffer(), ETooLarge);
+  EXPECT_EQ(store_.PackageData.size(), max - 8 - 127);
+  EXPECT_EQ(store_.SaveBuffer.size(), 0);
+}
+
 TEST_F(StoreTest, PictureKindAndNomImage) {
   struct Case {
     const char* path;

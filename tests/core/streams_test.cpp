@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -53,6 +54,62 @@ TEST(MemoryStream, CopyFromCountZeroCopiesWholeSourceFromStart) {
   const auto all = iota(100);
   EXPECT_EQ(part.toVector(), std::vector<uint8_t>(all.begin() + 10, all.begin() + 15));
   EXPECT_THROW(part.copyFrom(src, 1000), EReadError);
+}
+
+TEST(MemoryStream, LargeBlocksGrowAndDropTheirFrontWithoutLosingBytes) {
+  // From a malloc'ed block to a mapped one and on, with the front dropped in
+  // between: every byte stays where the stream says it is.
+  const int64_t large = MemoryStream::kLargeBlock;
+  const auto piece = iota(static_cast<size_t>(large / 3 + 17));
+  MemoryStream s;
+  std::vector<uint8_t> expected;
+  for (int round = 0; round < 5; ++round) {
+    s.seek(s.size());
+    s.write(piece.data(), static_cast<int64_t>(piece.size()));
+    expected.insert(expected.end(), piece.begin(), piece.end());
+    if (round == 2) {
+      s.seek(1000);
+      s.dropFront(1000);
+      EXPECT_EQ(s.position(), 0);
+      expected.erase(expected.begin(), expected.begin() + 1000);
+    }
+  }
+  ASSERT_GT(s.size(), large);
+  EXPECT_EQ(s.toVector(), expected);
+
+  // Pages given back at the front read as zeros; the rest stays.
+  s.releaseFront(large);
+  EXPECT_EQ(s.size(), static_cast<int64_t>(expected.size()));
+  EXPECT_TRUE(std::equal(expected.begin() + large, expected.end(), s.data() + large));
+
+  // Swapped and cleared streams release what they hold.
+  MemoryStream other(iota(10));
+  other.swap(s);
+  EXPECT_EQ(s.toVector(), iota(10));
+  EXPECT_EQ(other.size(), static_cast<int64_t>(expected.size()));
+  other.clear();
+  EXPECT_EQ(other.size(), 0);
+}
+
+TEST(MemoryStream, ReadFromReadsStraightInOrFailsWithoutGrowing) {
+  const auto path = std::filesystem::temp_directory_path() / "kadrix_read_from.bin";
+  {
+    FileStream f(path.string(), FileStream::Mode::Create);
+    const auto bytes = iota(5000);
+    f.write(bytes.data(), 5000);
+  }
+  FileStream f(path.string(), FileStream::Mode::Read);
+  MemoryStream s;
+  s.write("ab", 2);
+  f.seek(100);
+  s.readFrom(f, 4000);
+  EXPECT_EQ(s.size(), 4002);
+  EXPECT_EQ(s.position(), 4002);
+  const auto all = iota(5000);
+  EXPECT_TRUE(std::equal(all.begin() + 100, all.begin() + 4100, s.data() + 2));
+  EXPECT_THROW(s.readFrom(f, 1000), EReadError);  // 900 left
+  EXPECT_EQ(s.size(), 4002);
+  std::filesystem::remove(path);
 }
 
 TEST(FileStream, RoundTripAndCopyBetweenKinds) {
