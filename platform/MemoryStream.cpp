@@ -153,6 +153,15 @@ void MemoryStream::dropFront(int64_t n) {
   position_ = std::max<int64_t>(position_ - n, 0);
 }
 
+bool MemoryStream::reclaimFront(int64_t n) {
+  if (n < 0 || data_ - block_ < n) return false;
+  data_ -= n;
+  size_ += n;
+  capacity_ += n;
+  position_ += n;
+  return true;
+}
+
 void MemoryStream::releaseFront(int64_t n) {
   if (!mapped_ || n <= 0) return;
   const int64_t end = std::min<int64_t>(data_ - block_ + n, blockSize_) / pageSize() * pageSize();

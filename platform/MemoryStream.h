@@ -53,6 +53,10 @@ class MemoryStream final : public Stream {
   // the stream then starts n bytes further into its block. The position
   // moves back by n (not below 0).
   void dropFront(int64_t n);
+  // Undoes dropFront: when at least n bytes of the block lie before the
+  // stream, the stream starts n bytes earlier (those bytes as they are, the
+  // position moved on by n) and true is returned; otherwise nothing changes.
+  bool reclaimFront(int64_t n);
   // Gives the memory of the first n bytes (rounded down to whole pages)
   // back to the system; the bytes are gone, the size is not changed. Used
   // for input read once from its front (a payload being decoded).

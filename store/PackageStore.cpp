@@ -273,14 +273,19 @@ void PackageStore::movePackageIntoSaveBuffer() {
   innerPackageSize(ImageCount, dataSize);
   SaveBuffer.clear();
   SaveBuffer.swap(PackageData);
-  try {
-    SaveBuffer.setSize(header + dataSize);
-  } catch (...) {
-    SaveBuffer.swap(PackageData);
-    throw;
+  // A data block read from a file has its header's room in front of it;
+  // otherwise the block moves up to make room.
+  if (!SaveBuffer.reclaimFront(header)) {
+    try {
+      SaveBuffer.setSize(header + dataSize);
+    } catch (...) {
+      SaveBuffer.swap(PackageData);
+      throw;
+    }
+    uint8_t* p = SaveBuffer.data();
+    std::memmove(p + header, p, static_cast<size_t>(dataSize));
   }
   uint8_t* p = SaveBuffer.data();
-  std::memmove(p + header, p, static_cast<size_t>(dataSize));
   storeI32_le(p, ImageCount);
   for (int32_t i = 1; i <= ImageCount; ++i)
     ImageTable[i].encode(p + 4 + int64_t{i - 1} * TImageRecord::kSize);
@@ -293,10 +298,8 @@ void PackageStore::restorePackageData() {
   if (PackageData.size() != 0 || SaveBuffer.size() < header || loadI32_le(SaveBuffer.data()) != ImageCount) {
     throw std::logic_error("restorePackageData: SaveBuffer does not hold the package");
   }
-  const int64_t dataSize = SaveBuffer.size() - header;
-  uint8_t* p = SaveBuffer.data();
-  std::memmove(p, p + header, static_cast<size_t>(dataSize));
-  SaveBuffer.setSize(dataSize);
+  // The data block stays where it is; the header in front of it is dropped.
+  SaveBuffer.dropFront(header);
   PackageData.swap(SaveBuffer);
   PackageData.seek(0);
   SaveBuffer.clear();

@@ -118,7 +118,9 @@ class PackageStore {
   void WritePackage();
   // Like WritePackage, but moves the data block into SaveBuffer instead of
   // copying it: PackageData is empty afterwards and SaveBuffer holds the inner
-  // package. restorePackageData() moves the bytes back while SaveBuffer still
+  // package. The header goes into the room in front of the block where a
+  // loaded block still has it; otherwise the block moves up in its memory.
+  // restorePackageData() gives the bytes back, without moving them, while SaveBuffer still
   // holds them (it raises std::logic_error when it does not); callers that
   // hand SaveBuffer away (the container's moving AddStream) keep the package
   // only in the file.

@@ -77,6 +77,13 @@ TEST(MemoryStream, LargeBlocksGrowAndDropTheirFrontWithoutLosingBytes) {
   ASSERT_GT(s.size(), large);
   EXPECT_EQ(s.toVector(), expected);
 
+  // Dropped bytes come back while the block still holds them.
+  EXPECT_FALSE(s.reclaimFront(1001));
+  ASSERT_TRUE(s.reclaimFront(1000));
+  EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 1000, s.data()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s.data() + 1000));
+  s.dropFront(1000);
+
   // Pages given back at the front read as zeros; the rest stays.
   s.releaseFront(large);
   EXPECT_EQ(s.size(), static_cast<int64_t>(expected.size()));
