@@ -31,6 +31,7 @@
 #include "platform/Messages.h"
 #include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
+#include "store/PackageErrors.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
 
@@ -149,6 +150,14 @@ int KadrixPak::runCommand(const std::vector<std::string>& args) {
     return kUsage;
   } catch (const EKeyWithoutBytes&) {
     err_ << "kadrix-pak: " << Messages::kKeyWithoutBytes << "\n";
+    return kUsage;
+  } catch (const ETooLarge& e) {
+    // More than the format's size fields can state: refused before a byte
+    // of the package is written, like a refused password.
+    err_ << "kadrix-pak: " << e.what() << "\n";
+    return kUsage;
+  } catch (const EPackageTooLarge& e) {
+    err_ << "kadrix-pak: " << e.what() << "\n";
     return kUsage;
   } catch (const std::bad_alloc& e) {
     err_ << "kadrix-pak: " << Messages::describe(e) << "\n";

@@ -12,7 +12,9 @@
 //   1 bad usage, no terminal to ask for a password on, a password the cipher
 //     refuses (EWeakKey) or cannot key with (EKeyWithoutBytes); create's
 //     output an existing file that is not a package, or one of its pictures
-//     (nothing is replaced);
+//     (nothing is replaced); pictures that would make a package larger than
+//     its size fields can state (EPackageTooLarge, ETooLarge: refused before
+//     anything is written);
 //   2 a damaged package or a wrong password ("Złe hasło lub plik jest
 //     uszkodzony!" on standard error): ECorruptFile of any layer, a package
 //     cut off (EReadError) or without its entry; and verify's or extract's
