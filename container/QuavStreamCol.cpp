@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "container/EOperationCancelled.h"
 #include "container/EWeakKey.h"
 #include "container/QuavStreamRoutines.h"
+#include "platform/Endian.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Messages.h"
@@ -26,6 +28,11 @@ constexpr uint8_t kCompressFlag[2] = {0x20, 0x26};  // indexed by Compressed
 constexpr uint8_t kEncryptFlag[2] = {0x20, 0x2A};   // indexed by "Encrypted and Key not empty"
 constexpr uint8_t kStreamSignature[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
 constexpr int64_t kSignatureSize = sizeof(kStreamSignature);
+// An entry's record in the entries block: a 16-bit name length, the name, a
+// 32-bit data size, the data. The fixed fields take this many bytes.
+constexpr int64_t kRecordFields = 2 + 4;
+
+uint16_t load16_le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Letter case folding for names: ASCII plus the letters of Windows-1250,
 // each capital mapped to its small letter.
@@ -46,7 +53,7 @@ constexpr auto kFold = [] {
 }();
 
 // Orders names ignoring case: <0, 0 or >0.
-int compareNames(const std::string& a, const std::string& b) {
+int compareNames(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     const uint8_t x = kFold.to[static_cast<uint8_t>(a[i])];
@@ -165,28 +172,63 @@ void TQuavStreams::SetKey(std::string value) {
   WipeSecret(value);  // what a short (in-place) string leaves behind
 }
 
+std::string_view TQuavStreams::nameOf(Ref ref) const {
+  if (ref < 0) return owned_[static_cast<size_t>(~ref)].name;
+  const uint8_t* p = block_.data() + ref;
+  return {reinterpret_cast<const char*>(p + 2), load16_le(p)};
+}
+
+std::span<const uint8_t> TQuavStreams::bytesOf(Ref ref) const {
+  if (ref < 0) return owned_[static_cast<size_t>(~ref)].stream->bytes();
+  const uint8_t* p = block_.data() + ref;
+  const int64_t nameSize = load16_le(p);
+  const int32_t size = loadI32_le(p + 2 + nameSize);
+  return {p + kRecordFields + nameSize, static_cast<size_t>(size)};
+}
+
 size_t TQuavStreams::lowerBound(const std::string& name) const {
-  auto it =
-      std::lower_bound(entries_.begin(), entries_.end(), name,
-                       [](const Entry& e, const std::string& n) { return compareNames(e.name, n) < 0; });
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [this](Ref r, const std::string& n) { return compareNames(nameOf(r), n) < 0; });
   return static_cast<size_t>(it - entries_.begin());
 }
 
-const TQuavStreams::Entry* TQuavStreams::find(const std::string& name) const {
+const TQuavStreams::Ref* TQuavStreams::find(const std::string& name) const {
   const size_t i = lowerBound(name);
-  if (i < entries_.size() && compareNames(entries_[i].name, name) == 0) return &entries_[i];
+  if (i < entries_.size() && compareNames(nameOf(entries_[i]), name) == 0) return &entries_[i];
   return nullptr;
 }
 
 ENameTooLong::ENameTooLong() : Exception(Messages::kEntryNameTooLong) {}
 
+TQuavStreams::Ref TQuavStreams::addOwned(std::string name, std::unique_ptr<MemoryStream> stream) {
+  owned_.push_back({std::move(name), std::move(stream)});
+  return ~static_cast<Ref>(owned_.size() - 1);
+}
+
+void TQuavStreams::releaseOwned(Ref ref) {
+  const auto i = static_cast<size_t>(~ref);
+  owned_[i] = {};
+  while (!owned_.empty() && owned_.back().stream == nullptr) owned_.pop_back();
+}
+
 void TQuavStreams::putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream) {
   const size_t i = lowerBound(name);
-  if (i < entries_.size() && compareNames(entries_[i].name, name) == 0) {
-    entries_[i].stream = std::move(stream);  // keeps the first spelling
+  if (i < entries_.size() && compareNames(nameOf(entries_[i]), name) == 0) {
+    Ref& ref = entries_[i];
+    if (ref < 0) {
+      owned_[static_cast<size_t>(~ref)].stream = std::move(stream);  // keeps the first spelling
+    } else {
+      ref = addOwned(std::string(nameOf(ref)), std::move(stream));
+    }
     return;
   }
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), Entry{name, std::move(stream)});
+  const Ref ref = addOwned(name, std::move(stream));
+  try {
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), ref);
+  } catch (...) {
+    releaseOwned(ref);
+    throw;
+  }
 }
 
 void TQuavStreams::AddStream(const std::string& name, Stream* stream) {
@@ -209,34 +251,91 @@ void TQuavStreams::AddStream(const std::string& name, MemoryStream&& stream) {
 
 void TQuavStreams::GetStream(const std::string& name, Stream& dest) const {
   if (name.empty()) return;
-  if (const Entry* e = find(name)) dest.write(e->stream->data(), e->stream->size());
+  if (const Ref* r = find(name)) {
+    const std::span<const uint8_t> bytes = bytesOf(*r);
+    dest.write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
   dest.seek(0);
 }
 
-const MemoryStream* TQuavStreams::FindStream(const std::string& name) const {
-  const Entry* e = find(name);
-  return e ? e->stream.get() : nullptr;
+std::optional<std::span<const uint8_t>> TQuavStreams::FindStream(const std::string& name) const {
+  const Ref* r = find(name);
+  if (r == nullptr) return std::nullopt;
+  return bytesOf(*r);
 }
+
+std::string TQuavStreams::StreamName(size_t index) const { return std::string(nameOf(entries_.at(index))); }
 
 bool TQuavStreams::TakeStream(const std::string& name, MemoryStream& dest) {
   const size_t i = lowerBound(name);
-  if (i >= entries_.size() || compareNames(entries_[i].name, name) != 0) return false;
-  dest.clear();
-  dest.swap(*entries_[i].stream);
+  if (i >= entries_.size() || compareNames(nameOf(entries_[i]), name) != 0) return false;
+  const Ref ref = entries_[i];
+  if (ref < 0) {
+    dest.clear();
+    dest.swap(*owned_[static_cast<size_t>(~ref)].stream);
+    releaseOwned(ref);
+  } else {
+    const std::span<const uint8_t> bytes = bytesOf(ref);
+    const int64_t start = bytes.data() - block_.data();
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (size > 0 && 2 * size >= block_.size()) {
+      // The entry holds most of the block (a package): it takes the block
+      // over where its bytes lie, and the other entries' records move into a
+      // block of their own.
+      MemoryStream rest;
+      otherRecords(i, rest);
+      dest.clear();
+      dest.swap(block_);
+      dest.setSize(start + size);
+      dest.dropFront(start);
+      block_.swap(rest);
+      int64_t at = 0;
+      for (size_t j = 0; j < entries_.size(); ++j) {
+        if (j == i || entries_[j] < 0) continue;
+        entries_[j] = at;
+        at += recordSize(block_, at);
+      }
+    } else {
+      MemoryStream copy(bytes);
+      dest.clear();
+      dest.swap(copy);
+    }
+  }
   dest.seek(0);
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
   return true;
 }
 
-void TQuavStreams::ClearStreams() { entries_.clear(); }
+int64_t TQuavStreams::recordSize(const MemoryStream& block, Ref ref) {
+  const uint8_t* p = block.data() + ref;
+  const int64_t nameSize = load16_le(p);
+  return kRecordFields + nameSize + loadI32_le(p + 2 + nameSize);
+}
+
+void TQuavStreams::otherRecords(size_t skipped, MemoryStream& rest) const {
+  int64_t total = 0;
+  for (size_t j = 0; j < entries_.size(); ++j)
+    if (j != skipped && entries_[j] >= 0) total += recordSize(block_, entries_[j]);
+  rest.reserve(total);
+  for (size_t j = 0; j < entries_.size(); ++j)
+    if (j != skipped && entries_[j] >= 0)
+      rest.write(block_.data() + entries_[j], recordSize(block_, entries_[j]));
+}
+
+void TQuavStreams::ClearStreams() {
+  entries_.clear();
+  owned_.clear();
+  block_.clear();
+}
 
 void TQuavStreams::checkSizesForSave() const {
   // Each entry's size is a signed 32-bit field, and so is the size of a
   // compressed block.
   int64_t block = kSignatureSize + 4;
-  for (const Entry& e : entries_) {
-    if (e.stream->size() > INT32_MAX) throw ETooLarge(e.stream->size());
-    block += 2 + static_cast<int64_t>(e.name.size()) + 4 + e.stream->size();
+  for (const Ref r : entries_) {
+    const auto size = static_cast<int64_t>(bytesOf(r).size());
+    if (size > INT32_MAX) throw ETooLarge(size);
+    block += kRecordFields + static_cast<int64_t>(nameOf(r).size()) + size;
   }
   if (compressed_ && block > INT32_MAX) throw ETooLarge(block);
 }
@@ -266,7 +365,7 @@ void TQuavStreams::keyForSave(Blowfish& cipher) const {
   if (!cipher.SetCipherKey(key_)) throw EWeakKey();
 }
 
-void TQuavStreams::WriteEntryName(Stream& dest, const std::string& name) {
+void TQuavStreams::WriteEntryName(Stream& dest, std::string_view name) {
   dest.writeU16(static_cast<uint16_t>(name.size()));
   dest.write(name.data(), static_cast<int64_t>(name.size()));
 }
@@ -279,15 +378,16 @@ void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) co
   fields.write(kStreamSignature, kSignatureSize);
   fields.writeI32(static_cast<int32_t>(entries_.size()));
   fieldEnds.push_back(fields.size());
-  for (const Entry& e : entries_) {
-    WriteEntryName(fields, e.name);
-    fields.writeI32(static_cast<int32_t>(e.stream->size()));
+  for (const Ref r : entries_) {
+    WriteEntryName(fields, nameOf(r));
+    fields.writeI32(static_cast<int32_t>(bytesOf(r).size()));
     fieldEnds.push_back(fields.size());
   }
   block.append(fields.data(), fieldEnds[0]);
   for (size_t i = 0; i < entries_.size(); ++i) {
     block.append(fields.data() + fieldEnds[i], fieldEnds[i + 1] - fieldEnds[i]);
-    block.append(entries_[i].stream->data(), entries_[i].stream->size());
+    const std::span<const uint8_t> bytes = bytesOf(entries_[i]);
+    block.append(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
 }
 
@@ -500,85 +600,82 @@ void TQuavStreams::CheckSignature(MemoryStream& stream) {
   stream.seek(kSignatureSize);
 }
 
-bool TQuavStreams::ReadEntryName(MemoryStream& entries, std::string& name) {
-  if (entries.remaining() < 2) return false;
-  const uint16_t length = entries.readU16();
-  if (entries.remaining() < length) return false;
-  name.assign(length, '\0');
-  entries.readBuffer(name.data(), length);
-  return true;
-}
-
 void TQuavStreams::ReadEntries(MemoryStream& entries) {
   CheckSignature(entries);
   ClearStreams();
-  entries.seek(kSignatureSize);
-  if (entries.remaining() < 4) RaiseCorrupt();
-  const int32_t count = entries.readI32();
+  // The block stays as it is: each entry is the place of its record in it.
+  block_.swap(entries);
+  const int64_t size = block_.size();
+  if (size - kSignatureSize < 4) RaiseCorrupt();
+  const int32_t count = loadI32_le(block_.data() + kSignatureSize);
+  uint8_t* const p = block_.data();
 
-  // Entries are gathered in file order and sorted once at the end, so that a
-  // file listing many entries out of order still loads in n log n. Whatever
-  // stops the loop, the entries completed before it are kept.
-  std::vector<Entry> loaded;
-  enum class Stop { None, Corrupt, ReadError } stop = Stop::None;
-  try {
-    for (int32_t i = 0; i < count && stop == Stop::None; ++i) {
-      std::string name;
-      if (!ReadEntryName(entries, name) || entries.remaining() < 4) {
-        stop = Stop::Corrupt;
-        break;
-      }
-      const int32_t size = entries.readI32();
-      if (size < 0) {
-        stop = Stop::Corrupt;
-      } else if (entries.remaining() < size) {
-        // Declared data past the end is the stream's read error, found
-        // before anything of that size is allocated.
-        stop = Stop::ReadError;
+  // Walks the complete records in file order, giving visit each one's place;
+  // tells why the walk stopped. Nothing is allocated for a size read here.
+  enum class Stop { None, Corrupt, ReadError };
+  const auto walk = [&](auto&& visit) {
+    int64_t at = kSignatureSize + 4;
+    for (int32_t i = 0; i < count; ++i) {
+      if (size - at < 2) return Stop::Corrupt;
+      const int64_t nameSize = load16_le(p + at);
+      if (size - at - 2 < nameSize + 4) return Stop::Corrupt;  // ends in the name or the data size
+      const int32_t dataSize = loadI32_le(p + at + 2 + nameSize);
+      if (dataSize < 0) return Stop::Corrupt;
+      // Declared data past the end is the stream's read error.
+      if (size - at - kRecordFields - nameSize < dataSize) return Stop::ReadError;
+      visit(at);
+      at += kRecordFields + nameSize + dataSize;
+    }
+    return Stop::None;
+  };
+  // Equal names (ignoring case) make one entry with the first spelling and
+  // the last one's bytes, as if each had been added in turn. Runs of them
+  // side by side are folded as they are met, so that they take no room.
+  const auto sameName = [this](Ref a, Ref b) { return compareNames(nameOf(a), nameOf(b)) == 0; };
+  const auto keepSpelling = [p](Ref from, Ref to) {
+    std::memcpy(p + to + 2, p + from + 2, load16_le(p + from));  // equal names have equal lengths
+  };
+
+  // Counted first, so the list is allocated once, at its final size.
+  size_t kept = 0;
+  Ref previous = -1;
+  walk([&](Ref at) {
+    if (previous < 0 || !sameName(previous, at)) ++kept;
+    previous = at;
+  });
+  entries_.reserve(kept);
+  const Stop stop = walk([&](Ref at) {
+    if (!entries_.empty() && sameName(entries_.back(), at)) {
+      keepSpelling(entries_.back(), at);
+      entries_.back() = at;
+    } else {
+      entries_.push_back(at);
+    }
+  });
+
+  // Sorted by name, equal names in file order (their records' order); a
+  // file written by a save is sorted already. Then each group of equal
+  // names becomes one entry.
+  const auto before = [this](Ref a, Ref b) {
+    const int c = compareNames(nameOf(a), nameOf(b));
+    return c != 0 ? c < 0 : a < b;
+  };
+  if (!std::is_sorted(entries_.begin(), entries_.end(), before)) {
+    std::sort(entries_.begin(), entries_.end(), before);
+    size_t out = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (out > 0 && sameName(entries_[out - 1], entries_[i])) {
+        keepSpelling(entries_[out - 1], entries_[i]);
+        entries_[out - 1] = entries_[i];
       } else {
-        loaded.push_back({std::move(name), readEntryData(entries, size, i == count - 1)});
+        entries_[out++] = entries_[i];
       }
     }
-  } catch (...) {
-    adoptEntries(loaded);
-    throw;
+    entries_.resize(out);
   }
-  adoptEntries(loaded);
+
   if (stop == Stop::Corrupt) RaiseCorrupt();
   if (stop == Stop::ReadError) throw EReadError();
-}
-
-std::unique_ptr<MemoryStream> TQuavStreams::readEntryData(MemoryStream& entries, int32_t size, bool last) {
-  auto stream = std::make_unique<MemoryStream>();
-  const int64_t start = entries.position();
-  if (last && size > 0 && size >= entries.size() / 2) {
-    // The last entry, holding most of the block (a package), takes the
-    // block's memory over where its bytes lie: what comes before them is
-    // dropped from the front and nothing is moved.
-    entries.setSize(start + size);
-    entries.dropFront(start);
-    stream->swap(entries);
-  } else if (size > 0) {
-    stream->write(entries.data() + start, size);
-    entries.seek(start + size);
-  }
-  stream->seek(stream->size());
-  return stream;
-}
-
-void TQuavStreams::adoptEntries(std::vector<Entry>& loaded) {
-  // Equal names (ignoring case) end up side by side in file order: the group
-  // keeps the first spelling and the last one's bytes, as if each had been
-  // added in turn.
-  std::stable_sort(loaded.begin(), loaded.end(),
-                   [](const Entry& a, const Entry& b) { return compareNames(a.name, b.name) < 0; });
-  for (Entry& e : loaded) {
-    if (!entries_.empty() && compareNames(entries_.back().name, e.name) == 0)
-      entries_.back().stream = std::move(e.stream);
-    else
-      entries_.push_back(std::move(e));
-  }
-  loaded.clear();
 }
 
 void TQuavStreams::RaiseCorrupt() {

@@ -39,8 +39,13 @@
 // Loading reads the file once, straight into a block sized from the file's
 // size, deciphers it there, and decodes a compressed payload straight into a
 // block sized from its stated size, giving back the payload's memory as it
-// is consumed; a last entry holding most of the block takes that block over
-// where its bytes lie, without moving them.
+// is consumed. That entries block is kept as it is and each loaded entry is
+// only the place of its record in it (8 bytes; a record takes at least 6),
+// so whatever the entries, loading holds the block and at most 1.4 times its
+// size besides. TakeStream of an entry holding at least half the block (a
+// package) hands the block over where the entry's bytes lie, without moving
+// them; the other entries' records are first copied into a block of their
+// own.
 //
 // Progress: with an OnProgress hook, saving and loading tell it how far they
 // have come, as (done, total) over the whole operation (reading or writing
@@ -54,14 +59,17 @@
 // Secrets: Key is wiped when it is replaced and when the component goes; a
 // sealed payload's derived key never leaves SealedStream.
 //
-// The component owns its entries' memory streams. It is not thread-safe; use
-// one instance from one thread at a time.
+// The component owns its entries' bytes. It is not thread-safe; use one
+// instance from one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/ECorruptFile.h"
@@ -148,16 +156,17 @@ class TQuavStreams {
   // dest's position to 0 (also when the name is absent). An empty name does
   // nothing at all. The name is looked up ignoring case.
   void GetStream(const std::string& name, Stream& dest) const;
-  // The entry's stream, or nullptr when absent; valid until the entries change.
-  // Readers start from data(), whatever the stream's position.
-  const MemoryStream* FindStream(const std::string& name) const;
+  // The entry's bytes where they lie, or nothing when absent; valid until the
+  // entries change. The name is looked up ignoring case.
+  std::optional<std::span<const uint8_t>> FindStream(const std::string& name) const;
   // Moves the entry's bytes into dest (its old content released, position 0)
   // and removes the entry. Returns false, leaving dest alone, when absent.
   bool TakeStream(const std::string& name, MemoryStream& dest);
 
   // Number of entries and their names, in the sorted order.
   size_t StreamCount() const { return entries_.size(); }
-  const std::string& StreamName(size_t index) const { return entries_.at(index).name; }
+  // StreamName raises std::out_of_range for an index past the end.
+  std::string StreamName(size_t index) const;
 
   // Releases all entries.
   void ClearStreams();
@@ -179,7 +188,10 @@ class TQuavStreams {
   static bool LooksLikeContainer(Stream& src);
 
  private:
-  struct Entry {
+  // An entry: the place of its record in block_ (>= 0), or ~i for an entry
+  // added as a stream of its own, owned_[i].
+  using Ref = int64_t;
+  struct Owned {
     std::string name;
     std::unique_ptr<MemoryStream> stream;
   };
@@ -187,11 +199,10 @@ class TQuavStreams {
   // Lays out the entries block: the small fields go into fields, the entries'
   // bytes are referenced where they are.
   void WriteEntries(MemoryStream& fields, ByteChainStream& block) const;
-  static void WriteEntryName(Stream& dest, const std::string& name);
+  static void WriteEntryName(Stream& dest, std::string_view name);
+  // Takes the entries block over from entries (left empty once its signature
+  // is checked) and lists its records as the entries.
   void ReadEntries(MemoryStream& entries);
-  // Reads a 16-bit length and that many name bytes; false when the block
-  // ends first.
-  static bool ReadEntryName(MemoryStream& entries, std::string& name);
   void CheckSignature(MemoryStream& stream);
   [[noreturn]] void RaiseCorrupt();
 
@@ -212,15 +223,20 @@ class TQuavStreams {
   // Puts (name, stream) at its sorted place, or gives the entry whose name
   // equals it ignoring case the new bytes.
   void putEntry(const std::string& name, std::unique_ptr<MemoryStream> stream);
-  // The next size bytes of entries as an entry's stream (the last entry may
-  // take over entries' memory instead of copying).
-  static std::unique_ptr<MemoryStream> readEntryData(MemoryStream& entries, int32_t size, bool last);
-  // Appends loaded entries (file order) to the empty list, sorted, later
-  // duplicates giving their bytes to the first spelling.
-  void adoptEntries(std::vector<Entry>& loaded);
+  // An entry's name and bytes, where they lie.
+  std::string_view nameOf(Ref ref) const;
+  std::span<const uint8_t> bytesOf(Ref ref) const;
+  // Keeps (name, stream) in owned_ and returns its Ref; releaseOwned lets it go.
+  Ref addOwned(std::string name, std::unique_ptr<MemoryStream> stream);
+  void releaseOwned(Ref ref);
+  // The whole record at ref in block: fields, name and bytes.
+  static int64_t recordSize(const MemoryStream& block, Ref ref);
+  // Copies the records of the loaded entries but entries_[skipped], in list
+  // order, into rest.
+  void otherRecords(size_t skipped, MemoryStream& rest) const;
   // Index of the first entry not ordered before name.
   size_t lowerBound(const std::string& name) const;
-  const Entry* find(const std::string& name) const;
+  const Ref* find(const std::string& name) const;
 
   bool compressed_ = true;
   bool encrypted_ = false;
@@ -231,7 +247,9 @@ class TQuavStreams {
   TOnAskForKey onAskForKey_;
   TNotifyEvent onCorrupt_;
   ProgressHook onProgress_;
-  std::vector<Entry> entries_;  // the StreamList, kept sorted
+  MemoryStream block_;        // the entries block last loaded
+  std::vector<Owned> owned_;  // entries added as streams (holes are empty)
+  std::vector<Ref> entries_;  // the StreamList, kept sorted by name
 };
 
 }  // namespace kadrix

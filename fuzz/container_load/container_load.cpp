@@ -53,9 +53,9 @@ struct Snapshot {
   int64_t total = 0;
   explicit Snapshot(const TQuavStreams& q) {
     for (size_t i = 0; i < q.StreamCount(); ++i) {
-      const MemoryStream* s = q.FindStream(q.StreamName(i));
-      entries.emplace_back(q.StreamName(i), s->toVector());
-      total += s->size();
+      const auto bytes = q.FindStream(q.StreamName(i));
+      entries.emplace_back(q.StreamName(i), std::vector<uint8_t>(bytes->begin(), bytes->end()));
+      total += static_cast<int64_t>(bytes->size());
     }
   }
   bool operator==(const Snapshot& o) const { return entries == o.entries; }

@@ -113,8 +113,10 @@ Outcome load(const std::vector<uint8_t>& file, int* askedOut = nullptr) {
   if (askedOut) *askedOut = asked;
   check(asked <= 1);
   if (r.kind != Outcome::Loaded) check(q.Compressed() && q.Encrypted() && !q.Sealed() && q.Key() == "stare");
-  for (size_t i = 0; i < q.StreamCount(); ++i)
-    r.entries.emplace_back(q.StreamName(i), q.FindStream(q.StreamName(i))->toVector());
+  for (size_t i = 0; i < q.StreamCount(); ++i) {
+    const auto bytes = q.FindStream(q.StreamName(i));
+    r.entries.emplace_back(q.StreamName(i), std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  }
   r.compressed = q.Compressed();
   r.encrypted = q.Encrypted();
   r.sealed = q.Sealed();

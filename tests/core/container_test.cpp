@@ -75,11 +75,17 @@ void load(TQuavStreams& q, const Bytes& file) {
   q.LoadFromStream(in);
 }
 
+// An entry's bytes (none when absent).
+Bytes bytesOf(const TQuavStreams& q, const std::string& name) {
+  const auto bytes = q.FindStream(name);
+  return bytes ? Bytes(bytes->data(), bytes->data() + bytes->size()) : Bytes{};
+}
+
 Entries entriesOf(const TQuavStreams& q) {
   Entries out;
   for (size_t i = 0; i < q.StreamCount(); ++i) {
-    const std::string& name = q.StreamName(i);
-    out.emplace_back(name, q.FindStream(name)->toVector());
+    const std::string name = q.StreamName(i);
+    out.emplace_back(name, bytesOf(q, name));
   }
   return out;
 }
@@ -201,7 +207,7 @@ TEST(TQuavStreams, AddStreamCopiesAndRefusesBadNames) {
   EXPECT_EQ(src.position(), 3);  // copied from the start, left at the end
   src.seek(0);
   src.write(Bytes{0}.data(), 1);
-  EXPECT_EQ(q.FindStream("X")->toVector(), (Bytes{7, 8, 9}));  // a copy
+  EXPECT_EQ(bytesOf(q, "X"), (Bytes{7, 8, 9}));  // a copy
 
   q.AddStream("", src);
   q.AddStream("y", nullptr);
@@ -223,7 +229,7 @@ TEST(TQuavStreams, MovingEntriesInAndOutKeepsTheBytes) {
   MemoryStream in(payload);
   q.AddStream("pakiet", std::move(in));
   EXPECT_EQ(in.size(), 0);
-  EXPECT_EQ(q.FindStream("PAKIET")->toVector(), payload);
+  EXPECT_EQ(bytesOf(q, "PAKIET"), payload);
 
   MemoryStream out(Bytes{1, 2});
   EXPECT_FALSE(q.TakeStream("inny", out));
@@ -700,6 +706,87 @@ TEST(TQuavStreams, LackOfMemoryWhileDecodingIsNoDamage) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0)
       << "10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
+#endif
+}
+
+// A small compressed file can state millions of entries. Loading one costs
+// its decoded entries block and a few bytes per entry, never an allocation of
+// its own for each: under an address-space limit of about two and a half
+// times the decoded block it still loads.
+TEST(TQuavStreams, ManyEntriesCostLittleMoreThanTheirBlock) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  REQUIRE_CODEC();
+  struct Case {
+    const char* what;
+    int32_t records;
+    Entries expected;
+  };
+  const Case cases[] = {
+      // Empty names and no data: 6 bytes a record, all one entry.
+      {"empty entries", 4'000'000, {{"", {7}}}},
+      // Two names taking turns, "A" first: none side by side, so the list
+      // holds every record until the equal names are folded.
+      {"names taking turns", 3'000'001, {{"A", {7}}, {"b", {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryStream block;
+    {
+      Block head;
+      head.signature().i32(c.records);
+      block.write(head.b.data(), static_cast<int64_t>(head.b.size()));
+      const bool turns = c.expected.size() == 2;
+      for (int32_t i = 0; i < c.records; ++i) {
+        const bool last = i == c.records - 1;  // the last record gives "A" (or "") its bytes
+        Block r;
+        if (turns)
+          r.entry(i == 0 ? "A" : (i % 2 == 1 ? "b" : "a"), last ? Bytes{7} : Bytes{});
+        else
+          r.entry("", last ? Bytes{7} : Bytes{});
+        block.write(r.b.data(), static_cast<int64_t>(r.b.size()));
+      }
+      if (turns) {
+        ASSERT_EQ(c.records % 2, 1);  // the last record is an "a"
+      }
+    }
+    const int64_t decoded = block.size();
+    block.seek(0);
+    MemoryStream file;
+    file.write(Bytes{0x26, 0x20}.data(), 2);
+    QuavStreamRoutines::CompressStream(block, file);
+    block.clear();
+    ASSERT_LT(file.size(), decoded / 100) << "a small file";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                          static_cast<rlim_t>(decoded) * 5 / 2 + (rlim_t{16} << 20);
+      const rlimit limit{room, room};
+      if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+      TQuavStreams reader;
+      try {
+        reader.LoadFromStream(file);
+      } catch (const std::bad_alloc&) {
+        ::_exit(11);
+      } catch (...) {
+        ::_exit(12);
+      }
+      ::_exit(entriesOf(reader) == c.expected ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: no limit, 11: out of memory, 12: another error, 13: wrong entries";
+  }
 #endif
 }
 

@@ -162,8 +162,9 @@ TEST(ProgressHook, ContainerSavesAndLoadsTheSameWithAHook) {
     MemoryStream in(expected);
     reader.LoadFromStream(in);
     expectWholeRun(loaded, 1000);
-    ASSERT_NE(reader.FindStream("k#z5i3t"), nullptr);
-    EXPECT_EQ(reader.FindStream("k#z5i3t")->toVector(), sample());
+    const auto loadedBytes = reader.FindStream("k#z5i3t");
+    ASSERT_TRUE(loadedBytes.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(loadedBytes->begin(), loadedBytes->end()), sample());
   }
 }
 

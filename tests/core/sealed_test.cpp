@@ -83,8 +83,10 @@ void add(TQuavStreams& q, const std::string& name, const Bytes& bytes) {
 
 Entries entriesOf(const TQuavStreams& q) {
   Entries out;
-  for (size_t i = 0; i < q.StreamCount(); ++i)
-    out.emplace_back(q.StreamName(i), q.FindStream(q.StreamName(i))->toVector());
+  for (size_t i = 0; i < q.StreamCount(); ++i) {
+    const auto bytes = q.FindStream(q.StreamName(i));
+    out.emplace_back(q.StreamName(i), std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  }
   return out;
 }
 
