@@ -107,7 +107,7 @@ struct HeaderInfo {
 // (0 on success); only trivially destructible locals live across libjpeg
 // calls. The C++ callers throw.
 
-int readHeaderInto(const std::vector<uint8_t>& bytes, HeaderInfo& info) {
+int readHeaderInto(std::span<const uint8_t> bytes, HeaderInfo& info) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
@@ -286,15 +286,26 @@ void JpegImage::loadFromFile(const QString& path) {
   loadFromStream(file);
 }
 
-void JpegImage::readHeader() {
+JpegHeader ReadJpegHeader(std::span<const uint8_t> bytes) {
   HeaderInfo info;
-  if (const int code = readHeaderInto(bytes_, info)) throw EJpegError(code);
-  width_ = info.width;
-  height_ = info.height;
-  grayscale_ = info.grayscale;
-  scanCount_ = countScans(bytes_);
-  progressive_ = scanCount_ > 1;
-  orientation_ = exifOrientation(bytes_);
+  if (const int code = readHeaderInto(bytes, info)) throw EJpegError(code);
+  JpegHeader header;
+  header.width = info.width;
+  header.height = info.height;
+  header.grayscale = info.grayscale;
+  header.scanCount = countScans(bytes);
+  header.orientation = exifOrientation(bytes);
+  return header;
+}
+
+void JpegImage::readHeader() {
+  const JpegHeader header = ReadJpegHeader(bytes_);
+  width_ = header.width;
+  height_ = header.height;
+  grayscale_ = header.grayscale;
+  scanCount_ = header.scanCount;
+  progressive_ = header.progressive();
+  orientation_ = header.orientation;
 }
 
 QImage JpegImage::decode() const {

@@ -46,6 +46,21 @@ class EJpegError : public Exception {
   int code_;
 };
 
+// What a load reads from JPEG bytes: the header values, the start-of-scan
+// markers and the EXIF orientation.
+struct JpegHeader {
+  int width = 0;
+  int height = 0;
+  bool grayscale = false;
+  int scanCount = 0;
+  int orientation = 1;
+  bool progressive() const { return scanCount > 1; }
+};
+
+// Reads bytes' header where they lie, as JpegImage's loads do (no copy).
+// Throws EJpegError.
+JpegHeader ReadJpegHeader(std::span<const uint8_t> bytes);
+
 class JpegImage {
  public:
   JpegImage() = default;

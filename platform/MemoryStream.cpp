@@ -162,6 +162,34 @@ bool MemoryStream::reclaimFront(int64_t n) {
   return true;
 }
 
+void MemoryStream::extendFront(int64_t n) {
+  if (n <= 0 || reclaimFront(n)) return;
+  const int64_t front = data_ - block_;
+  if (mapped_) {
+    // A new mapping with the room in front, whole huge pages of it, takes
+    // the old one's pages at its end.
+    const int64_t shift = roundUp(n - front, kHugePage);
+    uint8_t* block = mapAligned(blockSize_ + shift);
+    if (block == nullptr) throw std::bad_alloc();
+    if (::mremap(block_, static_cast<size_t>(blockSize_), static_cast<size_t>(blockSize_),
+                 MREMAP_MAYMOVE | MREMAP_FIXED, block + shift) == MAP_FAILED) {
+      ::munmap(block, static_cast<size_t>(blockSize_ + shift));
+      throw std::bad_alloc();
+    }
+    block_ = block;
+    blockSize_ += shift;
+    data_ = block_ + shift + front;
+    reclaimFront(n);
+    return;
+  }
+  const int64_t size = size_;
+  const int64_t position = position_;
+  setSize(size + n - front);
+  reclaimFront(front);
+  std::memmove(data_ + n, data_ + front, static_cast<size_t>(size));
+  position_ = position + n;
+}
+
 void MemoryStream::releaseFront(int64_t n) {
   if (!mapped_ || n <= 0) return;
   const int64_t end = std::min<int64_t>(data_ - block_ + n, blockSize_) / pageSize() * pageSize();

@@ -57,6 +57,12 @@ class MemoryStream final : public Stream {
   // stream, the stream starts n bytes earlier (those bytes as they are, the
   // position moved on by n) and true is returned; otherwise nothing changes.
   bool reclaimFront(int64_t n);
+  // Lengthens the stream by n bytes at its front, their content unspecified;
+  // the other bytes keep their values and the position moves on by n. Bytes
+  // already in front of the stream are used first; a mapped block is given
+  // more room in front by the system moving its pages, never its bytes (a
+  // small block's bytes are moved).
+  void extendFront(int64_t n);
   // Gives the memory of the first n bytes (rounded down to whole pages)
   // back to the system; the bytes are gone, the size is not changed. Used
   // for input read once from its front (a payload being decoded).

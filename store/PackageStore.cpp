@@ -274,16 +274,13 @@ void PackageStore::movePackageIntoSaveBuffer() {
   SaveBuffer.clear();
   SaveBuffer.swap(PackageData);
   // A data block read from a file has its header's room in front of it;
-  // otherwise the block moves up to make room.
-  if (!SaveBuffer.reclaimFront(header)) {
-    try {
-      SaveBuffer.setSize(header + dataSize);
-    } catch (...) {
-      SaveBuffer.swap(PackageData);
-      throw;
-    }
-    uint8_t* p = SaveBuffer.data();
-    std::memmove(p + header, p, static_cast<size_t>(dataSize));
+  // otherwise the room is made there (a large block's pages move, not its
+  // bytes).
+  try {
+    SaveBuffer.extendFront(header);
+  } catch (...) {
+    SaveBuffer.swap(PackageData);
+    throw;
   }
   uint8_t* p = SaveBuffer.data();
   storeI32_le(p, ImageCount);
@@ -330,14 +327,18 @@ void PackageStore::ReorganizujPakiet() {
 
 // --- Pictures ----------------------------------------------------------------
 
-TImageRecord PackageStore::loadPickedFile(const QString& pickedFile, const TImageRecord& base,
-                                          JpegImage& jpeg) {
+TImageRecord PackageStore::appendPickedFile(const QString& pickedFile, const TImageRecord& base) {
   TImageRecord record = base;
   record.Kind = PictureKind(pictureExtension(pickedFile));
   if (record.Kind < 0) return record;
   record.setNameBytes(NomImage(pickedFile));
-  const CarriedFlag carried(JpegProgressive, jpeg);
-  if (record.Kind == 0) {
+  if (record.Kind != 0) {
+    appendJpegFile(record, pickedFile);
+    return record;
+  }
+  JpegImage jpeg;
+  {
+    const CarriedFlag carried(JpegProgressive, jpeg);
     // The file is opened once as a stream first, so that a file the system
     // will not give out is reported with its reason, like any other file.
     const FileStream probe(localPath(pickedFile), FileStream::Mode::Read);
@@ -348,12 +349,35 @@ TImageRecord PackageStore::loadPickedFile(const QString& pickedFile, const TImag
       throw EBitmapError(StreamOp::Read, pickedFile.toStdString(), reader.errorString().toStdString());
     }
     jpeg.encode(bitmap);
-  } else {
-    jpeg.loadFromFile(pickedFile);
   }
   record.Width = jpeg.width();
   record.Height = jpeg.height();
+  appendJpegBytes(record, jpeg);
   return record;
+}
+
+void PackageStore::appendJpegFile(TImageRecord& record, const QString& pickedFile) {
+  // The file's bytes go straight to the end of the data block, where the
+  // header is read; nothing else holds them.
+  FileStream file(localPath(pickedFile), FileStream::Mode::Read);
+  const int64_t offset = PackageData.size();
+  const int64_t size = file.size();
+  // Offsets and sizes are signed 32-bit: the data block stays below 2 GiB.
+  if (offset + size > INT32_MAX) throw EPackageTooLarge();
+  JpegHeader header;
+  PackageData.seek(offset);
+  try {
+    PackageData.readFrom(file, size);
+    header = ReadJpegHeader(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  } catch (...) {
+    PackageData.setSize(offset);
+    throw;
+  }
+  JpegProgressive = header.progressive();
+  record.Width = header.width;
+  record.Height = header.height;
+  record.Offset = static_cast<int32_t>(offset);
+  record.Size = static_cast<int32_t>(size);
 }
 
 void PackageStore::appendJpegBytes(TImageRecord& record, const JpegImage& jpeg) {
@@ -373,13 +397,13 @@ void PackageStore::appendJpegBytes(TImageRecord& record, const JpegImage& jpeg) 
 }
 
 int32_t PackageStore::Ajouter(const QString& pickedFile) {
-  // Every step that can fail runs before the table changes.
-  JpegImage jpeg;
-  TImageRecord record = loadPickedFile(pickedFile, ImageTable.empty() ? TImageRecord{} : ImageTable[0], jpeg);
+  // Every step that can fail runs before the table changes; a picture that
+  // fails takes its bytes back off the data block.
+  ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  const TImageRecord record =
+      appendPickedFile(pickedFile, ImageTable.empty() ? TImageRecord{} : ImageTable[0]);
   if (record.Kind < 0) return -1;
   if (ImageTable.empty()) ImageTable.emplace_back();
-  ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
-  appendJpegBytes(record, jpeg);
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
   ++ImageCount;
   ImageTable[ImageCount] = record;
@@ -391,11 +415,9 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex, const QString& pickedFile) 
   if (currentIndex < 1 || currentIndex > ImageCount) throw std::out_of_range("Wstawiaj: no picture selected");
   // The new record starts from the one it displaces, as the table shift
   // leaves it.
-  JpegImage jpeg;
-  TImageRecord record = loadPickedFile(pickedFile, ImageTable[currentIndex], jpeg);
-  if (record.Kind < 0) return -1;
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
-  appendJpegBytes(record, jpeg);
+  const TImageRecord record = appendPickedFile(pickedFile, ImageTable[currentIndex]);
+  if (record.Kind < 0) return -1;
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
   ++ImageCount;
   for (int32_t i = ImageCount - 1; i >= currentIndex; --i) ImageTable[i + 1] = ImageTable[i];

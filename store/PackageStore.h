@@ -198,14 +198,18 @@ class PackageStore {
   bool JpegProgressive = false;
 
  private:
-  // Reads pickedFile into jpeg (a BMP is read and then encoded) and returns
-  // the record to store, or Kind -1 when refused.
-  TImageRecord loadPickedFile(const QString& pickedFile, const TImageRecord& base, JpegImage& jpeg);
+  // Appends pickedFile's picture to PackageData (a BMP is read and then
+  // encoded) and returns the record to store, starting from base, or Kind -1
+  // when refused (nothing appended). On failure PackageData is as it was.
+  TImageRecord appendPickedFile(const QString& pickedFile, const TImageRecord& base);
   // Appends jpeg's bytes to PackageData and sets record's Offset and Size.
   void appendJpegBytes(TImageRecord& record, const JpegImage& jpeg);
   // Loads record's stored bytes into jpeg (its header read, nothing decoded);
   // a range outside the data block raises EReadError first.
   void loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg);
+  // Reads a JPEG file straight onto the end of PackageData, reads its header
+  // there (setting JpegProgressive) and sets record's size, Offset and Size.
+  void appendJpegFile(TImageRecord& record, const QString& pickedFile);
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void replacePackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
 

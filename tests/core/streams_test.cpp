@@ -98,6 +98,39 @@ TEST(MemoryStream, LargeBlocksGrowAndDropTheirFrontWithoutLosingBytes) {
   EXPECT_EQ(other.size(), 0);
 }
 
+TEST(MemoryStream, ExtendFrontKeepsEveryByteBehindTheNewRoom) {
+  // Small (malloc'ed) and mapped blocks, with some room in front already
+  // (less than asked for) or none; the room asked for is more than a page.
+  const struct {
+    const char* what;
+    int64_t size;
+    int64_t dropped;
+  } cases[] = {
+      {"small, no room", 1000, 0},
+      {"small, some room", 1000, 10},
+      {"mapped, no room", MemoryStream::kLargeBlock + 5, 0},
+      {"mapped, some room", MemoryStream::kLargeBlock + 5, 100},
+  };
+  constexpr int64_t kRoom = 70'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = iota(static_cast<size_t>(c.size));
+    MemoryStream s(bytes);
+    s.dropFront(c.dropped);
+    s.seek(7);
+    s.extendFront(kRoom);
+    EXPECT_EQ(s.size(), c.size - c.dropped + kRoom);
+    EXPECT_EQ(s.position(), 7 + kRoom);
+    EXPECT_TRUE(std::equal(bytes.begin() + c.dropped, bytes.end(), s.data() + kRoom));
+    // The room is the stream's: it can be written and dropped again.
+    std::fill(s.data(), s.data() + kRoom, uint8_t{0xAB});
+    s.dropFront(kRoom);
+    EXPECT_EQ(s.toVector(), std::vector<uint8_t>(bytes.begin() + c.dropped, bytes.end()));
+    ASSERT_TRUE(s.reclaimFront(kRoom));
+    EXPECT_EQ(s.data()[kRoom - 1], 0xAB);
+  }
+}
+
 TEST(MemoryStream, ReadFromReadsStraightInOrFailsWithoutGrowing) {
   const auto path = std::filesystem::temp_directory_path() / "kadrix_read_from.bin";
   {
