@@ -78,7 +78,8 @@ inline constexpr const char* kPackageDataSizeFault =
 inline constexpr const char* kPackagePictureFault = "obraz nr %1 wskazuje poza blok danych.";
 inline constexpr const char* kPackageTooLarge = "Pakiet nie może przekroczyć 2 GB danych obrazów.";
 // Bytes to be saved beyond a 32-bit size field: "%1" is their count.
-inline constexpr const char* kTooLargeToSave = "Za dużo danych do zapisania: %1 bajtów, najwyżej 2147483647 (2 GB).";
+inline constexpr const char* kTooLargeToSave =
+    "Za dużo danych do zapisania: %1 bajtów, najwyżej 2147483647 (2 GB).";
 std::string tooLarge(int64_t size);
 
 // --- Pictures ----------------------------------------------------------------------
