@@ -1,16 +1,25 @@
 // Helpers shared by the benchmarks: the pseudo-random generator that makes
-// their inputs, libjpeg encoding of a generated picture, and libjpeg's
-// full-scale decode (the limit several benchmarks compare against).
+// their inputs, libjpeg encoding of a generated picture, libjpeg's full-scale
+// decode (the limit several benchmarks compare against), and measured child
+// processes for the benchmarks of kadrix-pak.
 // Header-only, so each benchmark stays one executable of its own.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kadrix::bench {
 
@@ -84,6 +93,57 @@ inline std::unique_ptr<uint8_t[]> decodeJpegFullScale(const uint8_t* data, size_
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return pixels;
+}
+
+// One child process, measured: wall time around it, its peak resident memory
+// (from wait4) and its exit status (-1 when it did not exit).
+struct Run {
+  double seconds = 0;
+  int64_t peakBytes = 0;
+  int status = -1;
+};
+
+// Runs body in a child process, its return value the exit status. Standard
+// output goes to /dev/null, and standard error too when quietErrors.
+template <typename Body>
+Run runChild(Body body, bool quietErrors = false) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    if (quietErrors) dup2(null, 2);
+    _exit(body());
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Runs the program argv[0] with argv in a measured child (127: it could not
+// be started).
+inline Run runProgram(const std::vector<std::string>& argv, bool quietErrors = false) {
+  return runChild(
+      [&] {
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        return 127;
+      },
+      quietErrors);
+}
+
+// kadrix-pak beside the benchmark (../tools/kadrix-pak), or $KADRIX_PAK.
+inline std::string toolPath() {
+  if (const char* env = std::getenv("KADRIX_PAK")) return env;
+  namespace fs = std::filesystem;
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "kadrix-pak").string();
 }
 
 }  // namespace kadrix::bench

@@ -12,18 +12,15 @@
 // (../tools/kadrix-pak) or through the KADRIX_PAK environment variable.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "container/QuavStreamRoutines.h"
 #include "platform/Endian.h"
 #include "platform/FileStream.h"
@@ -32,40 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kadrix::bench::Run;
+using kadrix::bench::runChild;
+using kadrix::bench::runProgram;
+using kadrix::bench::toolPath;
 
 constexpr int32_t kEntries = 16'777'215;
-
-struct Run {
-  double seconds = 0;
-  int64_t peakBytes = 0;
-  int status = -1;
-};
-
-// Runs body in a child process (its return value the exit status).
-template <typename Body>
-Run runChild(Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    _exit(body());
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string toolPath() {
-  if (const char* env = std::getenv("KADRIX_PAK")) return env;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "kadrix-pak").string();
-}
 
 struct Fixture {
   fs::path dir;
@@ -115,10 +84,7 @@ void BM_ListManyEntries(benchmark::State& state) {
   const Fixture& f = fixture();
   const std::string tool = toolPath();
   for (auto _ : state) {
-    const Run run = runChild([&] {
-      execl(tool.c_str(), tool.c_str(), "list", f.file.c_str(), static_cast<char*>(nullptr));
-      return 127;
-    });
+    const Run run = runProgram({tool, "list", f.file}, true);
     report(state, run);
   }
 }
@@ -127,16 +93,18 @@ BENCHMARK(BM_ListManyEntries)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 void BM_DecoderAlone(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    const Run run = runChild([&] {
-      kadrix::FileStream in(f.file, kadrix::FileStream::Mode::Read);
-      kadrix::MemoryStream payload;
-      in.seek(2);
-      payload.readFrom(in, in.size() - 2);
-      payload.seek(0);
-      kadrix::MemoryStream decoded;
-      kadrix::QuavStreamRoutines::DecompressInto(payload, decoded);
-      return decoded.size() == f.decodedBytes ? 0 : 1;
-    });
+    const Run run = runChild(
+        [&] {
+          kadrix::FileStream in(f.file, kadrix::FileStream::Mode::Read);
+          kadrix::MemoryStream payload;
+          in.seek(2);
+          payload.readFrom(in, in.size() - 2);
+          payload.seek(0);
+          kadrix::MemoryStream decoded;
+          kadrix::QuavStreamRoutines::DecompressInto(payload, decoded);
+          return decoded.size() == f.decodedBytes ? 0 : 1;
+        },
+        true);
     report(state, run);
   }
 }

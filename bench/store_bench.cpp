@@ -18,16 +18,12 @@
 // (../tools/kadrix-pak) or through the KADRIX_PAK environment variable.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
@@ -35,6 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kadrix::bench::Run;
+using kadrix::bench::runProgram;
+using kadrix::bench::toolPath;
 
 constexpr int64_t kPackageBytes = int64_t{1} << 30;
 
@@ -43,39 +42,6 @@ std::vector<uint8_t> noiseJpeg(int width, int height) {
   return kadrix::bench::encodeJpeg(width, height, 95, [&](int, uint8_t* row) {
     for (int i = 0; i < width * 3; ++i) row[i] = static_cast<uint8_t>(kadrix::bench::xorshift(x));
   });
-}
-
-struct Run {
-  double seconds = 0;
-  int64_t peakBytes = 0;
-  int status = -1;
-};
-
-Run runChild(const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string toolPath() {
-  if (const char* env = std::getenv("KADRIX_PAK")) return env;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "kadrix-pak").string();
 }
 
 struct Fixture {
@@ -127,23 +93,23 @@ void BM_KadrixPakCreate(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> argv{toolPath(), "create", f.pak};
     argv.insert(argv.end(), f.pictures.begin(), f.pictures.end());
-    const Run run = runChild(argv);
+    const Run run = runProgram(argv);
     report(state, run, static_cast<int64_t>(fs::file_size(f.pak)));
   }
 }
 
 void BM_KadrixPakList(benchmark::State& state) {
   Fixture& f = fixture();
-  if (!fs::exists(f.pak)) runChild({toolPath(), "create", f.pak, f.pictures[0]});
+  if (!fs::exists(f.pak)) runProgram({toolPath(), "create", f.pak, f.pictures[0]});
   for (auto _ : state)
-    report(state, runChild({toolPath(), "list", f.pak}), static_cast<int64_t>(fs::file_size(f.pak)));
+    report(state, runProgram({toolPath(), "list", f.pak}), static_cast<int64_t>(fs::file_size(f.pak)));
 }
 
 void BM_CopyFile(benchmark::State& state) {
   Fixture& f = fixture();
   const std::string copy = (f.dir / "kopia.pak").string();
   for (auto _ : state) {
-    report(state, runChild({"/bin/cp", f.pak, copy}), static_cast<int64_t>(fs::file_size(f.pak)));
+    report(state, runProgram({"/bin/cp", f.pak, copy}), static_cast<int64_t>(fs::file_size(f.pak)));
     fs::remove(copy);
   }
 }
@@ -153,7 +119,7 @@ void BM_DdCopy(benchmark::State& state) {
   const std::string copy = (f.dir / "kopia.pak").string();
   const std::string sync = state.range(0) ? "conv=fsync" : "conv=notrunc";
   for (auto _ : state) {
-    report(state, runChild({"/bin/dd", "if=" + f.pak, "of=" + copy, "bs=1M", "status=none", sync}),
+    report(state, runProgram({"/bin/dd", "if=" + f.pak, "of=" + copy, "bs=1M", "status=none", sync}),
            static_cast<int64_t>(fs::file_size(f.pak)));
     fs::remove(copy);
   }
