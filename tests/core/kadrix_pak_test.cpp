@@ -142,6 +142,21 @@ std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records,
   return s.toVector();
 }
 
+// A small JPEG whose frame header claims width x height (the picture's data
+// runs out long before).
+std::vector<uint8_t> jpegClaiming(int width, int height) {
+  auto jpeg = test::makeJpeg({});
+  const uint8_t marker[] = {0xFF, 0xC0};
+  const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
+  EXPECT_NE(sof, jpeg.end());
+  if (sof == jpeg.end()) return jpeg;
+  // Height and width, big-endian after the length and the precision.
+  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;
+  jpeg[at] = static_cast<uint8_t>(height >> 8), jpeg[at + 1] = static_cast<uint8_t>(height);
+  jpeg[at + 2] = static_cast<uint8_t>(width >> 8), jpeg[at + 3] = static_cast<uint8_t>(width);
+  return jpeg;
+}
+
 TImageRecord record(int32_t offset, int32_t size, int32_t kind, std::string_view name, int w = 8, int h = 8) {
   TImageRecord r;
   r.Offset = offset;
@@ -552,14 +567,7 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
-  auto jpeg = test::makeJpeg({});
-  const uint8_t marker[] = {0xFF, 0xC0};
-  const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
-  ASSERT_NE(sof, jpeg.end());
-  // Height 8192 and width 16384 (a 384 MiB bitmap), big-endian after the
-  // length and the precision.
-  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;
-  jpeg[at] = 0x20, jpeg[at + 1] = 0x00, jpeg[at + 2] = 0x40, jpeg[at + 3] = 0x00;
+  const auto jpeg = jpegClaiming(16384, 8192);  // a 384 MiB bitmap
   const std::string pak = package(
       "ogromny.pak", innerPackage({record(0, int32_t(jpeg.size()), 1, "ogromny", 16384, 8192)}, jpeg));
   const Result r = run({"verify", pak}, [] {
@@ -580,13 +588,7 @@ TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
-  auto jpeg = test::makeJpeg({});
-  const uint8_t marker[] = {0xFF, 0xC0};
-  const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
-  ASSERT_NE(sof, jpeg.end());
-  // Height 4096 and width 8192, big-endian after the length and the precision.
-  const size_t at = static_cast<size_t>(sof - jpeg.begin()) + 5;
-  jpeg[at] = 0x10, jpeg[at + 1] = 0x00, jpeg[at + 2] = 0x20, jpeg[at + 3] = 0x00;
+  const auto jpeg = jpegClaiming(8192, 4096);
   std::vector<uint8_t> both = jpeg;
   both.insert(both.end(), jpeg.begin(), jpeg.end());
   const auto size = static_cast<int32_t>(jpeg.size());
