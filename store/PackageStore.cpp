@@ -460,11 +460,22 @@ LoadedPicture PackageStore::loadUprightPicture(const TImageRecord& record) {
 }
 
 void PackageStore::loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg) {
+  const std::span<const uint8_t> bytes = storedBytes(record);
+  PackageData.seek(int64_t{record.Offset} + record.Size);
+  jpeg.loadFromBytes(bytes);
+}
+
+std::span<const uint8_t> PackageStore::storedBytes(const TImageRecord& record) const {
   const int64_t offset = record.Offset;
   const int64_t size = record.Size;
   if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
-  PackageData.seek(offset + size);
-  jpeg.loadFromBytes(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  return {PackageData.data() + offset, static_cast<size_t>(size)};
+}
+
+std::span<const uint8_t> PackageStore::pictureBytes(int32_t index) const {
+  const TImageRecord* record = picture(index);
+  if (record == nullptr) throw std::out_of_range("picture index");
+  return storedBytes(*record);
 }
 
 void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {

@@ -27,6 +27,7 @@
 
 // Standard
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,8 +168,21 @@ class PackageStore {
   // a failure leaves whatever was at path as it was.
   void writePictureInSourceFormat(const TImageRecord& record, const QString& path);
 
-  // The record of picture index, or nullptr when index is not 1..ImageCount.
+  // --- Reading -------------------------------------------------------------
+  // Views read the package through these; they never see the state itself.
+  int32_t count() const { return ImageCount; }
+  const QString& packageName() const { return PackageName; }
+  // The record of picture index, or nullptr when index is not 1..count().
   const TImageRecord* picture(int32_t index) const;
+  // The stored bytes of record: its Size bytes from Offset in the data block,
+  // valid until the package changes. The one range check: a range outside
+  // the data block raises EReadError.
+  std::span<const uint8_t> storedBytes(const TImageRecord& record) const;
+  // The stored bytes of picture index; an index outside 1..count() raises
+  // std::out_of_range, a record outside the data block EReadError.
+  std::span<const uint8_t> pictureBytes(int32_t index) const;
+  bool jpegProgressive() const { return JpegProgressive; }
+  void setJpegProgressive(bool progressive) { JpegProgressive = progressive; }
 
   // --- Changes -------------------------------------------------------------
   // A number that every operation changing the pictures (their records or the
