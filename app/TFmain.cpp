@@ -324,7 +324,7 @@ void TFmain::AktualizujAll() {
     edRoz->setText(QString::fromLatin1(KindExtension(record.Kind)));
     // The size the picture is seen at: a photo's EXIF orientation may turn
     // it a quarter; the record keeps the stored size.
-    const QSize seen = uprightPictureSize(record, store_.PackageData);
+    const QSize seen = uprightPictureSize(store_, record);
     PreviewWidth = seen.width();
     PreviewHeight = seen.height();
   } else {

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -90,7 +91,7 @@ struct BigPackage {
 
   void page(int32_t first) {
     loader->loadPage(
-        first, std::min(first + 4, store.ImageCount), [](int32_t) {},
+        first, std::min(first + 4, store.count()), [](int32_t) {},
         [](int32_t, const kadrix::CachedThumbnail& t) {
           benchmark::DoNotOptimize(t.ThumbBitmap.constBits());
         });
@@ -159,9 +160,9 @@ void BM_LibjpegFullScalePage(benchmark::State& state) {
   const int32_t first = pageOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (int32_t n = first; n < first + 5; ++n) {
-      const kadrix::TImageRecord& r = b.store.ImageTable[static_cast<size_t>(n)];
-      const std::unique_ptr<uint8_t[]> pixels = kadrix::bench::decodeJpegFullScale(
-          b.store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size));
+      const std::span<const uint8_t> bytes = b.store.pictureBytes(n);
+      const std::unique_ptr<uint8_t[]> pixels =
+          kadrix::bench::decodeJpegFullScale(bytes.data(), bytes.size());
       benchmark::DoNotOptimize(pixels.get());
     }
   }

@@ -72,11 +72,12 @@ void BM_LoadImageBitmapAndFormatujMiniaturki(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kPictures; ++i) {
-      const kadrix::LoadedPicture picture = f.store.LoadImageBitmap(f.store.ImageTable[i]);
+      const kadrix::LoadedPicture picture =
+          f.store.LoadImageBitmap(*f.store.picture(static_cast<int32_t>(i)));
       QImage thumb;
       kadrix::FormatujMiniaturki(picture.SourceBitmap, thumb);
       benchmark::DoNotOptimize(thumb.constBits());
-      bytes += f.store.ImageTable[i].Size;
+      bytes += f.store.picture(static_cast<int32_t>(i))->Size;
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
@@ -100,7 +101,7 @@ void BM_LibjpegFullScaleDecode(benchmark::State& state) {
 // The share of the thumbnail work: fitting one decoded picture into a cell.
 void BM_FormatujMiniaturkiOnly(benchmark::State& state) {
   Fixture& f = fixture();
-  const kadrix::LoadedPicture picture = f.store.LoadImageBitmap(f.store.ImageTable[1]);
+  const kadrix::LoadedPicture picture = f.store.LoadImageBitmap(*f.store.picture(1));
   QImage thumb;
   for (auto _ : state) {
     kadrix::FormatujMiniaturki(picture.SourceBitmap, thumb);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,12 +21,13 @@ namespace kadrix {
 
 namespace {
 
-bool inDataBlock(const TImageRecord& r, const MemoryStream& data) {
-  return r.Offset >= 0 && r.Size >= 0 && int64_t{r.Offset} + r.Size <= data.size();
-}
-
-std::span<const uint8_t> bytesOf(const TImageRecord& r, const MemoryStream& data) {
-  return std::span<const uint8_t>(data.data() + r.Offset, static_cast<size_t>(r.Size));
+bool inDataBlock(const TImageRecord& r, const PackageStore& store) {
+  try {
+    store.storedBytes(r);
+    return true;
+  } catch (const EReadError&) {
+    return false;
+  }
 }
 
 // One picture decoded by a worker.
@@ -40,11 +42,11 @@ struct Decoded {
 class Workers {
  public:
   Workers(const std::vector<TImageRecord>& records, int32_t first, const std::vector<int32_t>& misses,
-          const MemoryStream& data, const ThumbnailLoader::Decode& decode, size_t count)
+          const PackageStore& store, const ThumbnailLoader::Decode& decode, size_t count)
       : records_(records),
         first_(first),
         misses_(misses),
-        data_(data),
+        store_(store),
         decode_(decode),
         slots_(misses.size()) {
     threads_.reserve(count);
@@ -72,9 +74,9 @@ class Workers {
       const TImageRecord& r = records_[static_cast<size_t>(n - first_)];
       Decoded result;
       try {
-        if (inDataBlock(r, data_)) {
+        if (inDataBlock(r, store_)) {
           JpegImage jpeg;
-          jpeg.loadFromBytes(bytesOf(r, data_));
+          jpeg.loadFromBytes(store_.storedBytes(r));
           const QImage source = decode_(jpeg);
           result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
           result.thumbnail.progressive = jpeg.progressive();
@@ -96,7 +98,7 @@ class Workers {
   const std::vector<TImageRecord>& records_;
   const int32_t first_;
   const std::vector<int32_t>& misses_;
-  const MemoryStream& data_;
+  const PackageStore& store_;
   const ThumbnailLoader::Decode& decode_;
   std::vector<Decoded> slots_;
   std::atomic<size_t> next_{0};
@@ -126,9 +128,8 @@ const CachedThumbnail* ThumbnailLoader::cached(int32_t n) {
   PackageStore& s = store_;
   cache_.setGeneration(s.generation());
   takePreloaded();
-  if (n < 0 || static_cast<size_t>(n) >= s.ImageTable.size()) return nullptr;
-  const TImageRecord& r = s.ImageTable[static_cast<size_t>(n)];
-  return inDataBlock(r, s.PackageData) ? cache_.find(n, r) : nullptr;
+  const TImageRecord* r = s.picture(n);
+  return r != nullptr && inDataBlock(*r, s) ? cache_.find(n, *r) : nullptr;
 }
 
 void ThumbnailLoader::preloadAround(int32_t first, int32_t last) {
@@ -150,10 +151,10 @@ void ThumbnailLoader::preloadAround(int32_t first, int32_t last) {
   const int32_t size = last - first + 1;
   std::vector<ThumbnailPreload::Job> jobs;
   const auto queue = [&](int32_t from, int32_t to) {
-    for (int32_t n = std::max(from, 1); n <= std::min(to, s.ImageCount); ++n) {
-      const TImageRecord& r = s.ImageTable.at(static_cast<size_t>(n));
-      if (!inDataBlock(r, s.PackageData) || cache_.find(n, r) != nullptr) continue;
-      const std::span<const uint8_t> bytes = bytesOf(r, s.PackageData);
+    for (int32_t n = std::max(from, 1); n <= std::min(to, s.count()); ++n) {
+      const TImageRecord& r = *s.picture(n);
+      if (!inDataBlock(r, s) || cache_.find(n, r) != nullptr) continue;
+      const std::span<const uint8_t> bytes = s.storedBytes(r);
       jobs.push_back(ThumbnailPreload::Job{n, r, std::vector<uint8_t>(bytes.begin(), bytes.end())});
     }
   };
@@ -189,15 +190,17 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
   std::vector<TImageRecord> records;
   std::vector<int32_t> misses;
   for (int32_t n = first; n <= last; ++n) {
-    records.push_back(s.ImageTable.at(static_cast<size_t>(n)));
-    if (cache_.find(n, records.back()) == nullptr || !inDataBlock(records.back(), s.PackageData)) {
+    const TImageRecord* record = s.picture(n);
+    if (record == nullptr) throw std::out_of_range("picture index");
+    records.push_back(*record);
+    if (cache_.find(n, records.back()) == nullptr || !inDataBlock(records.back(), s)) {
       misses.push_back(n);
     }
   }
   const size_t workerCount = misses.size() >= 2 ? std::min<size_t>(threads(), misses.size()) : 0;
   std::unique_ptr<Workers> workers;
   if (workerCount >= 2) {
-    workers = std::make_unique<Workers>(records, first, misses, s.PackageData, decode_, workerCount);
+    workers = std::make_unique<Workers>(records, first, misses, s, decode_, workerCount);
   }
 
   // Decodes picture n on this thread. A picture that fails is read once more
@@ -207,9 +210,8 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
     const TImageRecord& r = records[static_cast<size_t>(n - first)];
     CachedThumbnail made;
     try {
-      if (!inDataBlock(r, s.PackageData)) throw EReadError();
       JpegImage jpeg;
-      jpeg.loadFromBytes(bytesOf(r, s.PackageData));
+      jpeg.loadFromBytes(s.storedBytes(r));
       const QImage source = decode_(jpeg);
       made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
       made.progressive = jpeg.progressive();
@@ -221,7 +223,7 @@ void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& star
     return made;
   };
   const auto handOver = [&](int32_t n, const CachedThumbnail& thumbnail) {
-    s.JpegProgressive = thumbnail.progressive;
+    s.setJpegProgressive(thumbnail.progressive);
     ready(n, thumbnail);
   };
 

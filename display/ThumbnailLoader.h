@@ -15,7 +15,7 @@
 // right, each as soon as it and every cell before it are ready.
 //
 // The store is only read, but for the one state it carries from command to
-// command: after each picture its JpegProgressive is that picture's flag, as
+// command: after each picture its progressive flag is that picture's, as
 // the store's own LoadImageBitmap leaves it.
 //
 // A picture that cannot be read or decoded is loaded once more on the calling

@@ -11,7 +11,7 @@
 #include "platform/BgrRows.h"
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
-#include "platform/MemoryStream.h"
+#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -87,13 +87,12 @@ QImage makeBlankCell() {
   return cell;
 }
 
-QSize uprightPictureSize(const TImageRecord& record, const MemoryStream& PackageData) {
-  const int64_t offset = record.Offset;
-  const int64_t size = record.Size;
+QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) {
   int orientation = kOrientationAsStored;
-  if (offset >= 0 && size >= 0 && offset + size <= PackageData.size()) {
-    orientation =
-        exifOrientation(std::span<const uint8_t>(PackageData.data() + offset, static_cast<size_t>(size)));
+  try {
+    orientation = exifOrientation(store.storedBytes(record));
+  } catch (const EReadError&) {
+    // Outside the data block: no orientation.
   }
   return uprightSize(record.Width, record.Height, orientation);
 }

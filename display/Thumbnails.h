@@ -32,7 +32,7 @@
 
 namespace kadrix {
 
-class MemoryStream;
+class PackageStore;
 
 constexpr int32_t CellWidth = 160;
 constexpr int32_t CellHeight = 120;
@@ -50,9 +50,9 @@ struct ThumbnailFit {
 QImage makeBlankCell();
 
 // The size record's picture is seen at: its stored Width and Height, swapped
-// when the EXIF orientation of its bytes in PackageData turns it a quarter.
+// when the EXIF orientation of its stored bytes in store turns it a quarter.
 // Bytes outside the data block count as having no orientation.
-QSize uprightPictureSize(const TImageRecord& record, const MemoryStream& PackageData);
+QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record);
 
 // Fits SourceBitmap into one cell, writing ThumbBitmap.
 ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap);

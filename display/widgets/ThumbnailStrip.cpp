@@ -142,7 +142,7 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   pageIncomplete_ = false;
   StripBitmap = QImage();
   FirstShown = First;
-  const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
+  const int32_t Last = std::min(First + kCells - 1, store_.count());
   // A page made wholly from memory is painted once; cells that decode are
   // painted one by one, so each shows while the next one is decoding.
   bool fromMemory = true;
@@ -166,7 +166,7 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
         } else {
           PBxIma->repaint();
         }
-        setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
+        setCellCaptions(j, store_.picture(n)->nameText(), QString::number(n));
       });
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
@@ -179,7 +179,7 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
   loader_.cancelPreload();
   StripBitmap = QImage();
   FirstShown = First;
-  const int32_t Last = std::min(First + kCells - 1, store_.ImageCount);
+  const int32_t Last = std::min(First + kCells - 1, store_.count());
   if (Last >= First) widenStrip(Last - First + 1);
   {
     QPainter p(&StripBitmap);
@@ -189,7 +189,7 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
       if (const CachedThumbnail* t = loader_.cached(n)) {
         p.drawImage(j * CellWidth + t->fit.ThumbOffsetX, t->fit.ThumbOffsetY, t->ThumbBitmap);
       }
-      setCellCaptions(j, store_.ImageTable[static_cast<size_t>(n)].nameText(), QString::number(n));
+      setCellCaptions(j, store_.picture(n)->nameText(), QString::number(n));
     }
   }
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
@@ -220,9 +220,9 @@ void ThumbnailStrip::schedulePreload() {
   if (!preload_) return;
   // After the events already waiting, so the page and its captions come first.
   QTimer::singleShot(0, this, [this] {
-    if (!preload_ || pageIncomplete_ || store_.ImageCount == 0 || FirstShown < 1) return;
+    if (!preload_ || pageIncomplete_ || store_.count() == 0 || FirstShown < 1) return;
     try {
-      loader_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, store_.ImageCount));
+      loader_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, store_.count()));
     } catch (...) {
       // Nothing preloaded: the pages decode when they are shown, as without it.
     }
@@ -230,23 +230,23 @@ void ThumbnailStrip::schedulePreload() {
 }
 
 void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-  if (store_.ImageCount == 0) return;
+  if (store_.count() == 0) return;
   // A button pressed on the strip and released elsewhere names no cell.
   if (!PBxIma->rect().contains(X, Y)) return;
   const int cell = X / CellWidth;
   CurrentIndex = FirstShown + cell;
-  if (CurrentIndex > store_.ImageCount) CurrentIndex = store_.ImageCount;
+  if (CurrentIndex > store_.count()) CurrentIndex = store_.count();
   moveFrameToCell(CurrentIndex - FirstShown);
   selectionChanged();
 }
 
 void ThumbnailStrip::VShapeMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (CurrentIndex > store_.ImageCount) CurrentIndex = store_.ImageCount;
+  if (CurrentIndex > store_.count()) CurrentIndex = store_.count();
   VShape->update();
 }
 
 void ThumbnailStrip::SBGaucheClick(const SpeedButton* Sender) {
-  if (store_.ImageCount < 6 || FirstShown == 1) return;
+  if (store_.count() < 6 || FirstShown == 1) return;
   switch (Sender->tag()) {
     case 0:
       FirstShown = FirstShown - 1;
@@ -264,16 +264,16 @@ void ThumbnailStrip::SBGaucheClick(const SpeedButton* Sender) {
 }
 
 void ThumbnailStrip::SBdroiteClick(const SpeedButton* Sender) {
-  if (store_.ImageCount < 6) return;
+  if (store_.count() < 6) return;
   switch (Sender->tag()) {
     case 0:
-      if (FirstShown + 4 <= store_.ImageCount) FirstShown = FirstShown + 1;
+      if (FirstShown + 4 <= store_.count()) FirstShown = FirstShown + 1;
       break;
     case 1:
-      if (FirstShown + 5 <= store_.ImageCount) FirstShown = FirstShown + 5;
+      if (FirstShown + 5 <= store_.count()) FirstShown = FirstShown + 5;
       break;
     case 2:
-      FirstShown = store_.ImageCount - 4;
+      FirstShown = store_.count() - 4;
       break;
   }
   CurrentIndex = FirstShown;
@@ -282,7 +282,7 @@ void ThumbnailStrip::SBdroiteClick(const SpeedButton* Sender) {
 }
 
 void ThumbnailStrip::moveSelection(int step) {
-  const int32_t count = store_.ImageCount;
+  const int32_t count = store_.count();
   if (count == 0) return;
   // A selection left past the end by a deletion counts as just after the last.
   const int32_t from = std::min(CurrentIndex, count + 1);
@@ -300,7 +300,7 @@ void ThumbnailStrip::moveSelection(int step) {
 }
 
 void ThumbnailStrip::selectPicture(int32_t index) {
-  const int32_t count = store_.ImageCount;
+  const int32_t count = store_.count();
   if (count == 0 || index < 1 || index > count) return;
   if (index < FirstShown || index > FirstShown + kCells - 1) {
     // The first picture shows on the first page, the last on the last page.
@@ -338,7 +338,7 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Home:
         return run([&] { selectPicture(1); });
       case Qt::Key_End:
-        return run([&] { selectPicture(store_.ImageCount); });
+        return run([&] { selectPicture(store_.count()); });
       case Qt::Key_Return:
       case Qt::Key_Enter:
         event->accept();

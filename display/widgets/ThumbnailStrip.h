@@ -4,7 +4,7 @@
 // cell (CurrentIndex), and three navigation buttons on each side.
 //
 // It reads the package from the store and draws into its own StripBitmap;
-// of the store it changes only the carried JpegProgressive (through its
+// of the store it changes only the carried progressive flag (through its
 // ThumbnailLoader). Every handler reached from a mouse
 // event runs through the guard given by the owner, which reports errors; the
 // owner is told after every change of the selection that it should refresh

@@ -93,7 +93,7 @@ struct Counted {
 
 std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t first) {
   std::vector<Cell> cells;
-  const int32_t last = std::min(first + 4, s.ImageCount);
+  const int32_t last = std::min(first + 4, s.count());
   loader.loadPage(
       first, last, [](int32_t) {},
       [&](int32_t n, const CachedThumbnail& t) {
@@ -107,8 +107,8 @@ std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t fir
 // and FormatujMiniaturki, with no cache.
 std::vector<Cell> referencePage(PackageStore& s, int32_t first) {
   std::vector<Cell> cells;
-  for (int32_t n = first; n <= std::min(first + 4, s.ImageCount); ++n) {
-    const LoadedPicture picture = s.LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)]);
+  for (int32_t n = first; n <= std::min(first + 4, s.count()); ++n) {
+    const LoadedPicture picture = s.LoadImageBitmap(*s.picture(n));
     QImage thumb;
     const ThumbnailFit fit = FormatujMiniaturki(picture.SourceBitmap, thumb);
     cells.push_back({n, thumb, fit.ThumbWidth, fit.ThumbHeight, fit.ThumbOffsetX, fit.ThumbOffsetY});
@@ -120,7 +120,7 @@ std::vector<Cell> referencePage(PackageStore& s, int32_t first) {
 struct Leftovers {
   bool progressive;
 
-  static Leftovers of(const PackageStore& s) { return {s.JpegProgressive}; }
+  static Leftovers of(const PackageStore& s) { return {s.jpegProgressive()}; }
 };
 
 void expectSameJpeg(const Leftovers& a, const Leftovers& b) { EXPECT_EQ(a.progressive, b.progressive); }
@@ -171,11 +171,11 @@ TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
       ThumbnailLoader loader(s);
       loader.setThreads(threads);
       if (c.warmFirst != 0) loadPage(loader, s, c.warmFirst);
-      s.JpegProgressive = true;
+      s.setJpegProgressive(true);
       const std::vector<Cell> expected = referencePage(s, c.first);
       const Leftovers reference = Leftovers::of(s);
 
-      s.JpegProgressive = true;
+      s.setJpegProgressive(true);
       EXPECT_EQ(loadPage(loader, s, c.first), expected);
       expectSameJpeg(Leftovers::of(s), reference);
     }
@@ -198,7 +198,7 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
                 uint8_t{0});
 
       std::string expectedMessage;
-      s.JpegProgressive = false;
+      s.setJpegProgressive(false);
       try {
         referencePage(s, 3);
       } catch (const Exception& e) {
@@ -207,7 +207,7 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
       ASSERT_FALSE(expectedMessage.empty());
       const Leftovers reference = Leftovers::of(s);
 
-      s.JpegProgressive = false;
+      s.setJpegProgressive(false);
       std::vector<int32_t> started, drawn;
       try {
         loader.loadPage(
@@ -243,7 +243,8 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
   };
   const auto addFiles = [&](PackageStore& s, int count, int variant) {
     for (int i = 1; i <= count; ++i) {
-      ASSERT_EQ(s.Ajouter(file(i, variant)), s.ImageCount);
+      const int32_t slot = s.Ajouter(file(i, variant));
+      ASSERT_EQ(slot, s.count());
     }
   };
 

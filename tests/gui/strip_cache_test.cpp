@@ -47,14 +47,13 @@ void sendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat) {
 
 // The strip as drawn from a decode of every shown picture, without a cache.
 QImage freshStrip(PackageStore& s, int32_t first) {
-  const int32_t last = std::min(first + 4, s.ImageCount);
+  const int32_t last = std::min(first + 4, s.count());
   QImage strip(std::max(0, last - first + 1) * CellWidth, CellHeight, QImage::Format_RGB32);
   strip.fill(Qt::white);
   QPainter p(&strip);
   for (int32_t n = first; n <= last; ++n) {
-    JpegImage jpeg;
-    QImage source, thumb;
-    LoadImageBitmap(s.ImageTable[static_cast<size_t>(n)], s.PackageData, jpeg, source);
+    const QImage source = s.LoadImageBitmap(*s.picture(n)).SourceBitmap;
+    QImage thumb;
     const ThumbnailFit fit = FormatujMiniaturki(source, thumb);
     p.drawImage((n - first) * CellWidth, 0, makeBlankCell());
     p.drawImage((n - first) * CellWidth + fit.ThumbOffsetX, fit.ThumbOffsetY, thumb);
@@ -224,7 +223,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   }
   QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join('\n')));
   QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->messages.join('\n')));
-  QVERIFY(s.ImageCount > 0);
+  QVERIFY(s.count() > 0);
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, fmain.FirstShown()));
   // Paging away and back shows the same, now from the cache.
   QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);

@@ -135,12 +135,12 @@ void StripKeyboardTest::enterPreviewsAndDeleteAsks() {
   QCOMPARE(f.dialogs->confirmations.size(), 1);
   QVERIFY2(f.dialogs->confirmations.front().contains(pictureName(2)),
            qPrintable(f.dialogs->confirmations.front()));
-  QCOMPARE(fmain.store().ImageCount, 7);
+  QCOMPARE(fmain.store().count(), 7);
   f.dialogs->confirmAnswers.enqueue(true);
   QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Delete);
   QCOMPARE(f.dialogs->confirmations.size(), 2);
-  QCOMPARE(fmain.store().ImageCount, 6);
-  QCOMPARE(fmain.store().ImageTable[2].nameText(), pictureName(3));
+  QCOMPARE(fmain.store().count(), 6);
+  QCOMPARE(fmain.store().picture(2)->nameText(), pictureName(3));
 
   // A menu's shortcut key still reaches its item from the focused strip.
   prepare(f, 1, 4);
