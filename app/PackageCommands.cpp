@@ -25,6 +25,7 @@
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/LocalPath.h"
 #include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
@@ -33,8 +34,6 @@
 namespace kadrix {
 
 namespace {
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 constexpr const char* kLastFolderKey = "LastPackageFolder";
 
@@ -112,7 +111,7 @@ PackageStore& PackageCommands::store() const { return view_.store(); }
 
 bool PackageCommands::selectionValid() const {
   const int32_t index = view_.CurrentIndex();
-  return store().ImageCount > 0 && index >= 1 && index <= store().ImageCount;
+  return store().picture(index) != nullptr;
 }
 
 void PackageCommands::refresh() {
@@ -121,7 +120,7 @@ void PackageCommands::refresh() {
   // show no picture, or read the template slot: it starts at the last page
   // instead.
   int32_t first = view_.FirstShown();
-  const int32_t count = store().ImageCount;
+  const int32_t count = store().count();
   if (first < 1 || first > count) first = std::max(1, count - ThumbnailStrip::kCells + 1);
   view_.refreshStrip(first);
 }
@@ -138,11 +137,11 @@ QString PackageCommands::packageFolder() {
 
 QString PackageCommands::defaultPackageFile() const {
   if (!savedPath_.isEmpty()) return savedPath_;
-  return QDir(packageFolder()).filePath(store().PackageName + QStringLiteral(".pak"));
+  return QDir(packageFolder()).filePath(store().packageName() + QStringLiteral(".pak"));
 }
 
 bool PackageCommands::modified() const {
-  return store().ImageCount > 0 && store().generation() != savedGeneration_;
+  return store().count() > 0 && store().generation() != savedGeneration_;
 }
 
 void PackageCommands::markSaved(const QString& path) {
@@ -156,7 +155,7 @@ void PackageCommands::markSaved(const QString& path) {
 bool PackageCommands::maySetPackageAside() {
   if (!modified()) return true;
   const QString name =
-      fileNamePart(view_.packagePath()).isEmpty() ? store().PackageName : fileNamePart(view_.packagePath());
+      fileNamePart(view_.packagePath()).isEmpty() ? store().packageName() : fileNamePart(view_.packagePath());
   const QString question =
       QString::fromUtf8("Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?")
           .arg(name);
@@ -226,10 +225,9 @@ void PackageCommands::mnuNowyClick() {
   QString name = view_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
                                           QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
-  s.PackageName = std::move(name);
+  s.newPackage(name);
   savedPath_.clear();
   setPackagePath(defaultPackageFile());
-  s.resetToEmptyPackage();
   markSaved(QString());
   view_.showEmptyPackage();
 }
@@ -359,7 +357,7 @@ bool PackageCommands::savePackage(const QString& path) {
 void PackageCommands::mnuZapisJawnyClick() { savePlain(); }
 
 bool PackageCommands::savePlain() {
-  if (store().ImageCount == 0) return false;
+  if (store().count() == 0) return false;
   // The password typed last: this save does not show the dialog.
   const QString key = view_.typedPassword();
   if (refusedForCompatibleMode(key)) return false;
@@ -387,7 +385,7 @@ bool PackageCommands::savePlain() {
 }
 
 void PackageCommands::mnuZapisTajnyClick() {
-  if (store().ImageCount == 0) return;
+  if (store().count() == 0) return;
   if (view_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
   // Refused, Encrypted stays as the password dialog left it, as after a
   // cancelled save dialog.
@@ -414,7 +412,7 @@ void PackageCommands::mnuZapisTajnyClick() {
 }
 
 void PackageCommands::mnuZapisSilnyClick() {
-  if (store().ImageCount == 0) return;
+  if (store().count() == 0) return;
   // Asked twice: a typo here would lock the package for good. Cancel at
   // either question ends the command with nothing changed.
   if (view_.dialogs().password() != TFHaslo::kResultOK) return;
@@ -454,7 +452,7 @@ void PackageCommands::mnuZapisSilnyClick() {
 
 void PackageCommands::mnuDodajClick() {
   Dialogs& dialogs = view_.dialogs();
-  if (store().PackageName.isEmpty()) {
+  if (store().packageName().isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
@@ -466,13 +464,13 @@ void PackageCommands::mnuDodajClick() {
 void PackageCommands::addPictureFiles(const QStringList& paths) {
   PackageStore& s = store();
   Dialogs& dialogs = view_.dialogs();
-  if (s.PackageName.isEmpty()) {
+  if (s.packageName().isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
   if (paths.isEmpty()) return;
   const QStringList files = inReadingOrder(paths);
-  if (s.ImageCount == 0) view_.setFirstShown(1);
+  if (s.count() == 0) view_.setFirstShown(1);
   std::unique_ptr<Progress> progress =
       dialogs.beginProgress(QString::fromUtf8(kAddingText), static_cast<int>(files.size()), true);
   try {
@@ -511,7 +509,7 @@ void PackageCommands::mnuWstawClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
   Dialogs& dialogs = view_.dialogs();
-  if (s.PackageName.isEmpty()) {
+  if (s.packageName().isEmpty()) {
     dialogs.message(QString::fromUtf8(kNoPackageText));
     return;
   }
@@ -528,8 +526,8 @@ void PackageCommands::mnuUsunClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
   const int32_t index = view_.CurrentIndex();
-  const QString question = QString::fromUtf8("Potwierdź, że mam usunąć obraz ") +
-                           s.ImageTable[static_cast<size_t>(index)].nameText() + QLatin1Char('?');
+  const QString question =
+      QString::fromUtf8("Potwierdź, że mam usunąć obraz ") + s.picture(index)->nameText() + QLatin1Char('?');
   if (!view_.dialogs().confirm(question)) return;
   s.deletePicture(index);
   view_.setCurrentIndex(view_.FirstShown());
@@ -542,7 +540,7 @@ void PackageCommands::mnuZapiszClick() {
   QString path = view_.dialogs().saveFile(SPDlg);
   if (path.isEmpty()) return;
   SPDlg.fileName = path;  // offered again next time
-  const TImageRecord record = s.ImageTable[static_cast<size_t>(view_.CurrentIndex())];
+  const TImageRecord record = *s.picture(view_.CurrentIndex());
   if (!path.contains(QLatin1Char('.'))) path += QString::fromLatin1(KindExtension(record.Kind));
   s.writePictureInSourceFormat(record, path);
 }
@@ -550,7 +548,7 @@ void PackageCommands::mnuZapiszClick() {
 void PackageCommands::mnuKopiujClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  ClipboardRecord = s.ImageTable[static_cast<size_t>(view_.CurrentIndex())];
+  ClipboardRecord = *s.picture(view_.CurrentIndex());
   ClipboardFile = clipboardFolder(view_.appDir()) + QStringLiteral("/temp") +
                   QString::fromLatin1(KindExtension(ClipboardRecord.Kind));
   s.writePictureInSourceFormat(ClipboardRecord, ClipboardFile);
@@ -566,18 +564,13 @@ void PackageCommands::mnuWklejClick() {
   TImageRecord& copied = ClipboardRecord;
   const std::string name = copied.nameBytes();
   if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) copied.setNameBytes(name + '2');
-  const int32_t slot =
-      selectionValid() ? s.Wstawiaj(view_.CurrentIndex(), ClipboardFile) : s.Ajouter(ClipboardFile);
+  // The picture keeps what it had when copied, not what the file says.
+  const int32_t slot = selectionValid() ? s.Wstawiaj(view_.CurrentIndex(), ClipboardFile, copied)
+                                        : s.Ajouter(ClipboardFile, copied);
   if (slot < 0) {
     dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
     return;
   }
-  // The picture keeps what it had when copied, not what the file says.
-  TImageRecord& pasted = s.ImageTable[static_cast<size_t>(slot)];
-  pasted.Kind = copied.Kind;
-  pasted.Width = copied.Width;
-  pasted.Height = copied.Height;
-  pasted.Name = copied.Name;
   refresh();
   const std::string clipboardPath = localPath(ClipboardFile);
   if (::unlink(clipboardPath.c_str()) != 0) throw EWriteError(clipboardPath, errno, StreamOp::Delete);

@@ -314,12 +314,14 @@ void TFmain::AktualizujAll() {
   setWindowTitle(PackagePath);
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
-  edIlosc->setText(QString::number(store_.ImageCount));
+  edIlosc->setText(QString::number(store_.count()));
   const int32_t index = Panel1->CurrentIndex;
-  const bool inTable =
-      index >= 0 && index <= store_.ImageCount && static_cast<size_t>(index) < store_.ImageTable.size();
-  if (inTable) {
-    const TImageRecord& record = store_.ImageTable[static_cast<size_t>(index)];
+  // Before a picture is selected the details are the template's, once a
+  // package exists.
+  const TImageRecord* selected =
+      index == 0 && store_.hasPackage() ? &store_.templateRecord() : store_.picture(index);
+  if (selected != nullptr) {
+    const TImageRecord& record = *selected;
     edNazwa->setText(record.nameText());
     edRoz->setText(QString::fromLatin1(KindExtension(record.Kind)));
     // The size the picture is seen at: a photo's EXIF orientation may turn
@@ -348,7 +350,7 @@ void TFmain::showEmptyPackage() {
 
 void TFmain::refreshStrip(int32_t first) {
   AfficherLesImages(first);
-  if (store_.ImageCount == 0) Panel1->showBlankCell();
+  if (store_.count() == 0) Panel1->showBlankCell();
   Panel1->moveFrameToCell(0);
   AktualizujAll();
 }
@@ -362,8 +364,8 @@ void TFmain::showOpenedPackage() {
 
 void TFmain::mnuPokazClick() {
   const int32_t index = Panel1->CurrentIndex;
-  if (store_.ImageCount == 0 || index < 1 || index > store_.ImageCount || Form2 == nullptr) return;
-  const TImageRecord record = store_.ImageTable.at(static_cast<size_t>(index));
+  if (store_.picture(index) == nullptr || Form2 == nullptr) return;
+  const TImageRecord record = *store_.picture(index);
   const LoadedPicture picture = store_.loadUprightPicture(record);
   Form2->setPicture(picture.JpegImage, picture.SourceBitmap);
   Form2->setWindowTitle(record.nameText());

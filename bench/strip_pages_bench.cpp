@@ -61,29 +61,24 @@ struct BigPackage {
     for (int i = 0; i < kDistinct; ++i) distinct.push_back(pictureJpeg(i));
     {
       kadrix::PackageStore maker;
-      maker.resetToEmptyPackage();
+      maker.newPackage(QStringLiteral("big"));
       for (int n = 0; n < kPictures; ++n) {
         const std::vector<uint8_t>& bytes = distinct[static_cast<size_t>(n % kDistinct)];
         kadrix::TImageRecord r = kadrix::TImageRecord::templateRecord();
-        r.Offset = static_cast<int32_t>(maker.PackageData.size());
-        r.Size = static_cast<int32_t>(bytes.size());
         r.Kind = 1;
         r.Width = kWidth;
         r.Height = kHeight;
-        maker.PackageData.seek(maker.PackageData.size());
-        maker.PackageData.write(bytes.data(), r.Size);
-        maker.ImageTable.push_back(r);
-        ++maker.ImageCount;
+        maker.appendPicture(r, bytes);
       }
-      maker.WritePackage();
+      const kadrix::MemoryStream inner = maker.WritePackage();
       QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kadrix-strip-bench-XXXXXX"));
       const QString path = dir.filePath(QStringLiteral("big.pak"));
       {
         std::ofstream file(path.toStdString(), std::ios::binary);
-        file.write(reinterpret_cast<const char*>(maker.SaveBuffer.data()), maker.SaveBuffer.size());
+        file.write(reinterpret_cast<const char*>(inner.data()), inner.size());
         if (!file) throw std::runtime_error("cannot write the package");
       }
-      std::fprintf(stderr, "package: %d pictures, %.1f MB file\n", kPictures, maker.SaveBuffer.size() / 1e6);
+      std::fprintf(stderr, "package: %d pictures, %.1f MB file\n", kPictures, inner.size() / 1e6);
       store.ChargerUnPaquet(path);
     }  // the folder and the file are deleted here
     loader = std::make_unique<kadrix::ThumbnailLoader>(store);

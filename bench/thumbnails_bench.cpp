@@ -45,19 +45,14 @@ struct Fixture {
   std::vector<std::vector<uint8_t>> files;
 
   Fixture() {
-    store.resetToEmptyPackage();
+    store.newPackage(QStringLiteral("bench"));
     for (int i = 0; i < kPictures; ++i) {
       files.push_back(photoLikeJpeg(i));
       kadrix::TImageRecord r = kadrix::TImageRecord::templateRecord();
-      r.Offset = static_cast<int32_t>(store.PackageData.size());
-      r.Size = static_cast<int32_t>(files.back().size());
       r.Kind = 1;
       r.Width = kWidth;
       r.Height = kHeight;
-      store.PackageData.seek(store.PackageData.size());
-      store.PackageData.write(files.back().data(), r.Size);
-      store.ImageTable.push_back(r);
-      ++store.ImageCount;
+      store.appendPicture(r, files.back());
     }
   }
 };

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kadrix {
@@ -29,6 +30,14 @@ class MemoryStream final : public Stream {
   MemoryStream() = default;
   explicit MemoryStream(std::span<const uint8_t> bytes);
   ~MemoryStream() override;
+  // Moving hands the block over without touching its bytes; the stream
+  // moved from is left empty.
+  MemoryStream(MemoryStream&& other) noexcept : Stream() { swap(other); }
+  MemoryStream& operator=(MemoryStream&& other) noexcept {
+    MemoryStream taken(std::move(other));
+    swap(taken);
+    return *this;
+  }
 
   int64_t size() const override { return size_; }
   int64_t position() const override { return position_; }

@@ -1,8 +1,5 @@
 #include "store/PackageFile.h"
 
-// Qt
-#include <QFile>
-
 // Standard
 #include <memory>
 #include <string>
@@ -14,14 +11,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
 
 namespace kadrix::PackageFile {
 
 namespace {
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The container keeps nothing once the file operation has ended, however it
 // ends.
@@ -79,30 +75,30 @@ Opened open(TQuavStreams& container, const QString& path, PackageStore& store,
 
 void save(TQuavStreams& container, const QString& path, PackageStore& store) {
   const ClearOnExit clear{container};
-  store.movePackageIntoSaveBuffer();
-  // The bytes come back from wherever they are: still in SaveBuffer, or in
-  // the container's entry.
-  const auto restore = [&] {
-    if (store.SaveBuffer.size() == 0) container.TakeStream(PayloadEntryName, store.SaveBuffer);
-    store.restorePackageData();
-  };
-  try {
-    container.AddStream(PayloadEntryName, std::move(store.SaveBuffer));
-    AtomicFile file(localPath(path));
+  // The package's bytes are lent to the container and come back from
+  // wherever they are: still in the stream lent, or in the container's entry.
+  store.withInnerPackage([&](MemoryStream& inner) {
+    const auto giveBack = [&] {
+      if (inner.size() == 0) container.TakeStream(PayloadEntryName, inner);
+    };
     try {
-      const std::unique_ptr<FileStream> stream = file.stream();
-      container.SaveToStream(*stream);
-      stream->close();
-    } catch (const EStreamError& e) {
-      // The user chose the target; the temporary name means nothing to them.
-      throw EWriteError(file.target(), e.error(), e.operation());
+      container.AddStream(PayloadEntryName, std::move(inner));
+      AtomicFile file(localPath(path));
+      try {
+        const std::unique_ptr<FileStream> stream = file.stream();
+        container.SaveToStream(*stream);
+        stream->close();
+      } catch (const EStreamError& e) {
+        // The user chose the target; the temporary name means nothing to them.
+        throw EWriteError(file.target(), e.error(), e.operation());
+      }
+      file.commit();
+    } catch (...) {
+      giveBack();
+      throw;
     }
-    file.commit();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+    giveBack();
+  });
 }
 
 }  // namespace kadrix::PackageFile

@@ -28,6 +28,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
+#include "platform/LocalPath.h"
 #include "platform/Messages.h"
 #include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
@@ -52,9 +53,6 @@ struct Failure {
 [[noreturn]] void usage(const std::string& message) { throw Failure{KadrixPak::kUsage, message}; }
 [[noreturn]] void damaged(const std::string& detail) { throw Failure{KadrixPak::kDamaged, detail}; }
 [[noreturn]] void inputOutput(const std::string& message) { throw Failure{KadrixPak::kInputOutput, message}; }
-
-QString qpath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // A name fit to print: control characters (which could steer the terminal or
 // break a tab-separated line) become '?'.
@@ -341,8 +339,7 @@ int KadrixPak::create(const Options& o) {
   }
 
   PackageStore store;
-  store.resetToEmptyPackage();
-  store.PackageName = NomPaquet(fileNamePart(qpath(outPath)));
+  store.newPackage(NomPaquet(fileNamePart(qpath(outPath))));
   for (size_t i = 1; i < o.positional.size(); ++i) {
     const std::string& picture = o.positional[i];
     try {
@@ -372,8 +369,9 @@ int KadrixPak::list(const Options& o) {
     printMode(mode);
     out_ << "  Nr  Nazwa        Typ   Szerokość  Wysokość      Rozmiar  Przesunięcie\n";
   }
-  for (int32_t i = 1; i <= store.ImageCount; ++i) {
-    const TImageRecord& r = store.ImageTable[i];
+  int32_t i = 0;
+  for (const TImageRecord& r : store.records()) {
+    ++i;
     const QString name = printable(r.nameText());
     if (o.tsv) {
       out_ << i << '\t' << utf8(name) << '\t' << KindExtension(r.Kind) << '\t' << r.Width << '\t' << r.Height
@@ -400,8 +398,9 @@ int KadrixPak::extract(const Options& o) {
 
   printMode(mode);
   int bad = 0;
-  for (int32_t i = 1; i <= store.ImageCount; ++i) {
-    const TImageRecord& r = store.ImageTable[i];
+  int32_t i = 0;
+  for (const TImageRecord& r : store.records()) {
+    ++i;
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
     const char* ext = r.Kind == 0 ? ".bmp" : ".jpg";
@@ -426,17 +425,15 @@ int KadrixPak::verify(const Options& o) {
   PackageStore store;
   printMode(loadPackage(o, o.positional[0], store));
   int bad = 0;
-  for (int32_t i = 1; i <= store.ImageCount; ++i) {
-    const TImageRecord& r = store.ImageTable[i];
+  int32_t i = 0;
+  for (const TImageRecord& r : store.records()) {
+    ++i;
     std::string problem;
     try {
       // Decoded a row at a time and nothing kept: a picture claiming a huge
       // size costs a row's memory, not the whole bitmap's.
-      if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > store.PackageData.size())
-        throw EReadError();
       JpegImage jpeg;
-      jpeg.loadFromBytes(
-          std::span<const uint8_t>(store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size)));
+      store.loadStoredJpeg(r, jpeg);
       const QSize decoded = jpeg.decodeAndDiscard();
       if (jpeg.lastDecodeWarnings() > 0) {
         problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(jpeg.lastDecodeWarningCode()) + ")";
@@ -454,8 +451,8 @@ int KadrixPak::verify(const Options& o) {
     }
   }
   if (bad > 0)
-    damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.ImageCount) + ".");
-  out_ << "Wszystkie obrazy są poprawne: " << store.ImageCount << ".\n";
+    damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.count()) + ".");
+  out_ << "Wszystkie obrazy są poprawne: " << store.count() << ".\n";
   return kOk;
 }
 

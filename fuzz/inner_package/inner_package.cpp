@@ -4,9 +4,13 @@
 // export does. A package that loads must have every record inside its data
 // block, and must save back to the same records and data; one stopped by its
 // progress must leave the store as it was; the upright decode must be the
-// decoded bitmap turned, and the BMP file as long as its rows make it.
+// decoded bitmap turned, and the BMP file as long as its rows make it. The
+// codec alone must take apart exactly what the store takes, and encode it
+// back to the same bytes it read.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 #include "container/EOperationCancelled.h"
@@ -15,6 +19,7 @@
 #include "platform/ExifOrientation.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "store/InnerPackage.h"
 #include "store/PackageStore.h"
 
 namespace {
@@ -43,25 +48,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return calls++ != stopAt;
       });
     } catch (const EOperationCancelled&) {
-      require(stopped.ImageCount == 0 && stopped.PackageData.size() == 0);
+      require(stopped.count() == 0 && stopped.dataBlock().empty() && !stopped.hasPackage());
     } catch (const Exception&) {
     }
   }
+  const std::span<const uint8_t> input(data, size);
+  std::optional<InnerPackage::Decoded> decoded;
+  try {
+    decoded = InnerPackage::decode(input);
+  } catch (const Exception&) {
+  }
   PackageStore store;
-  MemoryStream inner(std::span<const uint8_t>(data, size));
+  MemoryStream inner(input);
   try {
     store.ChargerUnPaquet(std::move(inner), "fuzz.pak");
   } catch (const Exception&) {
+    require(!decoded);
     return 0;
   }
-  for (int32_t i = 1; i <= store.ImageCount; ++i) {
-    const TImageRecord& r = store.ImageTable[i];
-    require(r.Offset >= 0 && r.Size >= 0 && int64_t{r.Offset} + r.Size <= store.PackageData.size());
+  require(decoded.has_value());
+  const MemoryStream encoded = InnerPackage::encode(decoded->records, decoded->data);
+  require(encoded.bytes().size() <= size &&
+          std::equal(encoded.bytes().begin(), encoded.bytes().end(), input.begin()));
+  require(store.records().size() == decoded->records.size());
+  for (const TImageRecord& r : store.records()) {
+    require(r.Offset >= 0 && r.Size >= 0 && int64_t{r.Offset} + r.Size <= int64_t(store.dataBlock().size()));
     require(r.storedNameLength() <= TImageRecord::kMaxNameLength);
     JpegImage probe;
     try {
-      probe.loadFromBytes(
-          std::span<const uint8_t>(store.PackageData.data() + r.Offset, static_cast<size_t>(r.Size)));
+      store.loadStoredJpeg(r, probe);
     } catch (const Exception&) {
       continue;
     }
@@ -83,11 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
   }
-  store.WritePackage();
   PackageStore again;
-  MemoryStream saved(store.SaveBuffer.bytes());
-  again.ChargerUnPaquet(std::move(saved), "fuzz.pak");
-  require(again.ImageCount == store.ImageCount);
-  require(again.PackageData.toVector() == store.PackageData.toVector());
+  again.ChargerUnPaquet(store.WritePackage(), "fuzz.pak");
+  require(again.count() == store.count());
+  require(std::equal(again.dataBlock().begin(), again.dataBlock().end(), store.dataBlock().begin(),
+                     store.dataBlock().end()));
   return 0;
 }

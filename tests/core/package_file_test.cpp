@@ -32,13 +32,18 @@ const char* const kRefusedKey = "k69185";  // keying leaves an S-box with a repe
 
 // Everything a failed operation must leave alone in memory.
 struct Snapshot {
-  std::vector<TImageRecord> table;
+  std::vector<TImageRecord> records;
+  TImageRecord slot0;
   int32_t count;
   std::vector<uint8_t> data;
   QString name;
 
   static Snapshot of(const PackageStore& s) {
-    return {s.ImageTable, s.ImageCount, s.PackageData.toVector(), s.PackageName};
+    return {{s.records().begin(), s.records().end()},
+            s.templateRecord(),
+            s.count(),
+            test::toVector(s.dataBlock()),
+            s.packageName()};
   }
   bool operator==(const Snapshot&) const = default;
 };
@@ -53,8 +58,7 @@ class PackageFileTest : public ::testing::Test {
 
   // A store holding count pictures of about size bytes each.
   void fill(PackageStore& s, int count, size_t size, uint8_t shade) {
-    s.resetToEmptyPackage();
-    s.PackageName = QStringLiteral("album");
+    s.newPackage(QStringLiteral("album"));
     for (int i = 1; i <= count; ++i) {
       const QString file = path(QStringLiteral("p%1_%2.jpg").arg(shade).arg(i));
       test::writeFile(local(file), test::jpegOfSize(size, static_cast<uint8_t>(shade + i)));
@@ -159,9 +163,9 @@ TEST_F(PackageFileTest, FailedSaveKeepsTheOldFileAndThePackage) {
     PackageFile::save(container, target, s);
     PackageStore back;
     ASSERT_EQ(PackageFile::open(container, target, back), PackageFile::Opened::Package);
-    ASSERT_EQ(back.ImageCount, 3);
-    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(back.ImageTable[i], s.ImageTable[i]);
-    EXPECT_EQ(back.PackageData.toVector(), before.data);
+    ASSERT_EQ(back.count(), 3);
+    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(*back.picture(i), *s.picture(i));
+    EXPECT_EQ(test::toVector(back.dataBlock()), before.data);
   }
 }
 
@@ -220,7 +224,6 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     SCOPED_TRACE(c.name);
     PackageStore s;
     fill(s, 3, 1000, 20);
-    s.PackageName = QStringLiteral("otwarty");
     const Snapshot before = Snapshot::of(s);
     TQuavStreams q;
     q.SetOnAskForKey([&](TQuavStreams&) { return c.key; });
@@ -246,7 +249,7 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     PackageStore s;
     fill(s, 3, 1000, 40);
     const Snapshot before = Snapshot::of(s);
-    const int64_t innerSize = 8 + 2 * int64_t{TImageRecord::kSize} + source.PackageData.size();
+    const int64_t innerSize = 8 + 2 * int64_t{TImageRecord::kSize} + int64_t(source.dataBlock().size());
     TQuavStreams q;
     q.SetCompressed(false);
     bool storeTold = false;
@@ -277,8 +280,8 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
   q.SetOnAskForKey([](TQuavStreams&) { return std::string("haslo"); });
   ASSERT_EQ(PackageFile::open(q, path("dobry.pak"), s), PackageFile::Opened::Package);
   EXPECT_EQ(read(path("dobry.pak")), good);
-  EXPECT_EQ(s.PackageName, QStringLiteral("dobry"));
-  EXPECT_EQ(s.PackageData.toVector(), source.PackageData.toVector());
+  EXPECT_EQ(s.packageName(), QStringLiteral("dobry"));
+  EXPECT_EQ(test::toVector(s.dataBlock()), test::toVector(source.dataBlock()));
   EXPECT_TRUE(q.Encrypted());
   EXPECT_TRUE(q.Compressed());
 }

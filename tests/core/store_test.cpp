@@ -14,9 +14,11 @@
 #include <optional>
 
 #include "container/ECorruptFile.h"
+#include "platform/Endian.h"
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
+#include "store/InnerPackage.h"
 #include "store/PackageErrors.h"
 #include "store/PackageStore.h"
 #include "support/TestBytes.h"
@@ -33,7 +35,7 @@ std::vector<uint8_t> le32(int32_t v) {
 }
 
 // Builds an inner package by hand: count, records, DataSize, data.
-struct InnerPackage {
+struct InnerBytes {
   std::vector<TImageRecord> records;
   std::optional<int32_t> count;     // default: records.size()
   std::optional<int32_t> dataSize;  // default: data.size()
@@ -69,8 +71,7 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    store_.resetToEmptyPackage();
-    store_.PackageName = "album";
+    store_.newPackage("album");
   }
 
   QString path(const QString& name) const { return dir_.filePath(name); }
@@ -86,14 +87,25 @@ class StoreTest : public ::testing::Test {
 
   // Everything a failed operation must leave alone.
   struct Snapshot {
-    std::vector<TImageRecord> table;
-    int32_t count;
+    std::vector<TImageRecord> records;
+    TImageRecord slot0;
     std::vector<uint8_t> data;
     QString name;
+    uint64_t generation;
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot snapshot() const {
-    return {store_.ImageTable, store_.ImageCount, store_.PackageData.toVector(), store_.PackageName};
+    return {{store_.records().begin(), store_.records().end()},
+            store_.templateRecord(),
+            test::toVector(store_.dataBlock()),
+            store_.packageName(),
+            store_.generation()};
+  }
+  // The template with one field changed.
+  void setTemplate(int32_t TImageRecord::*field, int32_t value) {
+    TImageRecord slot0 = store_.templateRecord();
+    slot0.*field = value;
+    store_.setTemplateRecord(slot0);
   }
 
   QTemporaryDir dir_;
@@ -101,28 +113,26 @@ class StoreTest : public ::testing::Test {
 };
 
 TEST_F(StoreTest, EmptyInnerPackageIsEightBytesAndLoadsEmpty) {
-  store_.ImageTable[0].Width = 77;  // slot 0 must survive the load
+  setTemplate(&TImageRecord::Width, 77);  // slot 0 must survive the load
   const std::vector<uint8_t> empty = test::hexBytes("00000000 00000000");
   store_.ChargerUnPaquet(write("pusty.2023.pak", empty));
-  EXPECT_EQ(store_.ImageCount, 0);
-  EXPECT_EQ(store_.PackageData.size(), 0);
-  ASSERT_EQ(store_.ImageTable.size(), 1u);
-  EXPECT_EQ(store_.ImageTable[0].Width, 77);
-  EXPECT_EQ(store_.PackageName, "pusty");
-  store_.WritePackage();
-  EXPECT_EQ(store_.SaveBuffer.toVector(), empty);
+  EXPECT_EQ(store_.count(), 0);
+  EXPECT_EQ(int64_t(store_.dataBlock().size()), 0);
+  EXPECT_TRUE(store_.records().empty());
+  EXPECT_EQ(store_.templateRecord().Width, 77);
+  EXPECT_EQ(store_.packageName(), "pusty");
+  EXPECT_EQ(store_.WritePackage().toVector(), empty);
 }
 
 TEST_F(StoreTest, InsertThenCompactMovesOffsetsAsDocumented) {
   const auto a = test::jpegOfSize(1000, 10), b = test::jpegOfSize(500, 20), c = test::jpegOfSize(300, 30);
   const auto d = test::jpegOfSize(200, 40);
-  store_.ImageTable[0].Height = 99;  // the template: copied into appended records, never saved
+  setTemplate(&TImageRecord::Height, 99);  // the template: copied into appended records, never saved
   ASSERT_EQ(add(write("A.jpg", a)), 1);
   ASSERT_EQ(add(write("B.jpg", b)), 2);
   ASSERT_EQ(store_.Wstawiaj(1, write("C.jpg", c)), 1);
 
-  store_.WritePackage();
-  const std::vector<uint8_t> saved = store_.SaveBuffer.toVector();
+  const std::vector<uint8_t> saved = store_.WritePackage().toVector();
   ASSERT_EQ(saved.size(), 4 + 3 * 32 + 4 + 1800u);
   EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 4), le32(3));
   const int32_t expectOffsets[] = {1500, 0, 1000};
@@ -142,59 +152,189 @@ TEST_F(StoreTest, InsertThenCompactMovesOffsetsAsDocumented) {
 
   ASSERT_EQ(add(write("D.jpg", d)), 4);
   store_.deletePicture(4);
-  EXPECT_EQ(store_.ImageCount, 3);
-  EXPECT_EQ(store_.ImageTable.size(), 5u);  // the table keeps its length
-  EXPECT_EQ(store_.ImageTable[1].Offset, 0);
-  EXPECT_EQ(store_.ImageTable[2].Offset, 300);
-  EXPECT_EQ(store_.ImageTable[3].Offset, 1300);
+  EXPECT_EQ(store_.count(), 3);
+  EXPECT_EQ(store_.picture(1)->Offset, 0);
+  EXPECT_EQ(store_.picture(2)->Offset, 300);
+  EXPECT_EQ(store_.picture(3)->Offset, 1300);
   std::vector<uint8_t> compacted = c;
   compacted.insert(compacted.end(), a.begin(), a.end());
   compacted.insert(compacted.end(), b.begin(), b.end());
-  EXPECT_EQ(store_.PackageData.toVector(), compacted);
-  EXPECT_EQ(store_.ImageTable[0].Height, 99);
+  EXPECT_EQ(test::toVector(store_.dataBlock()), compacted);
+  EXPECT_EQ(store_.templateRecord().Height, 99);
+  EXPECT_EQ(store_.picture(1)->Height, 8);  // the file's own size
 }
 
 TEST_F(StoreTest, InsertedRecordStartsFromTheRecordItDisplaces) {
-  add(write("first.jpg", test::jpegOfSize(400)));
-  store_.ImageTable[1].Name = {3, 'a', 'b', 'c', 'X', 'Y', 'Z', 'W', 'V', 'U', 'T', 'S'};
+  TImageRecord first = record(0, 0, 1, "");
+  first.Name = {3, 'a', 'b', 'c', 'X', 'Y', 'Z', 'W', 'V', 'U', 'T', 'S'};
+  store_.appendPicture(first, test::jpegOfSize(400));
   store_.Wstawiaj(1, write("nowy.jpg", test::jpegOfSize(300)));
   // Name bytes past the new length are carried over, not zeroed.
-  EXPECT_EQ(store_.ImageTable[1].nameBytes(), "nowy");
-  EXPECT_EQ(store_.ImageTable[1].Name[5], 'Y');
-  EXPECT_EQ(store_.ImageTable[2].nameBytes(), "abc");
+  EXPECT_EQ(store_.picture(1)->nameBytes(), "nowy");
+  EXPECT_EQ(store_.picture(1)->Name[5], 'Y');
+  EXPECT_EQ(store_.picture(2)->nameBytes(), "abc");
 }
 
 TEST_F(StoreTest, DeletingTheOnlyPictureEmptiesTheDataBlock) {
   add(write("a.jpg", test::jpegOfSize(500)));
   store_.deletePicture(1);
-  EXPECT_EQ(store_.ImageCount, 0);
-  EXPECT_EQ(store_.PackageData.size(), 0);
+  EXPECT_EQ(store_.count(), 0);
+  EXPECT_EQ(int64_t(store_.dataBlock().size()), 0);
   EXPECT_THROW(store_.deletePicture(1), std::out_of_range);
 }
 
+// Records always lie inside the data block now; the one time they do not is
+// while the package is lent for saving, and a compaction then fails.
 TEST_F(StoreTest, FailedCompactionLeavesTheDeletedPictureInPlace) {
   add(write("a.jpg", test::jpegOfSize(300)));
   add(write("b.jpg", test::jpegOfSize(400)));
   add(write("c.jpg", test::jpegOfSize(500)));
-  store_.ImageTable[3].Size = 100000;  // a record the data block cannot hold
+  store_.withInnerPackage([&](MemoryStream&) {
+    const Snapshot before = snapshot();
+    EXPECT_THROW(store_.deletePicture(1), EReadError);
+    EXPECT_TRUE(snapshot() == before);
+  });
+  EXPECT_EQ(store_.count(), 3);
+}
+
+// Each operation raises the generation once it has changed the package, and
+// one that is refused changes nothing, the generation included.
+TEST_F(StoreTest, OperationsChangeThePackageAndRaiseTheGeneration) {
+  const auto a = test::jpegOfSize(300, 1), b = test::jpegOfSize(400, 2), c = test::jpegOfSize(500, 3);
+  const auto names = [&] {
+    std::string out;
+    for (const TImageRecord& r : store_.records()) out += r.nameBytes();
+    return out;
+  };
+  // Each record's bytes, read through the store.
+  const auto bytesOf = [&](int32_t n) { return test::toVector(store_.pictureBytes(n)); };
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+    std::string names;
+  };
+  TImageRecord r = record(0, 0, 1, "");
+  const auto named = [&](const char* name) {
+    TImageRecord x = r;
+    x.setNameBytes(name);
+    return x;
+  };
+  const Step steps[] = {
+      {"append", [&] { EXPECT_EQ(store_.appendPicture(named("a"), a), 1); }, "a"},
+      {"append", [&] { EXPECT_EQ(store_.appendPicture(named("c"), c), 2); }, "ac"},
+      {"insert", [&] { EXPECT_EQ(store_.insertPicture(2, named("b"), b), 2); }, "abc"},
+      {"move last to first", [&] { store_.movePictures(3, 1, 1); }, "cab"},
+      {"move two to the end", [&] { store_.movePictures(1, 2, 2); }, "bca"},
+      {"move back", [&] { store_.movePictures(2, 2, 1); }, "cab"},
+      {"rename", [&] { store_.renamePicture(2, "rename-long-name"); }, "crename-longb"},
+      {"replace, same length", [&] { store_.replacePicture(1, named("x"), test::jpegOfSize(500, 9)); },
+       "xrename-longb"},
+      {"replace, other length", [&] { store_.replacePicture(3, named("y"), a); }, "xrename-longy"},
+      {"delete", [&] { store_.deletePicture(1); }, "rename-longy"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const uint64_t generation = store_.generation();
+    step.apply();
+    EXPECT_GT(store_.generation(), generation);
+    EXPECT_EQ(names(), step.names);
+  }
+  EXPECT_EQ(bytesOf(1), a);  // renamed, moved: its bytes stay its own
+  EXPECT_EQ(bytesOf(2), a);  // replaced by a's bytes, compacted
+  EXPECT_EQ(store_.dataBlock().size(), 2 * a.size());
+  EXPECT_EQ(store_.picture(2)->Size, static_cast<int32_t>(a.size()));
+
   const Snapshot before = snapshot();
-  EXPECT_THROW(store_.deletePicture(1), EReadError);
+  const std::pair<const char*, std::function<void()>> refused[] = {
+      {"insert past the end", [&] { store_.insertPicture(4, r, a); }},
+      {"insert at 0", [&] { store_.insertPicture(0, r, a); }},
+      {"delete 3", [&] { store_.deletePicture(3); }},
+      {"move past the end", [&] { store_.movePictures(2, 2, 1); }},
+      {"move to 0", [&] { store_.movePictures(1, 1, 0); }},
+      {"rename 0", [&] { store_.renamePicture(0, "x"); }},
+      {"replace 3", [&] { store_.replacePicture(3, r, a); }},
+      {"insert a file at 3", [&] { store_.Wstawiaj(3, write("z.jpg", a)); }},
+  };
+  for (const auto& [what, apply] : refused) {
+    SCOPED_TRACE(what);
+    EXPECT_THROW(apply(), std::out_of_range);
+    EXPECT_TRUE(snapshot() == before);
+  }
+  // Moving nothing, or a run onto itself, is no change.
+  store_.movePictures(1, 0, 2);
+  store_.movePictures(2, 1, 2);
   EXPECT_TRUE(snapshot() == before);
 }
 
+// A picture added from a file can keep another record's kind, size and name
+// (a paste gives back what was copied); where its bytes lie is the store's.
+TEST_F(StoreTest, AddedPictureKeepsTheDetailsItIsGiven) {
+  add(write("a.jpg", test::jpegOfSize(300)));
+  TImageRecord kept = record(12345, 6789, 0, "skan2");
+  kept.Width = 640;
+  kept.Height = 480;
+  const auto bytes = test::jpegOfSize(400, 5);
+  ASSERT_EQ(store_.Wstawiaj(1, write("temp.jpg", bytes), kept), 1);
+  ASSERT_EQ(store_.Ajouter(write("temp.jpg", bytes), kept), 3);
+  for (int32_t n : {1, 3}) {
+    const TImageRecord& r = *store_.picture(n);
+    EXPECT_EQ(r.Kind, 0);
+    EXPECT_EQ(r.Width, 640);
+    EXPECT_EQ(r.Height, 480);
+    EXPECT_EQ(r.nameBytes(), "skan2");
+    EXPECT_EQ(test::toVector(store_.pictureBytes(n)), bytes);
+  }
+}
+
+// A package replaced whole is checked first, as a loaded one is.
+TEST_F(StoreTest, ReplacedPackageIsCheckedAndTakenOverWhole) {
+  add(write("a.jpg", test::jpegOfSize(300)));
+  const Snapshot before = snapshot();
+  TImageRecord longName = record(0, 4, 1, "ok");
+  longName.Name[0] = 12;
+  EXPECT_THROW(store_.replacePackage({record(0, 4, 1, "a"), record(8, 3, 1, "b")},
+                                     MemoryStream(test::randomBytes(10)), "x.pak"),
+               EPackageDamaged);
+  EXPECT_THROW(store_.replacePackage({longName}, MemoryStream(test::randomBytes(10)), "x.pak"),
+               EPackageDamaged);
+  EXPECT_TRUE(snapshot() == before);
+  const auto data = test::randomBytes(10);
+  store_.replacePackage({record(0, 4, 1, "a"), record(4, 6, 1, "b")}, MemoryStream(data), "/x/nowy.b.pak");
+  EXPECT_EQ(store_.count(), 2);
+  EXPECT_EQ(store_.packageName(), "nowy");
+  EXPECT_EQ(test::toVector(store_.dataBlock()), data);
+  EXPECT_GT(store_.generation(), before.generation);
+}
+
+// The codec alone: what it takes apart it writes back byte for byte, and the
+// data block it finds is a place in the bytes given, not a copy.
+TEST_F(StoreTest, InnerPackageCodecRoundTripsInPlace) {
+  InnerBytes p;
+  p.data = test::randomBytes(50);
+  p.records = {record(10, 20, 0, "dwa"), record(0, 10, 1, "jeden"), record(0, 0, 1, "")};
+  std::vector<uint8_t> bytes = p.bytes();
+  bytes.push_back(7);  // ignored
+  const InnerPackage::Decoded d = InnerPackage::decode(bytes);
+  ASSERT_EQ(d.records, p.records);
+  EXPECT_EQ(d.dataOffset, InnerPackage::headerSize(3));
+  EXPECT_EQ(d.data.data(), bytes.data() + d.dataOffset);
+  EXPECT_EQ(test::toVector(d.data), p.data);
+  EXPECT_EQ(InnerPackage::encode(d.records, d.data).toVector(), p.bytes());
+}
+
 TEST_F(StoreTest, CompactionDropsUncoveredBytesAndSplitsSharedRanges) {
-  InnerPackage p;
+  InnerBytes p;
   p.data = test::randomBytes(100);
   p.records = {record(50, 10, 1, "x"), record(50, 10, 1, "y"), record(0, 5, 1, "z")};
   MemoryStream inner(p.bytes());
   store_.ChargerUnPaquet(std::move(inner), "x.pak");
-  store_.WritePackage();  // saved as it is, uncovered bytes included
-  EXPECT_EQ(store_.SaveBuffer.size(), 4 + 3 * 32 + 4 + 100);
+  // Saved as it is, uncovered bytes included.
+  EXPECT_EQ(store_.WritePackage().size(), 4 + 3 * 32 + 4 + 100);
   store_.ReorganizujPakiet();
-  ASSERT_EQ(store_.PackageData.size(), 25);
-  EXPECT_EQ(store_.ImageTable[2].Offset, 10);
-  EXPECT_EQ(store_.ImageTable[3].Offset, 20);
-  const auto out = store_.PackageData.toVector();
+  ASSERT_EQ(int64_t(store_.dataBlock().size()), 25);
+  EXPECT_EQ(store_.picture(2)->Offset, 10);
+  EXPECT_EQ(store_.picture(3)->Offset, 20);
+  const auto out = test::toVector(store_.dataBlock());
   EXPECT_TRUE(std::equal(out.begin() + 10, out.begin() + 20, p.data.begin() + 50));
   EXPECT_TRUE(std::equal(out.begin() + 20, out.end(), p.data.begin()));
 }
@@ -208,7 +348,7 @@ TEST_F(StoreTest, HostilePackagesAreRefusedAndTheOpenPackageStays) {
   using Fault = EPackageDamaged::Fault;
   struct Case {
     const char* what;
-    InnerPackage package;
+    InnerBytes package;
     Fault fault;  // which check refuses it
     int64_t value;
   };
@@ -244,9 +384,7 @@ TEST_F(StoreTest, HostilePackagesAreRefusedAndTheOpenPackageStays) {
       EXPECT_EQ(std::string(e.what()).rfind("Pakiet jest uszkodzony: ", 0), 0u) << e.what();
     }
     EXPECT_TRUE(snapshot() == before);
-    MemoryStream stream(bytes);
-    EXPECT_THROW(store_.ChargerUnPaquet(stream, "bad.pak"), ECorruptFile);
-    EXPECT_TRUE(snapshot() == before);
+    EXPECT_THROW(InnerPackage::decode(bytes), ECorruptFile);
     MemoryStream inner(bytes);
     EXPECT_THROW(store_.ChargerUnPaquet(std::move(inner), "bad.pak"), ECorruptFile);
     EXPECT_EQ(inner.toVector(), bytes);  // a refused buffer is not taken
@@ -259,7 +397,7 @@ TEST_F(StoreTest, HostilePackagesAreRefusedAndTheOpenPackageStays) {
 }
 
 TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
-  InnerPackage p;
+  InnerBytes p;
   p.data = test::randomBytes(300);
   p.records = {record(100, 200, 0, "dwa"), record(0, 100, 1, "jeden")};
   std::vector<uint8_t> bytes = p.bytes();
@@ -268,23 +406,36 @@ TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
   store_.ChargerUnPaquet(write("a.b.pak", bytes));
   const Snapshot fromFile = snapshot();
   EXPECT_EQ(fromFile.name, "a");
-  store_.resetToEmptyPackage();
+  store_.newPackage(QString());
   MemoryStream inner(bytes);
   store_.ChargerUnPaquet(std::move(inner), "a.b.pak");
-  EXPECT_TRUE(snapshot() == fromFile);
+  EXPECT_EQ(snapshot().records, fromFile.records);
+  EXPECT_EQ(snapshot().data, fromFile.data);
+  EXPECT_EQ(snapshot().name, fromFile.name);
   EXPECT_EQ(inner.size(), 0);
-  EXPECT_EQ(store_.PackageData.toVector(), p.data);
+  EXPECT_EQ(test::toVector(store_.dataBlock()), p.data);
 
   // The in-place save gives the same bytes as the copying one, and gives the
   // data block back.
-  store_.WritePackage();
-  const std::vector<uint8_t> copied = store_.SaveBuffer.toVector();
+  const Snapshot loaded = snapshot();
+  const std::vector<uint8_t> copied = store_.WritePackage().toVector();
   EXPECT_EQ(copied, p.bytes());
-  store_.movePackageIntoSaveBuffer();
-  EXPECT_EQ(store_.SaveBuffer.toVector(), copied);
-  EXPECT_EQ(store_.PackageData.size(), 0);
-  store_.restorePackageData();
-  EXPECT_TRUE(snapshot() == fromFile);
+  const uint8_t* block = store_.dataBlock().data();
+  store_.withInnerPackage([&](MemoryStream& lent) {
+    EXPECT_EQ(lent.toVector(), copied);
+    EXPECT_EQ(lent.data() + lent.size() - 300, block);  // the data block did not move
+    EXPECT_EQ(int64_t(store_.dataBlock().size()), 0);
+  });
+  EXPECT_TRUE(snapshot() == loaded);
+  EXPECT_EQ(store_.dataBlock().data(), block);
+  // However the borrower ends, the package comes back whole.
+  EXPECT_THROW(store_.withInnerPackage([](MemoryStream& lent) {
+    MemoryStream away(std::move(lent));
+    lent = std::move(away);
+    throw EReadError();
+  }),
+               EReadError);
+  EXPECT_TRUE(snapshot() == loaded);
 }
 
 TEST_F(StoreTest, PackageLargerThanTheContainerCanStateIsNotSaved) {
@@ -298,24 +449,28 @@ TEST_F(StoreTest, PackageLargerThanTheContainerCanStateIsNotSaved) {
   for (const Case& c : {Case{0, max - 8, true}, Case{0, max - 7, false}, Case{4, max - 8 - 128, true},
                         Case{4, max - 8 - 127, false}, Case{1000, max - 100, false}}) {
     if (c.fits) {
-      EXPECT_EQ(innerPackageSize(c.count, c.dataSize), 8 + 32 * c.count + c.dataSize);
+      EXPECT_EQ(InnerPackage::size(c.count, c.dataSize), 8 + 32 * c.count + c.dataSize);
     } else {
-      EXPECT_THROW(innerPackageSize(c.count, c.dataSize), ETooLarge) << c.count << " " << c.dataSize;
+      EXPECT_THROW(InnerPackage::size(c.count, c.dataSize), ETooLarge) << c.count << " " << c.dataSize;
     }
   }
 
   // Both ways of saving refuse before anything changes. The data block only
   // reserves address space; its bytes are never touched.
-  for (int i = 0; i < 4; ++i) {
-    store_.ImageTable.push_back(record(0, 1, 1, "x"));
-    ++store_.ImageCount;
-  }
-  store_.PackageData.extend(max - 8 - 127);
+  const std::vector<TImageRecord> four(4, record(0, 1, 1, "x"));
+  const int64_t dataSize = max - 8 - 127;
+  MemoryStream inner;
+  const int64_t header = InnerPackage::headerSize(4);
+  InnerPackage::encodeHeader(four, static_cast<int32_t>(dataSize), inner.extend(header + dataSize));
+  store_.ChargerUnPaquet(std::move(inner), "duzy.pak");
+  const uint64_t generation = store_.generation();
   EXPECT_THROW(store_.WritePackage(), ETooLarge);
-  EXPECT_EQ(store_.SaveBuffer.size(), 0);
-  EXPECT_THROW(store_.movePackageIntoSaveBuffer(), ETooLarge);
-  EXPECT_EQ(store_.PackageData.size(), max - 8 - 127);
-  EXPECT_EQ(store_.SaveBuffer.size(), 0);
+  bool lent = false;
+  EXPECT_THROW(store_.withInnerPackage([&](MemoryStream&) { lent = true; }), ETooLarge);
+  EXPECT_FALSE(lent);
+  EXPECT_EQ(int64_t(store_.dataBlock().size()), dataSize);
+  EXPECT_EQ(store_.count(), 4);
+  EXPECT_EQ(store_.generation(), generation);
 }
 
 TEST_F(StoreTest, PictureKindAndNomImage) {
@@ -388,11 +543,11 @@ TEST_F(StoreTest, JpegIsStoredAndExportedByteForByte) {
   recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 8), 90}; };
   const std::vector<uint8_t> original = test::makeJpeg(recipe);
   add(write("foto.jpg", original));
-  const TImageRecord& r = store_.ImageTable[1];
+  const TImageRecord& r = *store_.picture(1);
   EXPECT_EQ(r.Size, static_cast<int32_t>(original.size()));
   EXPECT_EQ(r.Width, 40);
   EXPECT_EQ(r.Height, 30);
-  EXPECT_EQ(store_.PackageData.toVector(), original);
+  EXPECT_EQ(test::toVector(store_.dataBlock()), original);
   store_.writePictureInSourceFormat(r, path("x.jpg"));
   EXPECT_EQ(read(path("x.jpg")), original);
 }
@@ -403,24 +558,20 @@ TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
   const QString gray =
       write("szary.bmp", test::makeBmp8Gray(12, 10, [](int x, int) { return uint8_t(x * 20); }));
 
-  store_.JpegProgressive = false;
+  store_.setJpegProgressive(false);
   add(bmp);
   // Loading a progressive JPEG sets the flag; encoding leaves it alone.
   test::JpegSpec progressive;
   progressive.progressive = true;
   add(write("prog.jpg", test::makeJpeg(progressive)));
-  EXPECT_TRUE(store_.JpegProgressive);
+  EXPECT_TRUE(store_.jpegProgressive());
   add(gray);
-  EXPECT_TRUE(store_.JpegProgressive);
+  EXPECT_TRUE(store_.jpegProgressive());
 
-  const auto stored = [&](int i) {
-    const TImageRecord& r = store_.ImageTable[i];
-    const auto all = store_.PackageData.toVector();
-    return std::vector<uint8_t>(all.begin() + r.Offset, all.begin() + r.Offset + r.Size);
-  };
-  EXPECT_EQ(store_.ImageTable[1].Kind, 0);
-  EXPECT_EQ(store_.ImageTable[1].Width, 12);
-  EXPECT_EQ(store_.ImageTable[1].Height, 10);
+  const auto stored = [&](int i) { return test::toVector(store_.pictureBytes(i)); };
+  EXPECT_EQ(store_.picture(1)->Kind, 0);
+  EXPECT_EQ(store_.picture(1)->Width, 12);
+  EXPECT_EQ(store_.picture(1)->Height, 10);
   EXPECT_EQ(test::jpegFrameMarker(stored(1)), 0xC0);
   EXPECT_EQ(test::jpegScanCount(stored(1)), 1);
   EXPECT_EQ(test::jpegFrameMarker(stored(3)), 0xC2);
@@ -429,7 +580,7 @@ TEST_F(StoreTest, BmpIsEncodedBaselineOrProgressiveByTheFlagAndExportedAsBmp) {
 
   // Export of a BMP picture: a 24-bit BMP of the decoded pixels, whatever the
   // extension asked for.
-  store_.writePictureInSourceFormat(store_.ImageTable[1], path("obraz.jpg"));
+  store_.writePictureInSourceFormat(*store_.picture(1), path("obraz.jpg"));
   const std::vector<uint8_t> out = read(path("obraz.jpg"));
   ASSERT_GT(out.size(), 54u);
   EXPECT_EQ(out[0], 'B');
@@ -448,13 +599,13 @@ TEST_F(StoreTest, GrayJpegUnderBmpKindExportsAnEightBitPaletteBmp) {
   recipe.colour = test::JpegColour::Gray;
   recipe.pixel = [](int, int) { return Rgb{77, 0, 0}; };
   const auto gray = test::makeJpeg(recipe);
-  InnerPackage p;
+  InnerBytes p;
   p.data = gray;
   p.records = {record(0, static_cast<int32_t>(gray.size()), 0, "szary")};
   MemoryStream inner(p.bytes());
   store_.ChargerUnPaquet(std::move(inner), "g.pak");
   MemoryStream out;
-  store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+  store_.writePictureInSourceFormat(*store_.picture(1), out);
   ASSERT_GT(out.size(), 54 + 1024);
   EXPECT_EQ(out.data()[28], 8);
   EXPECT_EQ(out.data()[54 + 4 * 77], 77);  // the palette's gray level 77
@@ -503,21 +654,21 @@ TEST_F(StoreTest, StreamedBmpEqualsTheBitmapWrittenWhole) {
     ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(bitmap));
     const std::vector<uint8_t> expected(buffer.data().begin(), buffer.data().end());
 
-    InnerPackage p;
+    InnerBytes p;
     p.data = jpeg;
     p.records = {record(0, static_cast<int32_t>(jpeg.size()), 0, "obraz")};
     MemoryStream inner(p.bytes());
     store_.ChargerUnPaquet(std::move(inner), "a.pak");
     MemoryStream out;
     out.write("xyz", 3);
-    store_.writePictureInSourceFormat(store_.ImageTable[1], out);
+    store_.writePictureInSourceFormat(*store_.picture(1), out);
     EXPECT_EQ(out.position(), out.size());
     std::vector<uint8_t> written = out.toVector();
     ASSERT_GE(written.size(), 3u);
     written.erase(written.begin(), written.begin() + 3);
     EXPECT_EQ(written, expected);
 
-    store_.writePictureInSourceFormat(store_.ImageTable[1], path("obraz.bmp"));
+    store_.writePictureInSourceFormat(*store_.picture(1), path("obraz.bmp"));
     EXPECT_EQ(read(path("obraz.bmp")), expected);
   }
 }

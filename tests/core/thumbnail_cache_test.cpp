@@ -46,21 +46,16 @@ std::vector<uint8_t> pictureBytes(int i, int variant = 0) {
   return test::makeJpeg(recipe);
 }
 
-// A store holding the given pictures, put in directly.
+// A store holding the given pictures' bytes as they are.
 void fill(PackageStore& s, const std::vector<std::vector<uint8_t>>& pictures) {
-  s.resetToEmptyPackage();
-  for (const auto& bytes : pictures) {
-    TImageRecord r = TImageRecord::templateRecord();
-    r.Offset = static_cast<int32_t>(s.PackageData.size());
-    r.Size = static_cast<int32_t>(bytes.size());
-    r.Kind = 1;
-    s.PackageData.seek(s.PackageData.size());
-    s.PackageData.write(bytes.data(), static_cast<int64_t>(bytes.size()));
-    s.ImageTable.push_back(r);
-  }
-  s.ImageCount = static_cast<int32_t>(pictures.size());
-  s.markChanged();  // the table and the data block were changed directly
+  s.newPackage(QStringLiteral("test"));
+  TImageRecord r = TImageRecord::templateRecord();
+  r.Kind = 1;
+  for (const auto& bytes : pictures) s.appendPicture(r, bytes);
 }
+
+// A change to the package that leaves every picture as it was.
+void touch(PackageStore& s) { s.ReorganizujPakiet(); }
 
 std::vector<std::vector<uint8_t>> pictures(int count, int variant = 0) {
   std::vector<std::vector<uint8_t>> result;
@@ -189,13 +184,12 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
     for (bool cachedBefore : {false, true}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, cached before: " << cachedBefore);
       PackageStore s;
-      fill(s, pictures(8));
+      std::vector<std::vector<uint8_t>> eight = pictures(8);
+      std::fill(eight[6].begin(), eight[6].begin() + 16, uint8_t{0});
+      fill(s, eight);
       ThumbnailLoader loader(s);
       loader.setThreads(threads);
       if (cachedBefore) loadPage(loader, s, 2);
-      const TImageRecord& seventh = s.ImageTable[7];
-      std::fill(s.PackageData.data() + seventh.Offset, s.PackageData.data() + seventh.Offset + 16,
-                uint8_t{0});
 
       std::string expectedMessage;
       s.setJpegProgressive(false);
@@ -263,24 +257,22 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
       // equal to the old ones, pixels not.
       {"new",
        [&](PackageStore& s) {
-         s.resetToEmptyPackage();
+         s.newPackage(QStringLiteral("nowy"));
          addFiles(s, 7, 2);
        }},
       {"open",
        [&](PackageStore& s) {
          PackageStore other;
-         other.resetToEmptyPackage();
+         other.newPackage(QStringLiteral("inny"));
          addFiles(other, 7, 3);
-         other.WritePackage();
-         other.SaveBuffer.seek(0);
-         s.ChargerUnPaquet(other.SaveBuffer, QStringLiteral("inny.pak"));
+         s.ChargerUnPaquet(other.WritePackage(), QStringLiteral("inny.pak"));
        }},
       {"compaction", [&](PackageStore& s) { s.ReorganizujPakiet(); }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     PackageStore s;
-    s.resetToEmptyPackage();
+    s.newPackage(QStringLiteral("test"));
     addFiles(s, 7, 0);
     ThumbnailLoader loader(s);
     Counted counted;
@@ -307,8 +299,7 @@ TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
   loadPage(loader, s, 1);
   counted.take();
   s.WritePackage();
-  s.movePackageIntoSaveBuffer();
-  s.restorePackageData();
+  s.withInnerPackage([](MemoryStream&) {});
   EXPECT_EQ(loadPage(loader, s, 1), referencePage(s, 1));
   EXPECT_EQ(counted.take(), 0);
 }
@@ -375,7 +366,7 @@ TEST(ThumbnailPreloadTest, NeighbouringPagesComeFromMemory) {
     // A preload made for the package before a change is never shown.
     loader.cache().clear();
     loader.preloadAround(1, 5);  // 6..10
-    s.markChanged();
+    touch(s);
     loader.finishPreload();
     counted.take();
     EXPECT_EQ(loadPage(loader, s, 6), referencePage(s, 6));
@@ -441,7 +432,7 @@ TEST(ThumbnailPreloadTest, AChangeQueuesThePictureBeingPreloadedAgain) {
   gate.attach(loader, counted);
   loader.preloadAround(1, 5);  // 6..10 queued
   gate.waitEntered();          // picture 6 is being decoded
-  s.markChanged();
+  touch(s);
   loader.preloadAround(1, 5);  // 6..10 again, for the changed package
   gate.release();
   loader.finishPreload();

@@ -182,18 +182,17 @@ TEST(ThumbnailsTest, LoadImageBitmapDecodesTheRecordsBytes) {
   recipe.height = 200;
   recipe.pixel = [](int, int) { return test::Rgb{40, 160, 220}; };
   const std::vector<uint8_t> jpeg = test::makeJpeg(recipe);
-  MemoryStream data(test::randomBytes(100));
-  data.seek(100);
-  data.write(jpeg.data(), static_cast<int64_t>(jpeg.size()));
-  TImageRecord record;
-  record.Offset = 100;
-  record.Size = static_cast<int32_t>(jpeg.size());
+  // Picture 2 lies behind 100 bytes that are not a JPEG.
+  PackageStore store;
+  store.newPackage(QStringLiteral("p"));
+  store.appendPicture(TImageRecord{}, test::randomBytes(100));
+  store.appendPicture(TImageRecord{}, jpeg);
+  TImageRecord record = *store.picture(2);
+  ASSERT_EQ(record.Offset, 100);
 
-  JpegImage image;
-  QImage source;
-  LoadImageBitmap(record, data, image, source);
-  EXPECT_EQ(std::vector<uint8_t>(image.bytes().begin(), image.bytes().end()), jpeg);
-  EXPECT_EQ(data.position(), 100 + record.Size);
+  LoadedPicture loaded = store.LoadImageBitmap(record);
+  const QImage& source = loaded.SourceBitmap;
+  EXPECT_EQ(std::vector<uint8_t>(loaded.JpegImage.bytes().begin(), loaded.JpegImage.bytes().end()), jpeg);
   ASSERT_EQ(source.size(), QSize(300, 200));
   QImage thumb;
   const ThumbnailFit fit = FormatujMiniaturki(source, thumb);
@@ -207,16 +206,16 @@ TEST(ThumbnailsTest, LoadImageBitmapDecodesTheRecordsBytes) {
   // code; a range past the data block is a read error.
   record.Size = 0;
   try {
-    LoadImageBitmap(record, data, image, source);
+    store.LoadImageBitmap(record);
     FAIL();
   } catch (const EJpegError& e) {
     EXPECT_EQ(e.code(), JERR_INPUT_EMPTY);
   }
   record.Offset = 0;
   record.Size = 100;
-  EXPECT_THROW(LoadImageBitmap(record, data, image, source), EJpegError);
-  record.Size = static_cast<int32_t>(data.size()) + 1;
-  EXPECT_THROW(LoadImageBitmap(record, data, image, source), EReadError);
+  EXPECT_THROW(store.LoadImageBitmap(record), EJpegError);
+  record.Size = static_cast<int32_t>(store.dataBlock().size()) + 1;
+  EXPECT_THROW(store.LoadImageBitmap(record), EReadError);
 }
 
 }  // namespace

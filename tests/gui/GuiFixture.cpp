@@ -54,8 +54,7 @@ QString GuiFixture::writeNamed(const QString& name, int n, const QColor& colour,
 
 void GuiFixture::openPackage(int count, bool withBmp) {
   PackageStore& store = fmain().store();
-  store.resetToEmptyPackage();
-  store.PackageName = QStringLiteral("test");
+  store.newPackage(QStringLiteral("test"));
   for (int n = 1; n <= count; ++n) {
     if (store.Ajouter(writePicture(n, withBmp && n == 2)) != n) throw std::runtime_error("picture not added");
   }
@@ -82,7 +81,7 @@ QByteArray readAll(const QString& path) {
 
 QStringList names(PackageStore& s) {
   QStringList result;
-  for (int32_t i = 1; i <= s.ImageCount; ++i) result << s.ImageTable[static_cast<size_t>(i)].nameText();
+  for (int32_t i = 1; i <= s.count(); ++i) result << s.picture(i)->nameText();
   return result;
 }
 

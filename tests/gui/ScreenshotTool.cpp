@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
   bool opened = false;
   fmain.runCommand([&] {
     fmain.packageCommands->openNamedPackage(QString::fromLocal8Bit(argv[1]));
-    opened = fmain.store().ImageCount > 0;
+    opened = fmain.store().count() > 0;
   });
   if (!opened) return 2;
   auto* strip = dynamic_cast<ThumbnailStrip*>(fmain.findChild<QWidget*>(QStringLiteral("Panel1")));

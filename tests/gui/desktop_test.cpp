@@ -204,8 +204,7 @@ void DesktopTest::pictureDialogPreview() {
   QVERIFY(highlight(dialog, QStringLiteral("zwykly.jpg")));
   QCOMPARE(preview->sizeText(), u8("320 × 100 pikseli"));
   PackageStore& s = w.store();
-  s.resetToEmptyPackage();
-  s.PackageName = QStringLiteral("test");
+  s.newPackage(QStringLiteral("test"));
   QCOMPARE(s.Ajouter(f.dir.filePath(QStringLiteral("zwykly.jpg"))), 1);
   w.showOpenedPackage();
   QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32),
@@ -282,12 +281,12 @@ void DesktopTest::packageNamedOnTheCommandLine() {
   QCOMPARE(f.dialogs->errors.size(), 1);
   QVERIFY2(f.dialogs->errors.constFirst().contains(QStringLiteral("brak.pak")),
            qPrintable(f.dialogs->errors.constFirst()));
-  QCOMPARE(s.ImageCount, 3);
+  QCOMPARE(s.count(), 3);
 
   // Damaged: the open command's message.
   w.runCommand([&] { w.packageCommands->openNamedPackage(QStringLiteral("zepsuty.pak")); });
   QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kCorruptText)});
-  QCOMPARE(s.ImageCount, 3);
+  QCOMPARE(s.count(), 3);
 
   // Encrypted, named relative to the current folder: the password is asked
   // for and the flags come from the file, as with the open command.
@@ -313,13 +312,12 @@ void DesktopTest::photoTurnedByItsCameraShowsUpright() {
   const QByteArray bytes = photo(QSize(64, 48), 6);
   const QString file = f.dir.filePath(QStringLiteral("obrot.jpg"));
   writeBytes(file, bytes);
-  s.resetToEmptyPackage();
-  s.PackageName = QStringLiteral("test");
+  s.newPackage(QStringLiteral("test"));
   QCOMPARE(s.Ajouter(file), 1);
   w.showOpenedPackage();
 
-  QCOMPARE(s.ImageTable[1].Width, 64);
-  QCOMPARE(s.ImageTable[1].Height, 48);
+  QCOMPARE(s.picture(1)->Width, 64);
+  QCOMPARE(s.picture(1)->Height, 48);
   QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 48/64"));
   const ThumbnailStrip& strip = *child<ThumbnailStrip>(w, "Panel1");
   QCOMPARE(QSize(strip.ThumbWidth, strip.ThumbHeight), QSize(48, 64));

@@ -44,7 +44,7 @@ QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) 
 }
 
 QByteArray packageBytes(PackageStore& s) {
-  return QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size());
+  return QByteArray(reinterpret_cast<const char*>(s.dataBlock().data()), int64_t(s.dataBlock().size()));
 }
 
 // Drags urls over the main window and drops them; returns whether the
@@ -141,7 +141,7 @@ void DropAndProgressTest::droppedPicturesAreAdded() {
   QCOMPARE(told, messages);
   QVERIFY(f.dialogs->fileDialogs.isEmpty());  // no dialog asks for the files
   QVERIFY(f.dialogs->errors.isEmpty());
-  if (package) QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QString::number(s.ImageCount));
+  if (package) QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QString::number(s.count()));
   if (!added.isEmpty()) QCOMPARE(f.fmain().FirstShown(), 1);
 }
 
@@ -166,7 +166,7 @@ void DropAndProgressTest::droppedPackageIsOpened() {
 
   f.dialogs->inputAnswers.enqueue(QStringLiteral("inny"));
   trigger(f, "mnuNowy");
-  QCOMPARE(s.ImageCount, 0);
+  QCOMPARE(s.count(), 0);
 
   QVERIFY(drop(f, localUrls({path})));
   QCOMPARE(asked, 2);  // the password was asked for again
@@ -268,7 +268,7 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   // A user's cancel is not an error; the package in memory is whole.
   QVERIFY(f.dialogs->errors.isEmpty());
   QVERIFY(f.dialogs->messages.isEmpty());
-  QCOMPARE(s.ImageCount, 4);
+  QCOMPARE(s.count(), 4);
   QCOMPARE(packageBytes(s), data);
   QCOMPARE(container.StreamCount(), size_t{0});
   QCOMPARE(container.Encrypted(), encrypted);  // the plain save leaves it as it was
@@ -304,7 +304,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   const QString path = f.dir.filePath(QStringLiteral("album.pak"));
   saveAs(f, "mnuZapisJawny", path);
   // The store's part counts the bytes of the inner package.
-  const int64_t innerSize = 8 + 3 * int64_t{TImageRecord::kSize} + s.PackageData.size();
+  const int64_t innerSize = 8 + 3 * int64_t{TImageRecord::kSize} + int64_t(s.dataBlock().size());
 
   f.openPackage(2);
   const QString shownPath = w.windowTitle();

@@ -47,8 +47,8 @@ QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) 
 }
 
 QByteArray pictureBytes(PackageStore& s, int32_t index) {
-  const TImageRecord& r = s.ImageTable[static_cast<size_t>(index)];
-  return QByteArray(reinterpret_cast<const char*>(s.PackageData.data()) + r.Offset, r.Size);
+  const std::span<const uint8_t> bytes = s.pictureBytes(index);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // Clicks cell index - FirstShown of the strip.
@@ -131,7 +131,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
 
   // An empty answer names no package; adding is refused until one is made.
   trigger(f, "mnuNowy");
-  QCOMPARE(s.PackageName, QString());
+  QCOMPARE(s.packageName(), QString());
   QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
   trigger(f, "mnuDodaj");
   QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNoPackageText)});
@@ -140,7 +140,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
 
   f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
   trigger(f, "pupNowy");
-  QCOMPARE(s.PackageName, QStringLiteral("zestaw"));
+  QCOMPARE(s.packageName(), QStringLiteral("zestaw"));
   QCOMPARE(w.packagePath(), QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
   QCOMPARE(Shown::of(w), (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("0"),
                                 QStringLiteral("brak")}));
@@ -158,8 +158,8 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   QCOMPARE(f.dialogs->messages,
            QStringList{QDir::toNativeSeparators(chosen[4]) + '\n' + u8(kUnsupportedPictureText)});
   QCOMPARE(names(s), (QStringList{"A", "b", "c", "D"}));
-  QCOMPARE(s.ImageTable[3].Kind, 0);
-  QCOMPARE(QSize(s.ImageTable[3].Width, s.ImageTable[3].Height), GuiFixture::pictureSize(3));
+  QCOMPARE(s.picture(3)->Kind, 0);
+  QCOMPARE(QSize(s.picture(3)->Width, s.picture(3)->Height), GuiFixture::pictureSize(3));
   QCOMPARE(pictureBytes(s, 2), readAll(chosen[0]));  // a JPEG is stored as it is
   QCOMPARE(w.FirstShown(), 1);
   QCOMPARE(w.Pnom(2)->caption(), QStringLiteral("c"));
@@ -172,14 +172,14 @@ void PackageCommandsTest::insertAtTheSelection() {
   GuiFixture f;
   f.openPackage(5);
   PackageStore& s = f.fmain().store();
-  const int64_t dataSize = s.PackageData.size();
+  const int64_t dataSize = int64_t(s.dataBlock().size());
   select(f, 3);
   const QString picked = writeNamed(f, QStringLiteral("nowy.jpg"), 9);
   f.dialogs->openAnswers.enqueue({picked});
   trigger(f, "mnuWstaw");
   QVERIFY(!f.dialogs->multiSelects.last());  // one picture is inserted: one file chosen
   QCOMPARE(names(s), (QStringList{"p01", "p02", "nowy", "p03", "p04", "p05"}));
-  QCOMPARE(int64_t{s.ImageTable[3].Offset}, dataSize);  // appended to the data block
+  QCOMPARE(int64_t{s.picture(3)->Offset}, dataSize);  // appended to the data block
   QCOMPARE(pictureBytes(s, 3), readAll(picked));
   QCOMPARE(f.fmain().CurrentIndex(), 1);
   QCOMPARE(f.fmain().Pnom(2)->caption(), QStringLiteral("nowy"));
@@ -196,13 +196,14 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
   f.dialogs->confirmAnswers.enqueue(false);
   trigger(f, "mnuUsun");
   QCOMPARE(f.dialogs->confirmations, QStringList{u8("Potwierdź, że mam usunąć obraz p02?")});
-  QCOMPARE(s.ImageCount, 4);
+  QCOMPARE(s.count(), 4);
 
   f.dialogs->confirmAnswers.enqueue(true);
   trigger(f, "pupUsun");
   QCOMPARE(names(s), (QStringList{"p01", "p03", "p04"}));
   QCOMPARE(pictureBytes(s, 2), third);
-  QCOMPARE(s.PackageData.size(), int64_t{s.ImageTable[1].Size} + s.ImageTable[2].Size + s.ImageTable[3].Size);
+  QCOMPARE(int64_t(s.dataBlock().size()),
+           int64_t{s.picture(1)->Size} + s.picture(2)->Size + s.picture(3)->Size);
   QCOMPARE(f.fmain().CurrentIndex(), 1);
   QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QStringLiteral("3"));
 
@@ -211,8 +212,8 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
     f.dialogs->confirmAnswers.enqueue(true);
     trigger(f, "mnuUsun");
   }
-  QCOMPARE(s.ImageCount, 0);
-  QCOMPARE(s.PackageData.size(), int64_t{0});
+  QCOMPARE(s.count(), 0);
+  QCOMPARE(int64_t(s.dataBlock().size()), int64_t{0});
   QCOMPARE(child<QLineEdit>(f.fmain(), "edNazwa")->text(), QStringLiteral("brak"));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
@@ -229,7 +230,7 @@ void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
   f.openPackage(2);
   f.fmain().setCurrentIndex(3);  // an empty cell beyond the last picture
   trigger(f, item.toLatin1().constData());
-  QCOMPARE(f.fmain().store().ImageCount, 2);
+  QCOMPARE(f.fmain().store().count(), 2);
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
   QVERIFY(f.dialogs->confirmations.isEmpty());
   QVERIFY(f.dialogs->messages.isEmpty());
@@ -248,7 +249,7 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   f.openPackage(4, true);  // picture 2 came from a BMP file
   PackageStore& s = f.fmain().store();
   const int32_t source = bmp ? 2 : 3;
-  const TImageRecord copied = s.ImageTable[static_cast<size_t>(source)];
+  const TImageRecord copied = *s.picture(source);
   const QByteArray copiedBytes = pictureBytes(s, source);
   select(f, source);
   trigger(f, "mnuKopiuj");
@@ -259,13 +260,13 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
 
   select(f, 2);
   trigger(f, "pupWklej");
-  QCOMPARE(s.ImageCount, 5);
-  const TImageRecord& pasted = s.ImageTable[2];
+  QCOMPARE(s.count(), 5);
+  const TImageRecord& pasted = *s.picture(2);
   QCOMPARE(pasted.nameText(), copied.nameText() + "2");
   QCOMPARE(pasted.Kind, copied.Kind);
   QCOMPARE(QSize(pasted.Width, pasted.Height), QSize(copied.Width, copied.Height));
-  QCOMPARE(s.ImageTable[3].nameText(), QStringLiteral("p02"));
-  QCOMPARE(int64_t{pasted.Offset} + pasted.Size, s.PackageData.size());
+  QCOMPARE(s.picture(3)->nameText(), QStringLiteral("p02"));
+  QCOMPARE(int64_t{pasted.Offset} + pasted.Size, int64_t(s.dataBlock().size()));
   // A JPEG comes back byte for byte; BMP pixels are encoded anew.
   if (bmp) {
     QVERIFY(pictureBytes(s, 2).startsWith("\xFF\xD8"));
@@ -276,7 +277,7 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
 
   trigger(f, "mnuWklej");
   QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNothingCopiedText)});
-  QCOMPARE(s.ImageCount, 5);
+  QCOMPARE(s.count(), 5);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -354,7 +355,7 @@ void PackageCommandsTest::plainSaveThenReopen() {
   QVERIFY(QDir::setCurrent(cwd.path()));
 
   f.openPackage(3, true);
-  const std::vector<TImageRecord> records = s.ImageTable;
+  const std::vector<TImageRecord> records(s.records().begin(), s.records().end());
   const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3);
   const QString path = f.dir.filePath(QStringLiteral("wakacje.pak"));
   const QString offered = QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("test.pak"));
@@ -366,11 +367,11 @@ void PackageCommandsTest::plainSaveThenReopen() {
   QCOMPARE(Shown::of(w).label, QStringLiteral("wakacje.pak"));
 
   // Flags, then the entries block with its one entry: the inner package.
-  s.WritePackage();
+  const MemoryStream inner = s.WritePackage();
   QByteArray expected("\x20\x20\x01\x02\x03\x04\x05\x06\x07\x08\x01\x00\x00\x00\x07\x00k#z5i3t", 23);
-  const auto size = static_cast<uint32_t>(s.SaveBuffer.size());
+  const auto size = static_cast<uint32_t>(inner.size());
   for (int i = 0; i < 4; ++i) expected.append(static_cast<char>((size >> (8 * i)) & 0xFF));
-  expected.append(reinterpret_cast<const char*>(s.SaveBuffer.data()), s.SaveBuffer.size());
+  expected.append(reinterpret_cast<const char*>(inner.data()), inner.size());
   QCOMPARE(readAll(path), expected);
 
   f.dialogs->inputAnswers.enqueue(QStringLiteral("inny"));
@@ -380,9 +381,10 @@ void PackageCommandsTest::plainSaveThenReopen() {
   QCOMPARE(open.filter, QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*"));
   QCOMPARE(open.filterIndex, 1);
   QCOMPARE(open.initialDir, PackageCommands::samplesFolder(w.appDir()));
-  QVERIFY(s.ImageTable == records);
-  QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.PackageData.data()), s.PackageData.size()), data);
-  QCOMPARE(s.PackageName, QStringLiteral("wakacje"));
+  QVERIFY(std::equal(records.begin(), records.end(), s.records().begin(), s.records().end()));
+  QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.dataBlock().data()), int64_t(s.dataBlock().size())),
+           data);
+  QCOMPARE(s.packageName(), QStringLiteral("wakacje"));
   QCOMPARE(Shown::of(w),
            (Shown{path, QStringLiteral("wakacje.pak"), QStringLiteral("3"), QStringLiteral("p01")}));
   QCOMPARE(w.Pnom(1)->caption(), QStringLiteral("p02"));
@@ -408,7 +410,7 @@ void PackageCommandsTest::cancelledOpenKeepsUnsavedChanges() {
   trigger(f, "mnuUsun");  // not saved
   const Shown before = Shown::of(w);
   trigger(f, "mnuOpen");  // cancelled
-  QCOMPARE(s.ImageCount, 2);
+  QCOMPARE(s.count(), 2);
   QCOMPARE(w.packagePath(), path);
   QCOMPARE(Shown::of(w), before);
   QVERIFY(f.dialogs->messages.isEmpty());
@@ -479,7 +481,7 @@ void PackageCommandsTest::refusedKeyWritesNothing() {
   QCOMPARE(f.dialogs->messages.size(), 1);
   QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
   openFile(f, path);
-  QCOMPARE(s.ImageCount, 3);
+  QCOMPARE(s.count(), 3);
   QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3), data);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
@@ -498,7 +500,7 @@ void PackageCommandsTest::confirmedPasswordThenCancelledSaveEncryptsThePlainSave
 
   f.openPackage(1);
   openFile(f, path);
-  QCOMPARE(w.store().ImageCount, 2);
+  QCOMPARE(w.store().count(), 2);
   QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
   QVERIFY(f.dialogs->messages.isEmpty());
 }
@@ -567,7 +569,7 @@ void PackageCommandsTest::failedSaveKeepsTheOldFile() {
   QCOMPARE(readAll(path), old);
   QCOMPARE(filesIn(folder), QStringList{"album.pak"});
   // The package in memory is whole, and a later save writes it.
-  QCOMPARE(s.ImageCount, 2);
+  QCOMPARE(s.count(), 2);
   QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2), data);
   QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
   saveAs(f, "mnuZapisJawny", path);

@@ -122,8 +122,7 @@ void PreviewTest::largePicturesFitTheScreen() {
   const QString path = f.dir.filePath(QStringLiteral("duzy.jpg"));
   QVERIFY(image.save(path, "JPEG"));
   PackageStore& store = fmain.store();
-  store.resetToEmptyPackage();
-  store.PackageName = QStringLiteral("test");
+  store.newPackage(QStringLiteral("test"));
   QCOMPARE(store.Ajouter(path), 1);
   fmain.showOpenedPackage();
   select(fmain, 0);

@@ -211,7 +211,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   } else if (command == "open") {
     // Another package, saved and opened over the one shown.
     const QString path = f.dir.filePath(QStringLiteral("inny.pak"));
-    s.resetToEmptyPackage();
+    s.newPackage(s.packageName());
     for (int n = 7; n >= 1; --n) {
       QVERIFY(s.Ajouter(f.writePicture(n)) > 0);
     }

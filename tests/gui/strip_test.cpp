@@ -218,9 +218,9 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   clickStrip(fmain, 200);
   // Damage picture 8: its bytes no longer start a JPEG.
   PackageStore& store = fmain.store();
-  const TImageRecord& eighth = store.ImageTable[8];
-  std::fill(store.PackageData.data() + eighth.Offset, store.PackageData.data() + eighth.Offset + 16,
-            uint8_t{0});
+  std::vector<uint8_t> damaged(store.pictureBytes(8).begin(), store.pictureBytes(8).end());
+  std::fill(damaged.begin(), damaged.begin() + 16, uint8_t{0});
+  store.replacePicture(8, *store.picture(8), damaged);
 
   QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
 

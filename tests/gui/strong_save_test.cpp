@@ -114,7 +114,7 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   scriptPasswords(f, {QStringLiteral("zle")});
   openFile(f, path);
   QCOMPARE(f.dialogs->messages, QStringList{QString::fromUtf8(PackageCommands::kCorruptText)});
-  QCOMPARE(s.ImageCount, 1);
+  QCOMPARE(s.count(), 1);
   QVERIFY(!f.container().Sealed());
 
   scriptPasswords(f, {kPassword});
@@ -185,7 +185,7 @@ void StrongSaveTest::sealedMarkCarriesOverUntilAProtectedSave() {
     f.openPackage(1);
     scriptPasswords(f, {kPassword});
     openFile(f, path);
-    QCOMPARE(f.fmain().store().ImageCount, 2);
+    QCOMPARE(f.fmain().store().count(), 2);
   }
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());

@@ -111,7 +111,7 @@ void UnsavedWorkTest::unsavedChangesAreAskedAbout() {
   saveAs(f, "mnuZapisJawny", other);
   f.openPackage(2);
   if (changed) addPicture(f, QStringLiteral("nowy.jpg"), 7);
-  const int count = s.ImageCount;
+  const int count = s.count();
   const Shown before = Shown::of(w);
   f.dialogs->messages.clear();
   f.dialogs->fileDialogs.clear();
@@ -152,13 +152,13 @@ void UnsavedWorkTest::unsavedChangesAreAskedAbout() {
   if (ends) {
     QCOMPARE(!w.isVisible(), goesOn);
   } else if (command == QLatin1String("mnuNowy")) {
-    QCOMPARE(s.PackageName == QLatin1String("nowy") && s.ImageCount == 0, goesOn);
+    QCOMPARE(s.packageName() == QLatin1String("nowy") && s.count() == 0, goesOn);
   } else {
-    QCOMPARE(s.ImageCount == 1 && w.packagePath() == other, goesOn);
+    QCOMPARE(s.count() == 1 && w.packagePath() == other, goesOn);
   }
   if (!goesOn) {
     // Nothing happened: the package, the caption and the line as they were.
-    QCOMPARE(s.ImageCount, count);
+    QCOMPARE(s.count(), count);
     QCOMPARE(Shown::of(w), before);
     QVERIFY(w.isVisible());
     QVERIFY(!w.endRequested());
@@ -193,7 +193,7 @@ void UnsavedWorkTest::endingFromAModalWindowAsksOnceItHasClosed() {
   // Cancelled: the program goes on, and its dialogs work again.
   QVERIFY(fmain.isVisible());
   QVERIFY(!fmain.endRequested());
-  QCOMPARE(fmain.store().ImageCount, 3);
+  QCOMPARE(fmain.store().count(), 3);
 
   f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);
   trigger(f, "mnuKoniec");
@@ -210,11 +210,11 @@ void UnsavedWorkTest::cancelledNewPackageChangesNothing() {
   trigger(f, "mnuNowy");
   const Shown before = Shown::of(w);
   trigger(f, "mnuNowy");  // the name box cancelled
-  QCOMPARE(s.PackageName, QStringLiteral("wakacje"));
+  QCOMPARE(s.packageName(), QStringLiteral("wakacje"));
   QCOMPARE(Shown::of(w), before);
   // The package on screen still takes pictures.
   addPicture(f, QStringLiteral("a.jpg"), 1);
-  QCOMPARE(s.ImageCount, 1);
+  QCOMPARE(s.count(), 1);
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
@@ -255,7 +255,7 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
     QCOMPARE(f.dialogs->fileDialogs.last().initialDir, place);
     QVERIFY(f.dialogs->confirmations.isEmpty());
   }
-  QCOMPARE(s.ImageCount, 3);
+  QCOMPARE(s.count(), 3);
 
   // Another existing file: replaced only when the user agrees.
   const QString stranger = f.writeNamed(QStringLiteral("obcy.pak"), 3, Qt::red);

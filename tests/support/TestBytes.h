@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed = 1);
 std::vector<uint8_t> textBytes(size_t n);
 std::vector<uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// A copy of bytes, to compare.
+inline std::vector<uint8_t> toVector(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 // Parses "01 02 ff" (whitespace ignored) into bytes.
 std::vector<uint8_t> hexBytes(const std::string& hex);
 
