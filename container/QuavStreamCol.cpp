@@ -458,29 +458,34 @@ void TQuavStreams::LoadFromFile(const std::string& fileName) {
   }
 }
 
+// A load runs in stages, each over the payload left by the one before:
+// read (the file's bytes, once) -> unseal or decipher -> decompress ->
+// entries. Every stage raises the same kinds: damage is RaiseCorrupt, a stop
+// asked for through the hook and lack of memory pass through as they are, and
+// so do the file's own errors while it is read. Compressed, Encrypted, Sealed
+// and Key change only once the entries have been read.
 void TQuavStreams::LoadFromStream(Stream& src) {
-  std::string keyToUse = key_;
+  // The key tried stays apart from Key until the load has succeeded.
+  std::string key = key_;
   struct Wiped {
     std::string& key;
     ~Wiped() { WipeSecret(key); }
-  } keyWiped{keyToUse};
+  } keyWiped{key};
+
   src.seek(0);
   const int64_t fileSize = src.size();
   if (fileSize < 2) RaiseCorrupt();
-  uint8_t flags[2];
-  src.readBuffer(flags, 2);
-  const bool compressed = flags[0] == kCompressFlag[1];
-  const bool encrypted = flags[1] == kEncryptFlag[1];
-  const bool sealed = flags[1] == SealedStream::kSealedFlag;
+  uint8_t prefix[SealedStream::kPrefixBytes];
+  src.readBuffer(prefix, 2);
+  const bool compressed = prefix[0] == kCompressFlag[1];
+  const bool encrypted = prefix[1] == kEncryptFlag[1];
+  const bool sealed = prefix[1] == SealedStream::kSealedFlag;
 
   // A sealed file's header is checked before its payload is read or a key
   // asked for: a cost beyond the caps is damage, never an allocation.
-  uint8_t prefix[SealedStream::kPrefixBytes];
   std::optional<SealedStream::Header> header;
   if (sealed) {
     if (fileSize < SealedStream::kPrefixBytes) RaiseCorrupt();
-    prefix[0] = flags[0];
-    prefix[1] = flags[1];
     src.readBuffer(prefix + 2, SealedStream::kPrefixBytes - 2);
     header = SealedStream::ReadHeader(prefix, fileSize);
     if (!header) RaiseCorrupt();
@@ -488,95 +493,89 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   }
 
   ProgressShares progress(onProgress_, 1 + int{encrypted || sealed} + int{compressed});
-  // The file's bytes are read once, straight into the block sized for them,
-  // where the cipher works on them in place.
   MemoryStream payload;
-  const int64_t payloadSize = fileSize - 2;
-  payload.reserve(payloadSize);
-  if (const ProgressHook* told = progress.next()) {
-    ProgressStream::report(*told, 0, payloadSize);
-    for (int64_t done = 0; done < payloadSize;) {
-      const int64_t piece = std::min(payloadSize - done, ProgressStream::kStep);
-      payload.readFrom(src, piece);
-      done += piece;
-      ProgressStream::report(*told, done, payloadSize);
-    }
-  } else {
-    payload.readFrom(src, payloadSize);
-  }
-  payload.seek(0);
+  readPayload(src, fileSize - 2, payload, progress.next());
 
-  // A stop asked for through the hook is not damage: it passes through.
   if (sealed) {
-    if (onAskForKey_) {
-      keyAskedFor_ = KeyMode::Sealed;
-      WipeSecret(keyToUse);
-      keyToUse = onAskForKey_(*this);
-    }
-    MemoryStream plain;
-    bool failed = false;
-    try {
-      SealedStream::Open(prefix, *header, payload.bytes().subspan(SealedStream::kPrefixBytes - 2), keyToUse,
-                         plain, progress.next());
-    } catch (const EOperationCancelled&) {
-      throw;
-    } catch (...) {
-      failed = true;
-    }
-    if (failed) RaiseCorrupt();
-    payload.swap(plain);  // the sealed bytes are no longer needed
-    payload.seek(0);
-  }
-
-  if (encrypted) {
-    if (onAskForKey_) {
-      keyAskedFor_ = KeyMode::Encrypted;
-      WipeSecret(keyToUse);
-      keyToUse = onAskForKey_(*this);
-    }
-    bool failed = false;
-    try {
-      QuavStreamRoutines::DecryptStream(payload, keyToUse, progress.next());
-    } catch (const EOperationCancelled&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw;  // lack of memory is no damage of the file
-    } catch (...) {
-      failed = true;
-    }
-    if (failed) RaiseCorrupt();
+    askKey(KeyMode::Sealed, key);
+    const ProgressHook* told = progress.next();
+    refusingDamage([&] {
+      MemoryStream plain;
+      SealedStream::Open(std::span<const uint8_t>(prefix), *header,
+                         payload.bytes().subspan(SealedStream::kPrefixBytes - 2), key, plain, told);
+      payload.swap(plain);  // the sealed bytes are no longer needed
+      payload.seek(0);
+    });
+  } else if (encrypted) {
+    askKey(KeyMode::Encrypted, key);
+    const ProgressHook* told = progress.next();
+    refusingDamage([&] { QuavStreamRoutines::DecryptStream(payload, key, told); });
   }
 
   if (compressed) {
+    const ProgressHook* told = progress.next();
     MemoryStream decoded;
-    bool failed = false;
-    try {
+    refusingDamage([&] {
       payload.seek(0);
       ConsumedOnce input(payload);
-      QuavStreamRoutines::DecompressInto(input, decoded, progress.next());
-    } catch (const EOperationCancelled&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw;  // lack of memory is no damage of the file
-    } catch (...) {
-      failed = true;
-    }
-    if (failed) RaiseCorrupt();
-    payload.clear();  // only the decoded block is needed from here on
-    ReadEntries(decoded);
-  } else {
-    // A stored payload is the entries block itself; it is read in place
-    // rather than copied once more.
-    ReadEntries(payload);
+      QuavStreamRoutines::DecompressInto(input, decoded, told);
+    });
+    payload.swap(decoded);  // only the decoded block is needed from here on
+    decoded.clear();
   }
+
+  // A stored payload is the entries block itself; it is read in place rather
+  // than copied once more.
+  ReadEntries(payload);
 
   if (encrypted || sealed) {
     WipeSecret(key_);
-    key_ = std::move(keyToUse);
+    key_ = std::move(key);
   }
   compressed_ = compressed;
   encrypted_ = encrypted;
   sealed_ = sealed;
+}
+
+void TQuavStreams::readPayload(Stream& src, int64_t size, MemoryStream& payload,
+                               const ProgressHook* progress) {
+  // Read once, straight into the block sized for them, where the cipher
+  // works on them in place.
+  payload.reserve(size);
+  if (progress != nullptr) {
+    ProgressStream::report(*progress, 0, size);
+    for (int64_t done = 0; done < size;) {
+      const int64_t piece = std::min(size - done, ProgressStream::kStep);
+      payload.readFrom(src, piece);
+      done += piece;
+      ProgressStream::report(*progress, done, size);
+    }
+  } else {
+    payload.readFrom(src, size);
+  }
+  payload.seek(0);
+}
+
+void TQuavStreams::askKey(KeyMode mode, std::string& key) {
+  if (!onAskForKey_) return;  // Key is tried
+  keyAskedFor_ = mode;
+  WipeSecret(key);
+  key = onAskForKey_(*this);
+}
+
+template <typename Stage>
+void TQuavStreams::refusingDamage(Stage&& stage) {
+  bool damaged = false;
+  try {
+    stage();
+  } catch (const EOperationCancelled&) {
+    throw;  // the caller asked for the stop
+  } catch (const std::bad_alloc&) {
+    throw;  // lack of memory is no damage of the file
+  } catch (...) {
+    damaged = true;  // whatever the stage's own kind: the file is damaged
+  }
+  if (damaged) RaiseCorrupt();
 }
 
 bool TQuavStreams::LooksLikeContainer(Stream& src) {

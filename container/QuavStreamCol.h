@@ -24,7 +24,9 @@
 // an entry whose data runs past the payload raises EReadError, the cut-off
 // (naming the file when loading from one; the entries read before it stay);
 // the file's own errors (EFOpenError, EFReadError, EFCreateError,
-// EWriteError) pass through. A failed load leaves Compressed, Encrypted,
+// EWriteError) pass through. Lack of memory in any stage of a load (reading,
+// unsealing or deciphering, decompressing, the entries) raises std::bad_alloc,
+// never damage and without OnCorrupt. A failed load leaves Compressed, Encrypted,
 // Sealed and Key unchanged. Saving with Encrypted set and a key the cipher
 // refuses raises EWeakKey, or with a key whose length is a multiple of 256
 // raises EKeyWithoutBytes; saving with Sealed set and an empty key raises
@@ -200,6 +202,15 @@ class TQuavStreams {
   // bytes are referenced where they are.
   void WriteEntries(MemoryStream& fields, ByteChainStream& block) const;
   static void WriteEntryName(Stream& dest, std::string_view name);
+  // The stages of a load (see LoadFromStream). readPayload reads size bytes
+  // of src into payload; askKey puts the key to try for mode into key (the
+  // one asked for through OnAskForKey, else key as it is); refusingDamage
+  // runs a stage and turns whatever it raises, but a stop and lack of memory,
+  // into RaiseCorrupt.
+  static void readPayload(Stream& src, int64_t size, MemoryStream& payload, const ProgressHook* progress);
+  void askKey(KeyMode mode, std::string& key);
+  template <typename Stage>
+  void refusingDamage(Stage&& stage);
   // Takes the entries block over from entries (left empty once its signature
   // is checked) and lists its records as the entries.
   void ReadEntries(MemoryStream& entries);

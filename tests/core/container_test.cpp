@@ -654,58 +654,75 @@ TEST(TQuavStreams, DamagedCompressedPayloadIsReportedOnce) {
 namespace kadrix {
 namespace {
 
-// Running out of memory while the payload is decoded says so: the file is
-// not damaged, and is not reported as damaged (nor as a wrong password).
-TEST(TQuavStreams, LackOfMemoryWhileDecodingIsNoDamage) {
+// Running out of memory in any stage of a load says so: the file is not
+// damaged, and is not reported as damaged (nor as a wrong password). Each
+// case leaves room for the file and a little more, not for what its stage
+// makes of it.
+TEST(TQuavStreams, LackOfMemoryInAnyStageIsNoDamage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
   REQUIRE_CODEC();
+  struct Case {
+    const char* stage;
+    bool compressed, encrypted, sealed;
+  };
+  const Case cases[] = {
+      {"decompress", true, false, false},
+      {"decipher, then decompress", true, true, false},
+      {"unseal", false, false, true},
+  };
   constexpr int64_t kPayload = int64_t{96} << 20;
-  TQuavStreams writer;
-  writer.SetCompressed(true);
-  {
-    MemoryStream zeros;
-    zeros.setSize(kPayload);
-    std::memset(zeros.data(), 0, static_cast<size_t>(kPayload));
-    writer.AddStream("zera", std::move(zeros));
-  }
-  MemoryStream file;
-  writer.SaveToStream(file);
-  writer.ClearStreams();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    MemoryStream file;
+    {
+      TQuavStreams writer;
+      writer.SetCompressed(c.compressed);
+      writer.SetEncrypted(c.encrypted);
+      writer.SetSealed(c.sealed);
+      writer.SetSealingCost(SealCost::Lowest());
+      writer.SetKey("hasło");
+      MemoryStream zeros;
+      zeros.setSize(kPayload);
+      std::memset(zeros.data(), 0, static_cast<size_t>(kPayload));
+      writer.AddStream("zera", std::move(zeros));
+      writer.SaveToStream(file);
+    }
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Room for the file and a little more, not for the decoded payload.
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                          static_cast<rlim_t>(file.size()) + (rlim_t{32} << 20);
+      const rlimit limit{room, room};
+      if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+      int told = 0;
+      TQuavStreams reader;
+      reader.SetKey("hasło");
+      reader.SetOnCorrupt([&](TQuavStreams&) { ++told; });
+      try {
+        reader.LoadFromStream(file);
+        ::_exit(11);
+      } catch (const std::bad_alloc&) {
+        ::_exit(told == 0 ? 0 : 12);
+      } catch (const ECorruptFile&) {
+        ::_exit(13);
+      } catch (...) {
+        ::_exit(14);
+      }
     }
-    const rlim_t room =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{32} << 20);
-    const rlimit limit{room, room};
-    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
-    int told = 0;
-    TQuavStreams reader;
-    reader.SetOnCorrupt([&](TQuavStreams&) { ++told; });
-    try {
-      reader.LoadFromStream(file);
-      ::_exit(11);
-    } catch (const std::bad_alloc&) {
-      ::_exit(told == 0 ? 0 : 12);
-    } catch (const ECorruptFile&) {
-      ::_exit(13);
-    } catch (...) {
-      ::_exit(14);
-    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
 #endif
 }
 
