@@ -108,7 +108,7 @@ TFmain::TFmain()
   setCentralWidget(client);
 
   buildTopPanel(client);
-  Panel1 = new ThumbnailStrip(store_, client);
+  Panel1 = new ThumbnailStrip(model_, selection_, client);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setGeometry(0, 32, kClientWidth, 148);
   Panel1->setGuard([this](const std::function<void()>& action) { runCommand(action); });
@@ -157,7 +157,10 @@ TFmain::TFmain()
   FormCreate();
 }
 
-TFmain::~TFmain() = default;
+TFmain::~TFmain() {
+  // The strip is a view of the model and the selection: it goes before them.
+  delete Panel1;
+}
 
 void TFmain::buildTopPanel(QWidget* client) {
   using Bevel = BevelPanel::Bevel;
@@ -216,13 +219,13 @@ void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
   }
 }
 
-int32_t TFmain::FirstShown() const { return Panel1->FirstShown; }
+int32_t TFmain::FirstShown() const { return Panel1->firstShown(); }
 
-void TFmain::setFirstShown(int32_t first) { Panel1->FirstShown = first; }
+void TFmain::setFirstShown(int32_t first) { Panel1->setFirstShown(first); }
 
-int32_t TFmain::CurrentIndex() const { return Panel1->CurrentIndex; }
+int32_t TFmain::CurrentIndex() const { return selection_.current(); }
 
-void TFmain::setCurrentIndex(int32_t index) { Panel1->CurrentIndex = index; }
+void TFmain::setCurrentIndex(int32_t index) { selection_.setCurrent(index); }
 
 void TFmain::setPackagePath(const QString& path) {
   PackagePath = path;
@@ -238,7 +241,7 @@ void TFmain::closePreview() {
 void TFmain::FormCreate() {
   AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   Panel1->CreateSharedObjects();
-  Panel1->CurrentIndex = 0;
+  selection_.setCurrent(0);
 
   hintTracker = new HintTracker(this);
   hintTracker->setHandler([this](const QString& hint) { ShowLongHint(hint); });
@@ -311,11 +314,12 @@ BevelPanel* TFmain::Pnom(uint8_t i) const { return Panel1->Pnom(i); }
 QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 
 void TFmain::AktualizujAll() {
+  model_.sync();
   setWindowTitle(PackagePath);
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));
-  const int32_t index = Panel1->CurrentIndex;
+  const int32_t index = selection_.current();
   // Before a picture is selected the details are the template's, once a
   // package exists.
   const TImageRecord* selected =
@@ -363,7 +367,7 @@ void TFmain::showOpenedPackage() {
 }
 
 void TFmain::mnuPokazClick() {
-  const int32_t index = Panel1->CurrentIndex;
+  const int32_t index = selection_.current();
   if (store_.picture(index) == nullptr || Form2 == nullptr) return;
   const TImageRecord record = *store_.picture(index);
   const LoadedPicture picture = store_.loadUprightPicture(record);

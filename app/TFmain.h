@@ -1,6 +1,7 @@
 // TFmain: the main window, Fmain. Home of every command.
 //
-// It owns the package store and the selection (through the strip), lays out
+// It owns the package store, the model every view of it reads (PackageModel)
+// and the selection (PictureSelection, which the strip shows), lays out
 // the controls at their fixed pixel places (private: tests find them by their
 // objectName), holds both menus, shows the long
 // hint of whatever is under the mouse in lblHint, and refreshes the caption
@@ -32,6 +33,8 @@
 #include "app/CommandMenus.h"
 #include "app/Dialogs.h"
 #include "app/PackageView.h"
+#include "display/PackageModel.h"
+#include "display/PictureSelection.h"
 #include "store/PackageStore.h"
 
 class QLabel;
@@ -69,6 +72,8 @@ class TFmain : public QMainWindow, public PackageView {
 
   // --- Package state and selection -------------------------------------
   PackageStore& store() override { return store_; }
+  PackageModel& model() { return model_; }
+  PictureSelection& selection() { return selection_; }
   int32_t FirstShown() const override;
   void setFirstShown(int32_t first) override;
   int32_t CurrentIndex() const override;
@@ -173,6 +178,8 @@ class TFmain : public QMainWindow, public PackageView {
   QString PackagePath;
   QString PackageFileName;
   PackageStore store_;
+  PackageModel model_{store_};
+  PictureSelection selection_{model_};
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;
   bool endRequested_ = false;

@@ -81,15 +81,15 @@ struct BigPackage {
       std::fprintf(stderr, "package: %d pictures, %.1f MB file\n", kPictures, inner.size() / 1e6);
       store.ChargerUnPaquet(path);
     }  // the folder and the file are deleted here
-    loader = std::make_unique<kadrix::ThumbnailLoader>(store);
+    loader = std::make_unique<kadrix::ThumbnailLoader>();
   }
 
   void page(int32_t first) {
-    loader->loadPage(
-        first, std::min(first + 4, store.count()), [](int32_t) {},
-        [](int32_t, const kadrix::CachedThumbnail& t) {
-          benchmark::DoNotOptimize(t.ThumbBitmap.constBits());
-        });
+    loader->loadPage(store, first, std::min(first + 4, store.count()), [](int32_t) {},
+                     [](const kadrix::ThumbnailResult& r) {
+                       if (!r.ok()) std::rethrow_exception(r.error);
+                       benchmark::DoNotOptimize(r.thumbnail.ThumbBitmap.constBits());
+                     });
   }
 };
 
@@ -136,7 +136,7 @@ void BM_StripPage(benchmark::State& state) {
       b.loader->cache().clear();
       if (mode == kPreloaded) {
         b.page(before);
-        b.loader->preloadAround(before, before + 4);
+        b.loader->preloadAround(b.store, before, before + 4);
         b.loader->finishPreload();
       }
       state.ResumeTiming();

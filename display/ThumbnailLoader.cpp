@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <span>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -14,41 +12,26 @@
 
 // Local
 #include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
 
 namespace {
 
-bool inDataBlock(const TImageRecord& r, const PackageStore& store) {
-  try {
-    store.storedBytes(r);
-    return true;
-  } catch (const EReadError&) {
-    return false;
-  }
+// Picture n's stored bytes, copied, or the range error the store raises for
+// a record outside the data block.
+std::vector<uint8_t> copyOfBytes(const PackageStore& store, const TImageRecord& record) {
+  const std::span<const uint8_t> bytes = store.storedBytes(record);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// One picture decoded by a worker.
-struct Decoded {
-  bool done = false;
-  bool ok = false;
-  CachedThumbnail thumbnail;
-};
-
-// Worker threads taking the missing pictures in order; stopped and joined
-// when it goes out of scope, however the page ends.
+// Worker threads making the thumbnails of the jobs in order. They own
+// everything they read (the jobs and the decode are theirs); stopped and
+// joined when this goes out of scope, however the page ends.
 class Workers {
  public:
-  Workers(const std::vector<TImageRecord>& records, int32_t first, const std::vector<int32_t>& misses,
-          const PackageStore& store, const ThumbnailLoader::Decode& decode, size_t count)
-      : records_(records),
-        first_(first),
-        misses_(misses),
-        store_(store),
-        decode_(decode),
-        slots_(misses.size()) {
+  Workers(std::vector<ThumbnailPreload::Job> jobs, ThumbnailDecode decode, size_t count)
+      : jobs_(std::move(jobs)), decode_(std::move(decode)), slots_(jobs_.size()) {
     threads_.reserve(count);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
   }
@@ -58,49 +41,40 @@ class Workers {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Waits for the k-th missing picture and hands its result over.
-  Decoded take(size_t k) {
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  // Waits for the k-th job and hands its result over.
+  ThumbnailResult take(size_t k) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return slots_[k].done; });
-    return std::move(slots_[k]);
+    return std::move(slots_[k].result);
   }
 
  private:
+  struct Slot {
+    bool done = false;
+    ThumbnailResult result;
+  };
+
   void run() {
     for (;;) {
       const size_t k = next_++;
-      if (k >= misses_.size() || stop_) return;
-      const int32_t n = misses_[k];
-      const TImageRecord& r = records_[static_cast<size_t>(n - first_)];
-      Decoded result;
-      try {
-        if (inDataBlock(r, store_)) {
-          JpegImage jpeg;
-          jpeg.loadFromBytes(store_.storedBytes(r));
-          const QImage source = decode_(jpeg);
-          result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
-          result.thumbnail.progressive = jpeg.progressive();
-          result.ok = true;
-        }
-      } catch (...) {
-        // Loaded again on the calling thread, which raises the error there.
-        result = Decoded{};
-      }
+      if (k >= jobs_.size() || stop_) return;
+      ThumbnailPreload::Job& job = jobs_[k];
+      ThumbnailResult result = makeThumbnail(job.n, std::move(job.bytes), decode_);
       {
         std::lock_guard lock(mutex_);
-        slots_[k] = std::move(result);
+        slots_[k].result = std::move(result);
         slots_[k].done = true;
       }
       ready_.notify_all();
     }
   }
 
-  const std::vector<TImageRecord>& records_;
-  const int32_t first_;
-  const std::vector<int32_t>& misses_;
-  const PackageStore& store_;
-  const ThumbnailLoader::Decode& decode_;
-  std::vector<Decoded> slots_;
+  std::vector<ThumbnailPreload::Job> jobs_;
+  const ThumbnailDecode decode_;
+  std::vector<Slot> slots_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -108,12 +82,16 @@ class Workers {
   std::vector<std::thread> threads_;
 };
 
+// What a page does for one picture, decided when the page starts.
+struct Planned {
+  TImageRecord record;
+  std::optional<ThumbnailResult> known;  // a cached thumbnail, or the range error
+  size_t job = 0;                        // otherwise: its job
+};
+
 }  // namespace
 
-ThumbnailLoader::ThumbnailLoader(PackageStore& store, size_t cacheCapacity)
-    : store_(store),
-      cache_(cacheCapacity),
-      decode_([](const JpegImage& jpeg) { return jpeg.decodeUpright(); }) {}
+ThumbnailLoader::ThumbnailLoader(size_t cacheCapacity) : cache_(cacheCapacity), decode_(uprightDecode()) {}
 
 ThumbnailLoader::~ThumbnailLoader() = default;
 
@@ -124,38 +102,32 @@ void ThumbnailLoader::takePreloaded() {
   }
 }
 
-const CachedThumbnail* ThumbnailLoader::cached(int32_t n) {
-  PackageStore& s = store_;
-  cache_.setGeneration(s.generation());
+const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_t n) {
+  cache_.setGeneration(store.generation());
   takePreloaded();
-  const TImageRecord* r = s.picture(n);
-  return r != nullptr && inDataBlock(*r, s) ? cache_.find(n, *r) : nullptr;
+  const TImageRecord* r = store.picture(n);
+  return r != nullptr ? cache_.find(n, *r) : nullptr;
 }
 
-void ThumbnailLoader::preloadAround(int32_t first, int32_t last) {
-  PackageStore& s = store_;
-  cache_.setGeneration(s.generation());
+void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last) {
+  cache_.setGeneration(store.generation());
   if (!preload_) {
-    preload_ = std::make_unique<ThumbnailPreload>(threads(), [this](std::span<const uint8_t> bytes) {
-      JpegImage jpeg;
-      jpeg.loadFromBytes(bytes);
-      const QImage source = decode_(jpeg);
-      CachedThumbnail made;
-      made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
-      made.progressive = jpeg.progressive();
-      return made;
-    });
+    preload_ = std::make_unique<ThumbnailPreload>(
+        threads(), [this](int32_t n, std::vector<uint8_t> bytes) { return makeThumbnail(n, std::move(bytes), decode_); });
   }
   takePreloaded();
   // The page after this one first: browsing goes forward more often.
   const int32_t size = last - first + 1;
   std::vector<ThumbnailPreload::Job> jobs;
   const auto queue = [&](int32_t from, int32_t to) {
-    for (int32_t n = std::max(from, 1); n <= std::min(to, s.count()); ++n) {
-      const TImageRecord& r = *s.picture(n);
-      if (!inDataBlock(r, s) || cache_.find(n, r) != nullptr) continue;
-      const std::span<const uint8_t> bytes = s.storedBytes(r);
-      jobs.push_back(ThumbnailPreload::Job{n, r, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    for (int32_t n = std::max(from, 1); n <= std::min(to, store.count()); ++n) {
+      const TImageRecord& r = *store.picture(n);
+      if (cache_.find(n, r) != nullptr) continue;
+      try {
+        jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r)});
+      } catch (const EReadError&) {
+        // Left to the page that shows it, which reports the error.
+      }
     }
   };
   queue(last + 1, last + size);
@@ -177,80 +149,52 @@ unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ThumbnailLoader::loadPage(int32_t first, int32_t last, const CellStep& starting,
+void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last, const CellStep& starting,
                                const CellReady& ready) {
   if (last < first) return;
-  PackageStore& s = store_;
-  cache_.setGeneration(s.generation());
+  cache_.setGeneration(store.generation());
   if (preload_) {
     preload_->settle(first, last);
     takePreloaded();
   }
 
-  std::vector<TImageRecord> records;
-  std::vector<int32_t> misses;
+  // Every picture's way is decided here, once: what the cache has is taken
+  // now (this page's own thumbnails may push it out later), the rest is
+  // copied out of the store for decoding.
+  std::vector<Planned> plan;
+  std::vector<ThumbnailPreload::Job> jobs;
   for (int32_t n = first; n <= last; ++n) {
-    const TImageRecord* record = s.picture(n);
-    if (record == nullptr) throw std::out_of_range("picture index");
-    records.push_back(*record);
-    if (cache_.find(n, records.back()) == nullptr || !inDataBlock(records.back(), s)) {
-      misses.push_back(n);
+    const TImageRecord* record = store.picture(n);
+    if (record == nullptr) throw std::out_of_range("picture number");
+    Planned p{*record, std::nullopt, 0};
+    if (const CachedThumbnail* hit = cache_.find(n, p.record)) {
+      p.known = ThumbnailResult{n, *hit, nullptr, hit->progressive};
+    } else {
+      try {
+        jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record)});
+        p.job = jobs.size() - 1;
+      } catch (const EReadError&) {
+        p.known = ThumbnailResult{n, {}, std::current_exception(), std::nullopt};
+      }
     }
+    plan.push_back(std::move(p));
   }
-  const size_t workerCount = misses.size() >= 2 ? std::min<size_t>(threads(), misses.size()) : 0;
+
+  const size_t workerCount = jobs.size() >= 2 ? std::min<size_t>(threads(), jobs.size()) : 0;
   std::unique_ptr<Workers> workers;
-  if (workerCount >= 2) {
-    workers = std::make_unique<Workers>(records, first, misses, s, decode_, workerCount);
-  }
+  if (workerCount >= 2) workers = std::make_unique<Workers>(std::move(jobs), decode_, workerCount);
 
-  // Decodes picture n on this thread. A picture that fails is read once more
-  // by the store's LoadImageBitmap, which raises its error and leaves the
-  // carried flag as it would.
-  const auto decodeHere = [&](int32_t n) {
-    const TImageRecord& r = records[static_cast<size_t>(n - first)];
-    CachedThumbnail made;
-    try {
-      JpegImage jpeg;
-      jpeg.loadFromBytes(s.storedBytes(r));
-      const QImage source = decode_(jpeg);
-      made.fit = FormatujMiniaturki(source, made.ThumbBitmap);
-      made.progressive = jpeg.progressive();
-    } catch (...) {
-      s.LoadImageBitmap(r);
-      throw;
-    }
-    cache_.insert(n, r, made);
-    return made;
-  };
-  const auto handOver = [&](int32_t n, const CachedThumbnail& thumbnail) {
-    s.setJpegProgressive(thumbnail.progressive);
-    ready(n, thumbnail);
-  };
-
-  size_t nextMiss = 0;
   for (int32_t n = first; n <= last; ++n) {
     starting(n);
-    const TImageRecord& r = records[static_cast<size_t>(n - first)];
-    const bool planned = nextMiss < misses.size() && misses[nextMiss] == n;
-    if (!planned) {
-      if (const CachedThumbnail* hit = cache_.find(n, r)) {
-        const CachedThumbnail copy = *hit;
-        handOver(n, copy);
-      } else {
-        handOver(n, decodeHere(n));  // dropped from the cache by this page's own thumbnails
-      }
-    } else if (!workers) {
-      ++nextMiss;
-      handOver(n, decodeHere(n));
-    } else {
-      Decoded d = workers->take(nextMiss++);
-      if (!d.ok) {
-        handOver(n, decodeHere(n));
-      } else {
-        cache_.insert(n, r, d.thumbnail);
-        handOver(n, d.thumbnail);
-      }
+    Planned& p = plan[static_cast<size_t>(n - first)];
+    if (p.known) {
+      ready(*p.known);
+      continue;
     }
+    ThumbnailResult made =
+        workers ? workers->take(p.job) : makeThumbnail(n, std::move(jobs[p.job].bytes), decode_);
+    if (made.ok()) cache_.insert(n, p.record, made.thumbnail);
+    ready(made);
   }
 }
 

@@ -1,34 +1,39 @@
 // ThumbnailLoader: the thumbnails of one page of the strip, taken from the
-// cache where it has them and decoded otherwise.
+// cache where it has them and decoded otherwise. It hands over values and
+// changes nothing of the store.
 //
-// loadPage(first, last, starting, ready) goes through pictures first..last of
-// the store in order. For each picture n it calls starting(n), then ready(n,
-// thumbnail) with n's thumbnail exactly as LoadImageBitmap and
-// FormatujMiniaturki make it from the picture turned upright by its EXIF
-// orientation (unchanged, pixel for pixel, when it has none). The cache is
-// emptied first whenever the store's generation changed since the last page.
+// loadPage(store, first, last, starting, ready) goes through pictures
+// first..last of store in order. For each picture n it calls starting(n),
+// then ready(result) with n's ThumbnailResult: the thumbnail exactly as
+// LoadImageBitmap and FormatujMiniaturki make it from the picture turned
+// upright by its EXIF orientation (unchanged, pixel for pixel, when it has
+// none), or the error reading or decoding it raised, and the picture's
+// progressive flag whenever its JPEG header could be read. The loader raises
+// nothing of its own (but std::bad_alloc) and sets nothing in the store: the
+// caller carries the flag and decides what an error stops. An exception
+// thrown by ready ends the page there. The cache is emptied first whenever
+// the store's generation changed since the last page; a picture that failed
+// is not cached, so the next page that shows it meets its error again.
 //
-// Pictures missing from the cache are decoded at full size, several at a time
-// on worker threads when there are two or more of them and more than one
-// thread is allowed; each worker has its own JPEG object and reads the data
-// block without moving its position. The cells are still handed over left to
-// right, each as soon as it and every cell before it are ready.
+// Each picture of a page is decoded once. The cache's thumbnails are taken
+// when the page starts; the stored bytes of the pictures it lacks are copied
+// (the workers never read the store) and decoded at full size, several at a
+// time on worker threads when there are two or more of them and more than
+// one thread is allowed, each worker with its own JPEG object. The cells are
+// still handed over left to right, each as soon as it and every cell before
+// it are ready. A record whose bytes lie outside the data block gets the
+// store's EReadError without a decode. The workers are stopped and joined
+// before loadPage returns or lets an exception through.
 //
-// The store is only read, but for the one state it carries from command to
-// command: after each picture its progressive flag is that picture's, as
-// the store's own LoadImageBitmap leaves it.
+// preloadAround(store, first, last) queues the pictures of the page after
+// first..last and of the page before it that the cache lacks, to be decoded
+// in the background while nothing else runs (ThumbnailPreload); the next
+// loadPage takes what they finished, waits for the pictures of its own page
+// being decoded at that moment, and drops the rest of the queue.
+// cancelPreload() drops the queue at once.
 //
-// A picture that cannot be read or decoded is loaded once more on the calling
-// thread by the store's LoadImageBitmap: the error raised and the carried flag
-// are that function's. The error propagates with the cells before it handed
-// over and nothing cached for it; the workers are stopped and joined.
-//
-// preloadAround(first, last) queues the pictures of the page after first..last
-// and of the page before it that the cache lacks, to be decoded in the
-// background while nothing else runs (ThumbnailPreload); the next loadPage
-// takes what they finished, waits for the pictures of its own page being
-// decoded at that moment, and drops the rest of the queue. cancelPreload()
-// drops the queue at once.
+// Not thread-safe: one thread (the window's) uses a loader; the store is read
+// only during the calls that take it.
 #pragma once
 
 // Qt
@@ -42,30 +47,35 @@
 // Local
 #include "display/ThumbnailCache.h"
 #include "display/ThumbnailPreload.h"
+#include "display/ThumbnailResult.h"
 
 namespace kadrix {
 
-class JpegImage;
 class PackageStore;
 
 class ThumbnailLoader {
  public:
-  using Decode = std::function<QImage(const JpegImage&)>;
+  using Decode = ThumbnailDecode;
   using CellStep = std::function<void(int32_t n)>;
-  using CellReady = std::function<void(int32_t n, const CachedThumbnail& thumbnail)>;
+  using CellReady = std::function<void(const ThumbnailResult& result)>;
 
-  explicit ThumbnailLoader(PackageStore& store, size_t cacheCapacity = ThumbnailCache::kDefaultCapacity);
+  explicit ThumbnailLoader(size_t cacheCapacity = ThumbnailCache::kDefaultCapacity);
   ~ThumbnailLoader();
+  ThumbnailLoader(const ThumbnailLoader&) = delete;
+  ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
 
-  void loadPage(int32_t first, int32_t last, const CellStep& starting, const CellReady& ready);
+  // first..last must be pictures of store (std::out_of_range otherwise,
+  // before anything is handed over); nothing happens when last < first.
+  void loadPage(const PackageStore& store, int32_t first, int32_t last, const CellStep& starting,
+                const CellReady& ready);
 
   ThumbnailCache& cache() { return cache_; }
 
   // Picture n's thumbnail if the cache (or a finished preload) has it, for
-  // the package as it is now; nullptr otherwise. Decodes nothing.
-  const CachedThumbnail* cached(int32_t n);
+  // the package as store holds it now; nullptr otherwise. Decodes nothing.
+  const CachedThumbnail* cached(const PackageStore& store, int32_t n);
 
-  void preloadAround(int32_t first, int32_t last);
+  void preloadAround(const PackageStore& store, int32_t first, int32_t last);
   void cancelPreload();
   // Waits until the queued pictures are decoded and puts them in the cache.
   void finishPreload();
@@ -80,10 +90,9 @@ class ThumbnailLoader {
   void setDecode(Decode decode) { decode_ = std::move(decode); }
 
  private:
-  PackageStore& store_;
-  ThumbnailCache cache_;
   void takePreloaded();
 
+  ThumbnailCache cache_;
   unsigned threads_ = 0;
   Decode decode_;
   std::unique_ptr<ThumbnailPreload> preload_;  // made with the first preload

@@ -109,20 +109,14 @@ void ThumbnailPreload::run() {
     setIdle(pthread_self(), !urgent_);
     lock.unlock();
 
-    Finished f{generation, Result{job.n, job.record, {}}};
-    bool ok = false;
-    try {
-      f.result.thumbnail = make_(job.bytes);
-      ok = true;
-    } catch (...) {
-      // Left to the page that shows the picture, which reports the error.
-    }
-    job.bytes = {};
+    // A picture that fails is left to the page that shows it, which reports
+    // the error.
+    ThumbnailResult made = make_(job.n, std::move(job.bytes));
 
     lock.lock();
     running_.erase(std::find_if(running_.begin(), running_.end(),
                                 [](const Running& r) { return pthread_equal(r.thread, pthread_self()); }));
-    if (ok) finished_.push_back(std::move(f));
+    if (made.ok()) finished_.push_back(Finished{generation, Result{job.n, job.record, std::move(made.thumbnail)}});
     done_.notify_all();
   }
 }

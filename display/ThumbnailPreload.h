@@ -29,21 +29,21 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <span>
 #include <thread>
 #include <vector>
 
 // Local
 #include "display/ThumbnailCache.h"
+#include "display/ThumbnailResult.h"
 #include "store/TImageRecord.h"
 
 namespace kadrix {
 
 class ThumbnailPreload {
  public:
-  // Makes one picture's thumbnail from its bytes; called on the workers, so
-  // it must be safe to call from several threads at once. It may throw.
-  using Make = std::function<CachedThumbnail(std::span<const uint8_t> bytes)>;
+  // Makes picture n's thumbnail from its bytes (makeThumbnail); called on
+  // the workers, so it must be safe to call from several threads at once.
+  using Make = std::function<ThumbnailResult(int32_t n, std::vector<uint8_t> bytes)>;
 
   struct Job {
     int32_t n = 0;

@@ -9,13 +9,14 @@
 // Local
 #include <algorithm>
 
+#include "display/PackageModel.h"
+#include "display/PictureSelection.h"
 #include "display/Thumbnails.h"
 #include "display/widgets/Look.h"
 #include "display/widgets/NavGlyph.h"
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/StripView.h"
-#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -30,8 +31,8 @@ constexpr int kNameHeight = 21;
 
 }  // namespace
 
-ThumbnailStrip::ThumbnailStrip(PackageStore& store, QWidget* parent)
-    : BevelPanel(Bevel::Lowered, Bevel::Lowered, parent), store_(store), loader_(store) {
+ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection, QWidget* parent)
+    : BevelPanel(Bevel::Lowered, Bevel::Lowered, parent), model_(model), selection_(selection) {
   // Clicks on the paint box, the frame or the buttons (which take no focus)
   // give the focus to the strip.
   setFocusPolicy(Qt::StrongFocus);
@@ -102,6 +103,18 @@ void ThumbnailStrip::FreeSharedObjects() {
   ThumbBitmap = QImage();
 }
 
+ThumbnailLoader& ThumbnailStrip::thumbnails() { return model_.thumbnails(); }
+
+int32_t ThumbnailStrip::count() const {
+  // A view catches up with the package before it acts on it.
+  model_.sync();
+  return model_.rowCount();
+}
+
+int32_t ThumbnailStrip::currentIndex() const { return selection_.current(); }
+
+void ThumbnailStrip::setCurrentIndex(int32_t index) { selection_.setCurrent(index); }
+
 void ThumbnailStrip::guarded(const std::function<void()>& action) {
   if (guard_) {
     guard_(action);
@@ -117,6 +130,10 @@ void ThumbnailStrip::selectionChanged() {
 BevelPanel* ThumbnailStrip::Pnom(uint8_t i) const { return pnom_.at(i); }
 
 QLabel* ThumbnailStrip::Lbnum(uint8_t i) const { return lbn_.at(i); }
+
+QString ThumbnailStrip::pictureName(int32_t n) const {
+  return model_.data(model_.rowOf(n), PackageModel::NameRole).toString();
+}
 
 void ThumbnailStrip::setCellCaptions(int cell, const QString& name, const QString& number) {
   Pnom(static_cast<uint8_t>(cell))->setCaption(name);
@@ -142,59 +159,56 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   pageIncomplete_ = false;
   StripBitmap = QImage();
   FirstShown = First;
-  const int32_t Last = std::min(First + kCells - 1, store_.count());
+  const int32_t Last = std::min(First + kCells - 1, count());
   // A page made wholly from memory is painted once; cells that decode are
   // painted one by one, so each shows while the next one is decoding.
   bool fromMemory = true;
-  for (int32_t n = First; n <= Last && fromMemory; ++n) fromMemory = loader_.cached(n) != nullptr;
-  loader_.loadPage(
+  for (int32_t n = First; n <= Last && fromMemory; ++n) fromMemory = model_.cachedThumbnail(n) != nullptr;
+  model_.loadThumbnails(
       First, Last, [&](int32_t n) { widenStrip(n - First + 1); },
       [&](int32_t n, const CachedThumbnail& thumbnail) {
         const int j = n - First;
         ThumbBitmap = thumbnail.ThumbBitmap;
-        ThumbWidth = thumbnail.fit.ThumbWidth;
-        ThumbHeight = thumbnail.fit.ThumbHeight;
-        ThumbOffsetX = thumbnail.fit.ThumbOffsetX;
-        ThumbOffsetY = thumbnail.fit.ThumbOffsetY;
+        ThumbFit = thumbnail.fit;
         {
           QPainter p(&StripBitmap);
           p.drawImage(j * CellWidth, 0, BlankCell);
-          p.drawImage(j * CellWidth + ThumbOffsetX, ThumbOffsetY, ThumbBitmap);
+          p.drawImage(j * CellWidth + ThumbFit.ThumbOffsetX, ThumbFit.ThumbOffsetY, ThumbBitmap);
         }
         if (fromMemory) {
           PBxIma->update();
         } else {
           PBxIma->repaint();
         }
-        setCellCaptions(j, store_.picture(n)->nameText(), QString::number(n));
+        setCellCaptions(j, pictureName(n), QString::number(n));
       });
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
-  CurrentIndex = FirstShown;
+  setCurrentIndex(FirstShown);
   moveFrameToCell(0);
   schedulePreload();
 }
 
 void ThumbnailStrip::drawPageFromMemory(int32_t First) {
-  loader_.cancelPreload();
+  model_.cancelPreload();
   StripBitmap = QImage();
   FirstShown = First;
-  const int32_t Last = std::min(First + kCells - 1, store_.count());
+  const int32_t Last = std::min(First + kCells - 1, count());
   if (Last >= First) widenStrip(Last - First + 1);
   {
     QPainter p(&StripBitmap);
     for (int32_t n = First; n <= Last; ++n) {
       const int j = n - First;
       p.drawImage(j * CellWidth, 0, BlankCell);
-      if (const CachedThumbnail* t = loader_.cached(n)) {
+      if (const CachedThumbnail* t = model_.cachedThumbnail(n)) {
         p.drawImage(j * CellWidth + t->fit.ThumbOffsetX, t->fit.ThumbOffsetY, t->ThumbBitmap);
       }
-      setCellCaptions(j, store_.picture(n)->nameText(), QString::number(n));
+      setCellCaptions(j, pictureName(n), QString::number(n));
     }
   }
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   PBxIma->update();
-  CurrentIndex = FirstShown;
+  setCurrentIndex(FirstShown);
   moveFrameToCell(0);
   pageIncomplete_ = true;
   completeTimer_->start();
@@ -204,25 +218,25 @@ void ThumbnailStrip::completePage() {
   completeTimer_->stop();
   if (!pageIncomplete_) return;
   guarded([this] {
-    const int32_t current = CurrentIndex;
+    const int32_t current = currentIndex();
     AfficherLesImages(FirstShown);
-    CurrentIndex = current;
-    moveFrameToCell(CurrentIndex - FirstShown);
+    setCurrentIndex(current);
+    moveFrameToCell(current - FirstShown);
   });
 }
 
 void ThumbnailStrip::setPreload(bool on) {
   preload_ = on;
-  if (!on) loader_.cancelPreload();
+  if (!on) model_.cancelPreload();
 }
 
 void ThumbnailStrip::schedulePreload() {
   if (!preload_) return;
   // After the events already waiting, so the page and its captions come first.
   QTimer::singleShot(0, this, [this] {
-    if (!preload_ || pageIncomplete_ || store_.count() == 0 || FirstShown < 1) return;
+    if (!preload_ || pageIncomplete_ || count() == 0 || FirstShown < 1) return;
     try {
-      loader_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, store_.count()));
+      model_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, count()));
     } catch (...) {
       // Nothing preloaded: the pages decode when they are shown, as without it.
     }
@@ -230,23 +244,24 @@ void ThumbnailStrip::schedulePreload() {
 }
 
 void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-  if (store_.count() == 0) return;
+  const int32_t pictures = count();
+  if (pictures == 0) return;
   // A button pressed on the strip and released elsewhere names no cell.
   if (!PBxIma->rect().contains(X, Y)) return;
   const int cell = X / CellWidth;
-  CurrentIndex = FirstShown + cell;
-  if (CurrentIndex > store_.count()) CurrentIndex = store_.count();
-  moveFrameToCell(CurrentIndex - FirstShown);
+  const int32_t index = std::min(FirstShown + cell, pictures);
+  setCurrentIndex(index);
+  moveFrameToCell(index - FirstShown);
   selectionChanged();
 }
 
 void ThumbnailStrip::VShapeMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (CurrentIndex > store_.count()) CurrentIndex = store_.count();
+  if (currentIndex() > count()) setCurrentIndex(count());
   VShape->update();
 }
 
 void ThumbnailStrip::SBGaucheClick(const SpeedButton* Sender) {
-  if (store_.count() < 6 || FirstShown == 1) return;
+  if (count() < 6 || FirstShown == 1) return;
   switch (Sender->tag()) {
     case 0:
       FirstShown = FirstShown - 1;
@@ -258,56 +273,57 @@ void ThumbnailStrip::SBGaucheClick(const SpeedButton* Sender) {
       FirstShown = 1;
       break;
   }
-  CurrentIndex = FirstShown;
+  setCurrentIndex(FirstShown);
   AfficherLesImages(FirstShown);
   selectionChanged();
 }
 
 void ThumbnailStrip::SBdroiteClick(const SpeedButton* Sender) {
-  if (store_.count() < 6) return;
+  const int32_t pictures = count();
+  if (pictures < 6) return;
   switch (Sender->tag()) {
     case 0:
-      if (FirstShown + 4 <= store_.count()) FirstShown = FirstShown + 1;
+      if (FirstShown + 4 <= pictures) FirstShown = FirstShown + 1;
       break;
     case 1:
-      if (FirstShown + 5 <= store_.count()) FirstShown = FirstShown + 5;
+      if (FirstShown + 5 <= pictures) FirstShown = FirstShown + 5;
       break;
     case 2:
-      FirstShown = store_.count() - 4;
+      FirstShown = pictures - 4;
       break;
   }
-  CurrentIndex = FirstShown;
+  setCurrentIndex(FirstShown);
   AfficherLesImages(FirstShown);
   selectionChanged();
 }
 
 void ThumbnailStrip::moveSelection(int step) {
-  const int32_t count = store_.count();
-  if (count == 0) return;
+  const int32_t pictures = count();
+  if (pictures == 0) return;
   // A selection left past the end by a deletion counts as just after the last.
-  const int32_t from = std::min(CurrentIndex, count + 1);
+  const int32_t from = std::min(currentIndex(), pictures + 1);
   const int32_t target = from + step;
-  if (target < 1 || target > count) return;
+  if (target < 1 || target > pictures) return;
   if (target < FirstShown || target > FirstShown + kCells - 1) {
     // Past the edge: the next page starts at the target, the previous one
     // ends with it (or starts at 1).
     const int32_t first = step > 0 ? target : std::max(1, target - (kCells - 1));
     AfficherLesImages(first);
   }
-  CurrentIndex = target;
-  moveFrameToCell(CurrentIndex - FirstShown);
+  setCurrentIndex(target);
+  moveFrameToCell(target - FirstShown);
   selectionChanged();
 }
 
 void ThumbnailStrip::selectPicture(int32_t index) {
-  const int32_t count = store_.count();
-  if (count == 0 || index < 1 || index > count) return;
+  const int32_t pictures = count();
+  if (pictures == 0 || index < 1 || index > pictures) return;
   if (index < FirstShown || index > FirstShown + kCells - 1) {
     // The first picture shows on the first page, the last on the last page.
-    AfficherLesImages(index == 1 ? 1 : std::max(1, std::min(index, count - (kCells - 1))));
+    AfficherLesImages(index == 1 ? 1 : std::max(1, std::min(index, pictures - (kCells - 1))));
   }
-  CurrentIndex = index;
-  moveFrameToCell(CurrentIndex - FirstShown);
+  setCurrentIndex(index);
+  moveFrameToCell(index - FirstShown);
   selectionChanged();
 }
 
@@ -338,7 +354,7 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Home:
         return run([&] { selectPicture(1); });
       case Qt::Key_End:
-        return run([&] { selectPicture(store_.count()); });
+        return run([&] { selectPicture(count()); });
       case Qt::Key_Return:
       case Qt::Key_Enter:
         event->accept();

@@ -1,19 +1,23 @@
-// ThumbnailStrip: the middle panel of the main window. Five cells of
-// CellWidth x CellHeight showing pictures FirstShown.. of the open package,
-// the name and number under each cell, the selection frame over the selected
-// cell (CurrentIndex), and three navigation buttons on each side.
+// ThumbnailStrip: the middle panel of the main window, a view of the
+// package's PackageModel and PictureSelection. Five cells of CellWidth x
+// CellHeight showing pictures FirstShown.. of the package, the name and number
+// under each cell (the model's NameRole and the picture's number), the
+// selection frame over the cell of the selected picture (the selection's
+// current(), CurrentIndex), and three navigation buttons on each side.
 //
-// It reads the package from the store and draws into its own StripBitmap;
-// of the store it changes only the carried progressive flag (through its
-// ThumbnailLoader). Every handler reached from a mouse
+// It draws into its own StripBitmap; its bitmaps, controls and FirstShown are
+// its own (private; tests find the controls by objectName). It changes the
+// selection as the user clicks and types, and of the store only the carried
+// progressive flag, which the model sets as each thumbnail is shown. Every
+// handler reached from a mouse
 // event runs through the guard given by the owner, which reports errors; the
 // owner is told after every change of the selection that it should refresh
 // the details (AktualizujAll), and asked to open the popup menu after a
 // right-button release on the strip.
 //
-// AfficherLesImages takes the thumbnails from a ThumbnailLoader, so a page
-// already seen is drawn from memory and missing pictures may decode in
-// parallel; the cells still appear left to right. It propagates decoder and
+// AfficherLesImages takes the thumbnails from the model (its ThumbnailLoader),
+// so a page already seen is drawn from memory and missing pictures may decode
+// in parallel; the cells still appear left to right. It propagates decoder and
 // read errors to its caller with the cells drawn so far left on the strip.
 //
 // Keyboard, while the strip has the focus (clicks on it give it the focus):
@@ -38,12 +42,13 @@
 #include <QImage>
 #include <QPoint>
 
-// Local
+// Standard
 #include <array>
 #include <cstdint>
 #include <functional>
 
-#include "display/ThumbnailLoader.h"
+// Local
+#include "display/Thumbnails.h"
 #include "display/widgets/BevelPanel.h"
 
 class QLabel;
@@ -51,8 +56,10 @@ class QTimer;
 
 namespace kadrix {
 
-class PackageStore;
+class PackageModel;
+class PictureSelection;
 class SelectionFrame;
+class ThumbnailLoader;
 class SpeedButton;
 class StripView;
 
@@ -65,7 +72,7 @@ class ThumbnailStrip : public BevelPanel {
   static constexpr int kStripTop = 2;
   static constexpr int kHeldPageDelayMs = 400;
 
-  ThumbnailStrip(PackageStore& store, QWidget* parent);
+  ThumbnailStrip(PackageModel& model, PictureSelection& selection, QWidget* parent);
 
   void setGuard(Guard guard) { guard_ = std::move(guard); }
   void setOnSelectionChanged(std::function<void()> handler) { onSelectionChanged_ = std::move(handler); }
@@ -80,7 +87,7 @@ class ThumbnailStrip : public BevelPanel {
   void FreeSharedObjects();
 
   // Where the thumbnails come from: its cache, its threads, its decode.
-  ThumbnailLoader& thumbnails() { return loader_; }
+  ThumbnailLoader& thumbnails();
   // Whether pages next to the one shown are decoded in the background (on
   // unless turned off, e.g. by a test counting decodes).
   void setPreload(bool on);
@@ -112,28 +119,18 @@ class ThumbnailStrip : public BevelPanel {
   // The cell the frame stands over.
   int frameCell() const;
 
-  int32_t FirstShown = 0;
-  int32_t CurrentIndex = 0;
+  // The picture in the leftmost cell (0 until a page was drawn).
+  int32_t firstShown() const { return FirstShown; }
+  void setFirstShown(int32_t first) { FirstShown = first; }
+  // The selected picture (PictureSelection::current()).
+  int32_t currentIndex() const;
+  void setCurrentIndex(int32_t index);
 
-  // The strip's pictures: the off-screen strip PBxIma shows, the blank cell
-  // under every thumbnail, and the last thumbnail drawn with its place in
-  // its cell.
-  QImage StripBitmap;
-  QImage BlankCell;
-  QImage ThumbBitmap;
-  int32_t ThumbWidth = 0;
-  int32_t ThumbHeight = 0;
-  int32_t ThumbOffsetX = 0;
-  int32_t ThumbOffsetY = 0;
-
-  SpeedButton* SBGauche;
-  SpeedButton* SBGpage;
-  SpeedButton* SBGdeb;
-  SpeedButton* SBdroite;
-  SpeedButton* SBDpage;
-  SpeedButton* SBDdeb;
-  StripView* PBxIma;
-  SelectionFrame* VShape;
+  // The off-screen strip PBxIma shows, and the last thumbnail drawn with its
+  // place in its cell.
+  const QImage& stripBitmap() const { return StripBitmap; }
+  const QImage& lastThumbnail() const { return ThumbBitmap; }
+  const ThumbnailFit& lastFit() const { return ThumbFit; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -143,13 +140,36 @@ class ThumbnailStrip : public BevelPanel {
  private:
   void guarded(const std::function<void()>& action);
   void selectionChanged();
+  QString pictureName(int32_t n) const;
   void setCellCaptions(int cell, const QString& name, const QString& number);
   void widenStrip(int cells);
   void drawPageFromMemory(int32_t First);
   void completePage();
   void schedulePreload();
 
-  PackageStore& store_;
+  // The number of pictures in the package as the model has it.
+  int32_t count() const;
+
+  PackageModel& model_;
+  PictureSelection& selection_;
+  int32_t FirstShown = 0;
+
+  // The strip's pictures: the off-screen strip PBxIma shows, the blank cell
+  // under every thumbnail, and the last thumbnail drawn with its place in
+  // its cell.
+  QImage StripBitmap;
+  QImage BlankCell;
+  QImage ThumbBitmap;
+  ThumbnailFit ThumbFit;
+
+  SpeedButton* SBGauche;
+  SpeedButton* SBGpage;
+  SpeedButton* SBGdeb;
+  SpeedButton* SBdroite;
+  SpeedButton* SBDpage;
+  SpeedButton* SBDdeb;
+  StripView* PBxIma;
+  SelectionFrame* VShape;
   std::array<BevelPanel*, kCells> pnom_{};
   std::array<QLabel*, kCells> lbn_{};
   Guard guard_;
@@ -157,7 +177,6 @@ class ThumbnailStrip : public BevelPanel {
   std::function<void(QPoint)> onPopup_;
   std::function<void()> onPreview_;
   std::function<void()> onDelete_;
-  ThumbnailLoader loader_;
   bool preload_ = true;
   bool held_ = false;            // handling a repeat of a held key
   bool pageIncomplete_ = false;  // drawn from memory only, to be completed

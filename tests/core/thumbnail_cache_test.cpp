@@ -86,15 +86,18 @@ struct Counted {
   int take() const { return decodes->exchange(0); }
 };
 
+// A page as the strip's model takes it: the carried flag set from each
+// result, the first error raised.
 std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t first) {
   std::vector<Cell> cells;
   const int32_t last = std::min(first + 4, s.count());
-  loader.loadPage(
-      first, last, [](int32_t) {},
-      [&](int32_t n, const CachedThumbnail& t) {
-        cells.push_back(
-            {n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX, t.fit.ThumbOffsetY});
-      });
+  loader.loadPage(s, first, last, [](int32_t) {}, [&](const ThumbnailResult& r) {
+    if (r.progressive) s.setJpegProgressive(*r.progressive);
+    if (!r.ok()) std::rethrow_exception(r.error);
+    const CachedThumbnail& t = r.thumbnail;
+    cells.push_back(
+        {r.n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX, t.fit.ThumbOffsetY});
+  });
   return cells;
 }
 
@@ -125,7 +128,7 @@ TEST(ThumbnailLoaderTest, PagesMatchFreshDecodingAndPagingBackDecodesNothing) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     PackageStore s;
     fill(s, pictures(12));
-    ThumbnailLoader loader(s);
+    ThumbnailLoader loader;
     loader.setThreads(threads);
     Counted counted;
     counted.attach(loader);
@@ -163,7 +166,7 @@ TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
       PackageStore s;
       fill(s, pictures(12));
-      ThumbnailLoader loader(s);
+      ThumbnailLoader loader;
       loader.setThreads(threads);
       if (c.warmFirst != 0) loadPage(loader, s, c.warmFirst);
       s.setJpegProgressive(true);
@@ -177,7 +180,7 @@ TEST(ThumbnailLoaderTest, StoreIsLeftAsOneByOneDecodingLeavesIt) {
   }
 }
 
-TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
+TEST(ThumbnailLoaderTest, UndecodablePictureGivesLoadImageBitmapsErrorAsAValue) {
   // Picture 7's header is destroyed; picture 6 before it is progressive, and
   // a failed header read keeps the flag the picture before it left.
   for (unsigned threads : {1u, 2u}) {
@@ -187,8 +190,10 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
       std::vector<std::vector<uint8_t>> eight = pictures(8);
       std::fill(eight[6].begin(), eight[6].begin() + 16, uint8_t{0});
       fill(s, eight);
-      ThumbnailLoader loader(s);
+      ThumbnailLoader loader;
       loader.setThreads(threads);
+      Counted counted;
+      counted.attach(loader);
       if (cachedBefore) loadPage(loader, s, 2);
 
       std::string expectedMessage;
@@ -201,17 +206,46 @@ TEST(ThumbnailLoaderTest, UndecodablePictureRaisesAsLoadImageBitmapDoes) {
       ASSERT_FALSE(expectedMessage.empty());
       const Leftovers reference = Leftovers::of(s);
 
+      // The loader hands every picture over, the damaged one as its error,
+      // and leaves the store alone; each picture is decoded once at most.
+      counted.take();
       s.setJpegProgressive(false);
-      std::vector<int32_t> started, drawn;
+      std::vector<int32_t> started;
+      std::vector<ThumbnailResult> results;
+      loader.loadPage(s, 3, 7, [&](int32_t n) { started.push_back(n); },
+                      [&](const ThumbnailResult& r) { results.push_back(r); });
+      EXPECT_FALSE(s.jpegProgressive());
+      EXPECT_EQ(counted.take(), cachedBefore ? 0 : 4);  // 7 fails at its header, before a decode
+      EXPECT_EQ(started, (std::vector<int32_t>{3, 4, 5, 6, 7}));
+      ASSERT_EQ(results.size(), 5u);
+      for (int32_t n = 3; n <= 6; ++n) {
+        EXPECT_EQ(results[static_cast<size_t>(n - 3)].n, n);
+        EXPECT_TRUE(results[static_cast<size_t>(n - 3)].ok());
+      }
+      const ThumbnailResult& failed = results[4];
+      EXPECT_EQ(failed.n, 7);
+      ASSERT_FALSE(failed.ok());
+      EXPECT_FALSE(failed.progressive.has_value());
       try {
-        loader.loadPage(
-            3, 7, [&](int32_t n) { started.push_back(n); },
-            [&](int32_t n, const CachedThumbnail&) { drawn.push_back(n); });
+        std::rethrow_exception(failed.error);
+      } catch (const EJpegError& e) {
+        EXPECT_EQ(std::string(e.what()), expectedMessage);
+      }
+
+      // Taken as the strip's model takes it: the cells before it, the flag
+      // the one-by-one decoding leaves, the error raised.
+      s.setJpegProgressive(false);
+      std::vector<int32_t> drawn;
+      try {
+        loader.loadPage(s, 3, 7, [](int32_t) {}, [&](const ThumbnailResult& r) {
+          if (r.progressive) s.setJpegProgressive(*r.progressive);
+          if (!r.ok()) std::rethrow_exception(r.error);
+          drawn.push_back(r.n);
+        });
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), expectedMessage);
       }
-      EXPECT_EQ(started, (std::vector<int32_t>{3, 4, 5, 6, 7}));
       EXPECT_EQ(drawn, (std::vector<int32_t>{3, 4, 5, 6}));
       expectSameJpeg(Leftovers::of(s), reference);
       EXPECT_TRUE(reference.progressive);
@@ -274,7 +308,7 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
     PackageStore s;
     s.newPackage(QStringLiteral("test"));
     addFiles(s, 7, 0);
-    ThumbnailLoader loader(s);
+    ThumbnailLoader loader;
     Counted counted;
     counted.attach(loader);
     loadPage(loader, s, 1);
@@ -293,7 +327,7 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
 TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
   PackageStore s;
   fill(s, pictures(6));
-  ThumbnailLoader loader(s);
+  ThumbnailLoader loader;
   Counted counted;
   counted.attach(loader);
   loadPage(loader, s, 1);
@@ -329,7 +363,7 @@ TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {
 TEST(ThumbnailLoaderTest, PagesBeyondTheCapacityDecodeAgain) {
   PackageStore s;
   fill(s, pictures(15));
-  ThumbnailLoader loader(s, 10);
+  ThumbnailLoader loader(10);
   Counted counted;
   counted.attach(loader);
   for (int32_t first : {1, 6, 11}) loadPage(loader, s, first);
@@ -349,23 +383,23 @@ TEST(ThumbnailPreloadTest, NeighbouringPagesComeFromMemory) {
     std::vector<std::vector<uint8_t>> taken = pictures(13);
     taken[11] = test::withExifOrientation(taken[11], 6);  // 12 stands upright turned
     fill(s, taken);
-    ThumbnailLoader loader(s);
+    ThumbnailLoader loader;
     loader.setThreads(threads);
     Counted counted;
     counted.attach(loader);
     loadPage(loader, s, 6);
     ASSERT_EQ(counted.take(), 5);
-    loader.preloadAround(6, 10);
+    loader.preloadAround(s, 6, 10);
     loader.finishPreload();
     EXPECT_EQ(counted.take(), 8);  // 11..13 after, 1..5 before
     // The same cells as a loader without preload makes (upright, as it does).
-    ThumbnailLoader plain(s);
+    ThumbnailLoader plain;
     EXPECT_EQ(loadPage(loader, s, 11), loadPage(plain, s, 11));
     EXPECT_EQ(loadPage(loader, s, 1), loadPage(plain, s, 1));
     EXPECT_EQ(counted.take(), 0);
     // A preload made for the package before a change is never shown.
     loader.cache().clear();
-    loader.preloadAround(1, 5);  // 6..10
+    loader.preloadAround(s, 1, 5);  // 6..10
     touch(s);
     loader.finishPreload();
     counted.take();
@@ -405,19 +439,19 @@ struct Gate {
 TEST(ThumbnailPreloadTest, CancelledWorkStops) {
   PackageStore s;
   fill(s, pictures(15));
-  ThumbnailLoader loader(s);
+  ThumbnailLoader loader;
   loader.setThreads(1);
   Counted counted;
   Gate gate;
   gate.attach(loader, counted);
-  loader.preloadAround(1, 5);  // 6..10 queued
+  loader.preloadAround(s, 1, 5);  // 6..10 queued
   gate.waitEntered();          // picture 6 is being decoded
   loader.cancelPreload();
   gate.release();
   loader.finishPreload();
   EXPECT_EQ(counted.take(), 1);
-  EXPECT_NE(loader.cached(6), nullptr);
-  EXPECT_EQ(loader.cached(7), nullptr);
+  EXPECT_NE(loader.cached(s, 6), nullptr);
+  EXPECT_EQ(loader.cached(s, 7), nullptr);
 }
 
 // A picture being decoded for the package before a change is queued again
@@ -425,30 +459,30 @@ TEST(ThumbnailPreloadTest, CancelledWorkStops) {
 TEST(ThumbnailPreloadTest, AChangeQueuesThePictureBeingPreloadedAgain) {
   PackageStore s;
   fill(s, pictures(10));
-  ThumbnailLoader loader(s);
+  ThumbnailLoader loader;
   loader.setThreads(1);
   Counted counted;
   Gate gate;
   gate.attach(loader, counted);
-  loader.preloadAround(1, 5);  // 6..10 queued
+  loader.preloadAround(s, 1, 5);  // 6..10 queued
   gate.waitEntered();          // picture 6 is being decoded
   touch(s);
-  loader.preloadAround(1, 5);  // 6..10 again, for the changed package
+  loader.preloadAround(s, 1, 5);  // 6..10 again, for the changed package
   gate.release();
   loader.finishPreload();
   EXPECT_EQ(counted.take(), 6);
-  EXPECT_NE(loader.cached(6), nullptr);
+  EXPECT_NE(loader.cached(s, 6), nullptr);
 }
 
 TEST(ThumbnailPreloadTest, APageTakesThePictureBeingPreloaded) {
   PackageStore s;
   fill(s, pictures(10));
-  ThumbnailLoader loader(s);
+  ThumbnailLoader loader;
   loader.setThreads(1);
   Counted counted;
   Gate gate;
   gate.attach(loader, counted);
-  loader.preloadAround(1, 5);  // 6..10 queued
+  loader.preloadAround(s, 1, 5);  // 6..10 queued
   gate.waitEntered();          // picture 6 is being decoded
   std::thread opener([&] { gate.release(); });
   // The page waits for picture 6 instead of decoding it again, and the

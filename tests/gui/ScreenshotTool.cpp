@@ -19,7 +19,6 @@
 #include "app/TFmain.h"
 #include "display/widgets/Look.h"
 #include "display/widgets/StripView.h"
-#include "display/widgets/ThumbnailStrip.h"
 
 using namespace kadrix;
 
@@ -40,9 +39,9 @@ int main(int argc, char* argv[]) {
     opened = fmain.store().count() > 0;
   });
   if (!opened) return 2;
-  auto* strip = dynamic_cast<ThumbnailStrip*>(fmain.findChild<QWidget*>(QStringLiteral("Panel1")));
+  auto* strip = fmain.findChild<StripView*>(QStringLiteral("PBxIma"));
   if (strip == nullptr) return 3;
-  QTest::mouseClick(strip->PBxIma, Qt::LeftButton, {}, QPoint(160 + 80, 60));
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(160 + 80, 60));
   fmain.ShowLongHint(Hint::of(fmain.menus->action(QStringLiteral("mnuPokaz"))));
   QTest::qWait(200);
   return fmain.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 4;

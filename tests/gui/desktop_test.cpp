@@ -208,8 +208,7 @@ void DesktopTest::pictureDialogPreview() {
   QCOMPARE(s.Ajouter(f.dir.filePath(QStringLiteral("zwykly.jpg"))), 1);
   w.showOpenedPackage();
   QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32),
-           child<ThumbnailStrip>(w, "Panel1")
-               ->StripBitmap.copy(0, 0, CellWidth, CellHeight)
+           child<ThumbnailStrip>(w, "Panel1")->stripBitmap().copy(0, 0, CellWidth, CellHeight)
                .convertToFormat(QImage::Format_RGB32));
 
   // A photo turned by its camera: upright, with its upright size.
@@ -320,8 +319,8 @@ void DesktopTest::photoTurnedByItsCameraShowsUpright() {
   QCOMPARE(s.picture(1)->Height, 48);
   QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 48/64"));
   const ThumbnailStrip& strip = *child<ThumbnailStrip>(w, "Panel1");
-  QCOMPARE(QSize(strip.ThumbWidth, strip.ThumbHeight), QSize(48, 64));
-  const QImage cell = strip.StripBitmap.copy(0, 0, CellWidth, CellHeight);
+  QCOMPARE(QSize(strip.lastFit().ThumbWidth, strip.lastFit().ThumbHeight), QSize(48, 64));
+  const QImage cell = strip.stripBitmap().copy(0, 0, CellWidth, CellHeight);
   const int left = (CellWidth - 48) / 2;
   const int top = (CellHeight - 64) / 2;
   QVERIFY(qRed(cell.pixel(left + 40, top + 10)) > 200);  // the red quarter, top right

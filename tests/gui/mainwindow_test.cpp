@@ -169,7 +169,7 @@ void MainWindowTest::hintLineFollowsTheMouse() {
   // Controls without a hint, whose parents have none, empty the line.
   for (QWidget* plain :
        std::initializer_list<QWidget*>{child<QLineEdit>(fmain, "edNazwa"),
-                                       static_cast<QWidget*>(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma),
+                                       static_cast<QWidget*>(child<StripView>(fmain, "PBxIma")),
                                        static_cast<QWidget*>(fmain.Pnom(2))}) {
     enter(f.windows().FPomoc->bitZamknij);
     QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Zamyka okno pomocy"));

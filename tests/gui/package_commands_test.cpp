@@ -31,6 +31,7 @@
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
+#include "display/widgets/SpeedButton.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Messages.h"
 #include "store/PackageStore.h"
@@ -287,8 +288,7 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
   PackageStore& s = w.store();
   f.openPackage(8);
   QCOMPARE(s.Ajouter(writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9)), 9);
-  child<ThumbnailStrip>(w, "Panel1")
-      ->SBdroiteClick(child<ThumbnailStrip>(w, "Panel1")->SBDdeb);  // last page: pictures 5..9
+  child<ThumbnailStrip>(w, "Panel1")->SBdroiteClick(child<SpeedButton>(w, "SBDdeb"));  // last page: pictures 5..9
   select(f, 9);
   const QByteArray copiedBytes = pictureBytes(s, 9);
   trigger(f, "mnuKopiuj");

@@ -28,7 +28,7 @@ using namespace kadrix;
 namespace {
 
 void select(TFmain& fmain, int cell) {
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
                     QPoint(cell * 160 + 80, 60));
 }
 

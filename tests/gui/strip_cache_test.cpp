@@ -86,17 +86,17 @@ void StripCacheTest::pagingBackDecodesNothing() {
     return jpeg.decodeUpright();
   });
 
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
   QCOMPARE(decodes->exchange(0), 5);
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGpage, Qt::LeftButton);
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBGpage"), Qt::LeftButton);
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 1));
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBdroite, Qt::LeftButton);  // 2..6, all seen
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(fmain.store(), 1));
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBdroite"), Qt::LeftButton);  // 2..6, all seen
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 2));
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);  // 8..12: 11 and 12 new
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(fmain.store(), 2));
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDdeb"), Qt::LeftButton);  // 8..12: 11 and 12 new
   QCOMPARE(decodes->exchange(0), 2);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(fmain.store(), 8));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(fmain.store(), 8));
 }
 
 void StripCacheTest::nextPagesArePreloaded() {
@@ -111,13 +111,13 @@ void StripCacheTest::nextPagesArePreloaded() {
 
   QTest::keyClick(&strip, Qt::Key_PageDown);  // 6..10 from memory
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 6));
+  QCOMPARE(strip.stripBitmap(), freshStrip(fmain.store(), 6));
   QCoreApplication::processEvents();  // 11, 12 ahead; 1..5 are in memory
   strip.thumbnails().finishPreload();
   QCOMPARE(decodes->exchange(0), 2);
   QTest::keyClick(&strip, Qt::Key_End);
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 8));
+  QCOMPARE(strip.stripBitmap(), freshStrip(fmain.store(), 8));
 }
 
 void StripCacheTest::heldKeyDecodesOnlyTheLastPage() {
@@ -137,25 +137,25 @@ void StripCacheTest::heldKeyDecodesOnlyTheLastPage() {
   }
   // 11..15 were passed over; 16..20 show their names and blank cells.
   QCOMPARE(decodes->exchange(0), 0);
-  QCOMPARE(strip.FirstShown, 16);
+  QCOMPARE(strip.firstShown(), 16);
   QVERIFY(strip.pageIncomplete());
   QCOMPARE(strip.Lbnum(0)->text(), QStringLiteral("16"));
-  QTest::mouseClick(strip.PBxIma, Qt::LeftButton, {}, QPoint(2 * 160 + 20, 60));  // picture 18
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(2 * 160 + 20, 60));  // picture 18
 
   sendKey(&strip, QEvent::KeyRelease, Qt::Key_PageDown, false);
   QCOMPARE(decodes->exchange(0), 5);
   QVERIFY(!strip.pageIncomplete());
-  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 16));
-  QCOMPARE(strip.CurrentIndex, 18);  // the selection made meanwhile stays
+  QCOMPARE(strip.stripBitmap(), freshStrip(fmain.store(), 16));
+  QCOMPARE(strip.currentIndex(), 18);  // the selection made meanwhile stays
   QCOMPARE(strip.frameCell(), 2);
 
   // A repeat not followed by a release (the key went up elsewhere) completes
   // the page after a pause.
   sendKey(&strip, QEvent::KeyPress, Qt::Key_PageUp, true);
-  QCOMPARE(strip.FirstShown, 11);
+  QCOMPARE(strip.firstShown(), 11);
   QVERIFY(strip.pageIncomplete());
   QTRY_VERIFY(!strip.pageIncomplete());
-  QCOMPARE(strip.StripBitmap, freshStrip(fmain.store(), 11));
+  QCOMPARE(strip.stripBitmap(), freshStrip(fmain.store(), 11));
   QCOMPARE(decodes->exchange(0), 5);
 }
 
@@ -175,7 +175,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   f.openPackage(7);
   TFmain& fmain = f.fmain();
   PackageStore& s = fmain.store();
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
                     QPoint(20, 60));  // picture 1
 
   if (command == "add") {
@@ -188,10 +188,10 @@ void StripCacheTest::commandsShowFreshThumbnails() {
     f.dialogs->confirmAnswers.enqueue(true);
     trigger(f, "mnuUsun");
   } else if (command == "paste") {
-    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+    QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
                       QPoint(3 * 160 + 20, 60));  // picture 4
     trigger(f, "mnuKopiuj");
-    QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(20, 60));
+    QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(20, 60));
     trigger(f, "mnuWklej");
   } else if (command == "new") {
     // A new package given pictures of the same sizes as before: the same
@@ -224,12 +224,12 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join('\n')));
   QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->messages.join('\n')));
   QVERIFY(s.count() > 0);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, fmain.FirstShown()));
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(s, fmain.FirstShown()));
   // Paging away and back shows the same, now from the cache.
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDdeb, Qt::LeftButton);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, fmain.FirstShown()));
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGdeb, Qt::LeftButton);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap, freshStrip(s, 1));
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDdeb"), Qt::LeftButton);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(s, fmain.FirstShown()));
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBGdeb"), Qt::LeftButton);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap(), freshStrip(s, 1));
 }
 
 QTEST_MAIN(StripCacheTest)

@@ -28,7 +28,7 @@ void prepare(GuiFixture& f, int first, int cell) {
   fmain.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&fmain));
   fmain.AfficherLesImages(first);
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {},
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
                     QPoint(cell * 160 + 20, 60));
   QVERIFY(child<ThumbnailStrip>(fmain, "Panel1")->hasFocus());
 }

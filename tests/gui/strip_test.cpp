@@ -24,7 +24,7 @@ SpeedButton* buttonNamed(ThumbnailStrip* strip, const QString& name) {
 }
 
 void clickStrip(TFmain& fmain, int x) {
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::LeftButton, {}, QPoint(x, 60));
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(x, 60));
 }
 
 }  // namespace
@@ -138,8 +138,8 @@ void StripTest::clickSelectsCell() {
 
   QCOMPARE(fmain.CurrentIndex(), index);
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), frameCell);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->VShape->x(),
-           child<ThumbnailStrip>(fmain, "Panel1")->PBxIma->x() + 160 * frameCell);
+  QCOMPARE(child<SelectionFrame>(fmain, "VShape")->x(),
+           child<StripView>(fmain, "PBxIma")->x() + 160 * frameCell);
   const QSize size = GuiFixture::pictureSize(index);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(),
            QStringLiteral("p%1").arg(index, 2, 10, QLatin1Char('0')));
@@ -167,7 +167,7 @@ void StripTest::releaseOutsideStripIsIgnored() {
   f.openPackage(3);
   TFmain& fmain = f.fmain();
   clickStrip(fmain, 200);
-  StripView* strip = child<ThumbnailStrip>(fmain, "Panel1")->PBxIma;
+  StripView* strip = child<StripView>(fmain, "PBxIma");
   for (const QPoint release : {QPoint(-5, 60), QPoint(800, 60), QPoint(900, 60), QPoint(300, 130)}) {
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(10, 60));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, release);
@@ -180,7 +180,7 @@ void StripTest::rightClickSelectsThenOpensPopup() {
   GuiFixture f;
   f.openPackage(5);
   TFmain& fmain = f.fmain();
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->PBxIma, Qt::RightButton, {},
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::RightButton, {},
                     QPoint(3 * 160 + 10, 60));
   QCOMPARE(fmain.CurrentIndex(), 4);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p04"));
@@ -205,7 +205,7 @@ void StripTest::detailsAfterDeletionPastTheEnd() {
   QCOMPARE(fmain.PreviewHeight, 0);
 
   // A click on the frame brings the selection back without a refresh.
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->VShape, Qt::LeftButton, {}, QPoint(80, 60));
+  QTest::mouseClick(child<SelectionFrame>(fmain, "VShape"), Qt::LeftButton, {}, QPoint(80, 60));
   QCOMPARE(fmain.CurrentIndex(), 2);
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 2);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
@@ -222,7 +222,7 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   std::fill(damaged.begin(), damaged.begin() + 16, uint8_t{0});
   store.replacePicture(8, *store.picture(8), damaged);
 
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBDpage, Qt::LeftButton);
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
 
   QCOMPARE(f.dialogs->errors.size(), 1);
   QVERIFY2(f.dialogs->errors.front().startsWith(QStringLiteral("JPEG error #")),
@@ -231,13 +231,13 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
   // The strip got as far as picture 7; the later cells keep their old
   // labels, the frame stays and the details are not refreshed.
   QCOMPARE(fmain.FirstShown(), 6);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->StripBitmap.width(), 3 * 160);
+  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap().width(), 3 * 160);
   QCOMPARE(cellNumbers(fmain), (QStringList{"6", "7", "3", "4", "5"}));
   QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p02"));
 
   // The program goes on: the first page still works.
-  QTest::mouseClick(child<ThumbnailStrip>(fmain, "Panel1")->SBGdeb, Qt::LeftButton);
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBGdeb"), Qt::LeftButton);
   QCOMPARE(cellNumbers(fmain), expectedNumbers(1, 12));
   QCOMPARE(f.dialogs->errors.size(), 1);
 }

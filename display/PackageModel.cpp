@@ -1,0 +1,142 @@
+#include "display/PackageModel.h"
+
+// Qt
+#include <QPainter>
+#include <QSize>
+
+// Local
+#include "display/Thumbnails.h"
+#include "platform/Exceptions.h"
+#include "platform/JpegImage.h"
+#include "store/PackageStore.h"
+
+namespace kadrix {
+
+namespace {
+
+// Whether error says the picture itself is damaged (its bytes are outside
+// the data block or not a readable JPEG), not that memory ran short.
+bool damagedBy(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EJpegError&) {
+    return true;
+  } catch (const EReadError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+PackageModel::PackageModel(PackageStore& store, QObject* parent)
+    : QAbstractListModel(parent),
+      store_(store),
+      rows_(store.count()),
+      generation_(store.generation()),
+      damageGeneration_(store.generation()),
+      blankCell_(makeBlankCell()) {}
+
+PackageModel::~PackageModel() = default;
+
+int PackageModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int32_t PackageModel::pictureNumber(const QModelIndex& index) { return index.isValid() ? index.row() + 1 : 0; }
+
+QModelIndex PackageModel::rowOf(int32_t n) const { return n >= 1 && n <= rows_ ? index(n - 1) : QModelIndex(); }
+
+QVariant PackageModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.parent().isValid() || index.column() != 0 || index.row() >= rows_) return {};
+  const int32_t n = pictureNumber(index);
+  const TImageRecord* record = store_.picture(n);
+  if (record == nullptr) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+      return record->nameText();
+    case KindRole:
+      return record->Kind;
+    case ExtensionRole:
+      return QString::fromLatin1(KindExtension(record->Kind));
+    case PictureSizeRole:
+      return uprightPictureSize(store_, *record);
+    case ByteSizeRole:
+      return qint64{record->Size};
+    case Qt::DecorationRole:
+    case ThumbnailRole: {
+      // The cache is the model's own memory of what it has shown: looking
+      // into it changes no row.
+      const CachedThumbnail* thumbnail = const_cast<PackageModel*>(this)->cachedThumbnail(n);
+      if (thumbnail == nullptr) return QImage();
+      QImage cell(CellWidth, CellHeight, QImage::Format_RGB32);
+      QPainter p(&cell);
+      p.drawImage(0, 0, blankCell_);
+      p.drawImage(thumbnail->fit.ThumbOffsetX, thumbnail->fit.ThumbOffsetY, thumbnail->ThumbBitmap);
+      return cell;
+    }
+    case DamagedRole: {
+      if (store_.generation() == damageGeneration_ && failed_.count(n) != 0) return true;
+      try {
+        store_.storedBytes(*record);
+        return false;
+      } catch (const EReadError&) {
+        return true;
+      }
+    }
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> PackageModel::roleNames() const {
+  QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+  names.insert(NameRole, "name");
+  names.insert(KindRole, "kind");
+  names.insert(ExtensionRole, "extension");
+  names.insert(PictureSizeRole, "pictureSize");
+  names.insert(ByteSizeRole, "byteSize");
+  names.insert(ThumbnailRole, "thumbnail");
+  names.insert(DamagedRole, "damaged");
+  return names;
+}
+
+void PackageModel::sync() {
+  if (store_.generation() == generation_ && store_.count() == rows_) return;
+  beginResetModel();
+  rows_ = store_.count();
+  generation_ = store_.generation();
+  endResetModel();
+}
+
+void PackageModel::forgetDamageOnChange() {
+  if (store_.generation() == damageGeneration_) return;
+  failed_.clear();
+  damageGeneration_ = store_.generation();
+}
+
+void PackageModel::loadThumbnails(int32_t first, int32_t last, const PictureStep& starting,
+                                  const ThumbnailReady& ready) {
+  sync();
+  forgetDamageOnChange();
+  loader_.loadPage(store_, first, last, starting, [&](const ThumbnailResult& result) {
+    if (result.progressive) store_.setJpegProgressive(*result.progressive);
+    const QModelIndex at = rowOf(result.n);
+    if (!result.ok()) {
+      if (damagedBy(result.error) && failed_.insert(result.n).second) {
+        emit dataChanged(at, at, {DamagedRole});
+      }
+      std::rethrow_exception(result.error);
+    }
+    ready(result.n, result.thumbnail);
+    emit dataChanged(at, at, {Qt::DecorationRole, ThumbnailRole});
+  });
+}
+
+const CachedThumbnail* PackageModel::cachedThumbnail(int32_t n) { return loader_.cached(store_, n); }
+
+void PackageModel::preloadAround(int32_t first, int32_t last) { loader_.preloadAround(store_, first, last); }
+
+void PackageModel::cancelPreload() { loader_.cancelPreload(); }
+
+}  // namespace kadrix

@@ -1,0 +1,126 @@
+// PackageModel: the open package as a Qt item model, the one source every
+// view of its pictures reads (the strip; a grid, the preview's browsing and
+// the accessibility tree read the same one and share one PictureSelection).
+//
+// Rows: one per picture, in package order; row r is picture r + 1 (the
+// design's numbers start at 1: pictureNumber() and rowOf() convert). One
+// column, no children. Roles of a row:
+//   Qt::DisplayRole, NameRole  QString  the picture's name
+//   KindRole                   int      its Kind: 0 BMP, 1 JPEG (another value
+//                                       only in a damaged package)
+//   ExtensionRole              QString  KindExtension of it: ".bmp", ".jpg", "?"
+//   PictureSizeRole            QSize    the size it is seen at: the stored
+//                                       width x height, turned by its EXIF
+//                                       orientation (uprightPictureSize)
+//   ByteSizeRole               qint64   its stored bytes (the record's Size)
+//   Qt::DecorationRole,        QImage   its cell as the strip draws it
+//   ThumbnailRole                       (CellWidth x CellHeight: the blank cell,
+//                                       the thumbnail at its place) when the
+//                                       thumbnail is in memory, a null image
+//                                       otherwise; reading a role never decodes
+//   DamagedRole                bool     its bytes lie outside the data block,
+//                                       or reading or decoding them failed
+//                                       since the package last changed
+//
+// Keeping up with the package: the store is no QObject and announces nothing,
+// so whoever runs an operation on it tells the model (sync()), and the
+// model's own entry points sync first. sync() compares the store's generation
+// and count with those it last saw and, when they differ, resets the model
+// (modelAboutToBeReset / modelReset): every change of the pictures is
+// announced as a reset, as it drops every thumbnail anyway. Until then the
+// rows are those of the last sync, their roles read live; a row the package
+// no longer has gives an empty QVariant.
+//
+// Thumbnails: loadThumbnails(first, last, starting, ready) hands over the
+// thumbnails of pictures first..last in order (ThumbnailLoader: from memory
+// or decoded, in parallel where it can), each as soon as it and those before
+// it are ready, and announces each new one (dataChanged, ThumbnailRole). A
+// picture shown is a picture looked at: as each is handed over, the store's
+// carried progressive flag becomes that picture's (left as it was when its
+// header cannot be read) -- the one thing of the store the model changes. A
+// picture that cannot be read or decoded is marked damaged (dataChanged,
+// DamagedRole) and its error (EJpegError, EReadError, std::bad_alloc) is
+// raised, with the pictures before it handed over. cachedThumbnail(n) and
+// preloadAround() never decode on the calling thread.
+//
+// Not thread-safe: the window's thread uses it. It keeps a reference to the
+// store, which must outlive it.
+#pragma once
+
+// Qt
+#include <QAbstractListModel>
+#include <QImage>
+
+// Standard
+#include <cstdint>
+#include <functional>
+#include <set>
+
+// Local
+#include "display/ThumbnailLoader.h"
+
+namespace kadrix {
+
+class PackageStore;
+
+class PackageModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role {
+    NameRole = Qt::UserRole + 1,
+    KindRole,
+    ExtensionRole,
+    PictureSizeRole,
+    ByteSizeRole,
+    ThumbnailRole,
+    DamagedRole,
+  };
+
+  using PictureStep = std::function<void(int32_t n)>;
+  using ThumbnailReady = std::function<void(int32_t n, const CachedThumbnail& thumbnail)>;
+
+  explicit PackageModel(PackageStore& store, QObject* parent = nullptr);
+  ~PackageModel() override;
+
+  const PackageStore& store() const { return store_; }
+
+  // --- Qt item model ------------------------------------------------------
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  // The picture number of index (0 for an invalid one) and the index of
+  // picture n (invalid when n is not a row).
+  static int32_t pictureNumber(const QModelIndex& index);
+  QModelIndex rowOf(int32_t n) const;
+
+  // Resets the model when the package changed since the last sync.
+  void sync();
+
+  // --- Thumbnails ---------------------------------------------------------
+  // See above. first..last must be pictures of the package.
+  void loadThumbnails(int32_t first, int32_t last, const PictureStep& starting, const ThumbnailReady& ready);
+  // Picture n's thumbnail when it is in memory, else nullptr; valid until
+  // the next call of the model.
+  const CachedThumbnail* cachedThumbnail(int32_t n);
+  // Decodes the pages next to first..last in the background.
+  void preloadAround(int32_t first, int32_t last);
+  void cancelPreload();
+  // Where the thumbnails come from: its cache, its threads, its decode.
+  ThumbnailLoader& thumbnails() { return loader_; }
+
+ private:
+  // The damaged marks belong to one state of the package.
+  void forgetDamageOnChange();
+
+  PackageStore& store_;
+  ThumbnailLoader loader_;
+  int32_t rows_ = 0;
+  uint64_t generation_ = 0;
+  uint64_t damageGeneration_ = 0;
+  std::set<int32_t> failed_;  // pictures whose reading or decoding failed
+  QImage blankCell_;
+};
+
+}  // namespace kadrix

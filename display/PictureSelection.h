@@ -1,0 +1,59 @@
+// PictureSelection: which picture the window has selected, kept over a
+// PackageModel in one QItemSelectionModel that every view of the package
+// shares (the strip; a grid, the preview's browsing and the accessibility
+// tree later).
+//
+// current() is the selected picture's number as the design counts it
+// (CurrentIndex): 0 before anything was selected, and it may lie past the
+// last picture (after a deletion near the end of the package, or an empty
+// package shown from picture 1); every reader checks for that. While
+// current() is a row of the model, the item selection's current index is that
+// row and the only one selected; otherwise the item selection is empty.
+// setCurrent() changes both. A view that moves the item selection's current
+// index to a row (with the keyboard, say) changes current() with it. A reset
+// of the model keeps the number and selects its row again when it is still a
+// picture.
+//
+// currentChanged(number) is emitted whenever current() changes, from
+// setCurrent or from a view. The window decides itself when it refreshes its
+// details; the strip tells it.
+#pragma once
+
+// Qt
+#include <QItemSelectionModel>
+#include <QObject>
+
+// Standard
+#include <cstdint>
+
+namespace kadrix {
+
+class PackageModel;
+
+class PictureSelection : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PictureSelection(PackageModel& model, QObject* parent = nullptr);
+
+  int32_t current() const { return current_; }
+  void setCurrent(int32_t number);
+
+  // What views attach to (QAbstractItemView::setSelectionModel and alike).
+  QItemSelectionModel& itemSelection() { return items_; }
+  PackageModel& model() const { return model_; }
+
+ signals:
+  void currentChanged(int32_t number);
+
+ private:
+  // Puts current_'s row into the item selection (or empties it).
+  void mirror();
+
+  PackageModel& model_;
+  QItemSelectionModel items_;
+  int32_t current_ = 0;
+  bool mirroring_ = false;
+};
+
+}  // namespace kadrix
