@@ -89,11 +89,11 @@ void BM_BandThumbnails(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kPictures; ++i) {
-      const kadrix::TImageRecord& r = f.store.ImageTable[i];
+      const std::span<const uint8_t> stored = f.store.pictureBytes(static_cast<int32_t>(i));
       QImage thumb;
-      kadrix::fitJpegInBands(std::span<const uint8_t>(f.store.PackageData.data() + r.Offset, r.Size), thumb);
+      kadrix::fitJpegInBands(stored, thumb);
       benchmark::DoNotOptimize(thumb.constBits());
-      bytes += r.Size;
+      bytes += static_cast<int64_t>(stored.size());
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
