@@ -1,19 +1,24 @@
 // Thumbnails against libjpeg-turbo, in one run:
-//   LoadImageBitmap + FormatujMiniaturki  vs  libjpeg-turbo's full-scale decode
+//   thumbnails a band at a time (fitJpegInBands, the strip's way)
+//   LoadImageBitmap + FormatujMiniaturki (the whole bitmap, the way before)
+//                                      vs  libjpeg-turbo's full-scale decode
 // of the same five 24-megapixel JPEGs (6000 x 4000, photo-like content,
-// quality 90, 4:2:0), built at start-up. The full-scale decode is the limit:
-// a thumbnail made from it cannot be cheaper. Both sides allocate their
-// picture per decode; time is per picture. The ratio of the two rows is the
-// figure to watch (target 1.2 or less).
+// quality 90, 4:2:0), built at start-up. The full-scale decode into a fresh
+// bitmap per picture is the peer; the band thumbnails never make one, so they
+// may come out below it. Time is per five pictures. Run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a
+// busy machine and compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "display/BandThumbnail.h"
 #include "display/Thumbnails.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageStore.h"
@@ -79,6 +84,22 @@ void BM_LoadImageBitmapAndFormatujMiniaturki(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 
+void BM_BandThumbnails(benchmark::State& state) {
+  Fixture& f = fixture();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= kPictures; ++i) {
+      const std::span<const uint8_t> stored = f.store.pictureBytes(static_cast<int32_t>(i));
+      QImage thumb;
+      kadrix::fitJpegInBands(stored, thumb);
+      benchmark::DoNotOptimize(thumb.constBits());
+      bytes += static_cast<int64_t>(stored.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPictures);
+  state.SetBytesProcessed(bytes);
+}
+
 void BM_LibjpegFullScaleDecode(benchmark::State& state) {
   Fixture& f = fixture();
   int64_t bytes = 0;
@@ -109,4 +130,5 @@ void BM_FormatujMiniaturkiOnly(benchmark::State& state) {
 
 BENCHMARK(BM_FormatujMiniaturkiOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegFullScaleDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BandThumbnails)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LoadImageBitmapAndFormatujMiniaturki)->Unit(benchmark::kMillisecond)->MinTime(3);

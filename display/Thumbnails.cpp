@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "display/ResampleBoxes.h"
 #include "platform/BgrRows.h"
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
@@ -16,26 +17,6 @@
 namespace kadrix {
 
 namespace {
-
-// Nearest integer, halfway going to the even one (the default rounding mode),
-// limited to last.
-int64_t nearestLimited(double t, int64_t last) {
-  const auto v = static_cast<int64_t>(std::nearbyint(t));
-  return std::min(v, last);
-}
-
-// Box ends for each target index: start nearest(i * s), end nearest(i * s + s).
-void boxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_t>& from,
-             std::vector<int64_t>& to) {
-  from.resize(static_cast<size_t>(targetLength));
-  to.resize(static_cast<size_t>(targetLength));
-  for (int32_t i = 0; i < targetLength; ++i) {
-    double t = static_cast<double>(i) * step;
-    from[i] = nearestLimited(t, last);
-    t = t + step;
-    to[i] = nearestLimited(t, last);
-  }
-}
 
 uint8_t clampByte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
@@ -97,11 +78,11 @@ QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) 
   return uprightSize(record.Width, record.Height, orientation);
 }
 
-ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap) {
+ThumbnailFit fitInCell(int64_t width, int64_t height) {
   // Products in 64 bits: the same results as 32-bit arithmetic wherever that
   // does not overflow, and no overflow for tall pictures.
-  int64_t w = SourceBitmap.width();
-  int64_t h = SourceBitmap.height();
+  int64_t w = width;
+  int64_t h = height;
   bool shrunk = false;
   if (w > CellWidth) {
     h = h * CellWidth / w;
@@ -117,7 +98,14 @@ ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap)
   fit.ThumbWidth = static_cast<int32_t>(w);
   fit.ThumbHeight = static_cast<int32_t>(h);
   fit.resampled = shrunk;
-  if (shrunk) {
+  fit.ThumbOffsetX = w < CellWidth ? static_cast<int32_t>((CellWidth - w) / 2) : 0;
+  fit.ThumbOffsetY = h < CellHeight ? static_cast<int32_t>((CellHeight - h) / 2) : 0;
+  return fit;
+}
+
+ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap) {
+  const ThumbnailFit fit = fitInCell(SourceBitmap.width(), SourceBitmap.height());
+  if (fit.resampled) {
     ResampleBitmap(SourceBitmap, ThumbBitmap, fit.ThumbWidth, fit.ThumbHeight, true);
   } else {
     // Already fits: copied pixel for pixel, into a 24-bit thumbnail like the
@@ -127,8 +115,6 @@ ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap)
       ThumbBitmap = ThumbBitmap.convertToFormat(QImage::Format_BGR888);
     }
   }
-  fit.ThumbOffsetX = w < CellWidth ? static_cast<int32_t>((CellWidth - w) / 2) : 0;
-  fit.ThumbOffsetY = h < CellHeight ? static_cast<int32_t>((CellHeight - h) / 2) : 0;
   return fit;
 }
 
@@ -151,8 +137,8 @@ void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int3
     const double sx = static_cast<double>(srcWidth) / targetWidth;
     const double sy = static_cast<double>(srcHeight) / targetHeight;
     std::vector<int64_t> x0, x1, y0, y1;
-    boxEnds(targetWidth, sx, srcWidth - 1, x0, x1);
-    boxEnds(targetHeight, sy, srcHeight - 1, y0, y1);
+    boxes::boxEnds(targetWidth, sx, srcWidth - 1, x0, x1);
+    boxes::boxEnds(targetHeight, sy, srcHeight - 1, y0, y1);
 
     // Per target row: first the source rows of its box are added column by
     // column (one straight, vectorisable pass over each row), then each

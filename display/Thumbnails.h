@@ -54,6 +54,10 @@ QImage makeBlankCell();
 // Bytes outside the data block count as having no orientation.
 QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record);
 
+// The fitting rule alone: where a picture of width x height goes in a cell,
+// and whether it is resampled.
+ThumbnailFit fitInCell(int64_t width, int64_t height);
+
 // Fits SourceBitmap into one cell, writing ThumbBitmap.
 ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap);
 

@@ -25,6 +25,7 @@ namespace {
 // memory is taken for it (a damaged header can claim 65500 x 65500).
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
 constexpr int kRowsPerCall = 16;
+constexpr int kBandRows = JpegBandRows;
 
 // Counts the start-of-scan markers, walking the marker segments and skipping
 // the entropy-coded data after each scan. Stops quietly at anything odd: the
@@ -125,21 +126,17 @@ int readHeaderInto(std::span<const uint8_t> bytes, HeaderInfo& info) {
   return 0;
 }
 
-struct DecodeWarnings {
-  int count = 0;
-  int lastCode = 0;
-};
-
-// Decodes bytes row by row: begin(width, height, gray) once the size is
-// known, then row(y, samples) for each row top to bottom (BGR, or gray
-// levels), out of one row's buffer (or kRowsPerCall rows' when rowsAt gives
-// the rows' memory). Returns 0, libjpeg's error code, or kStopped when
-// begin or row asked to stop.
+// Decodes bytes from the top down: begin(width, height, gray) once the size
+// is known, then either straight into the rows rowsAt gives (kRowsPerCall
+// rows per libjpeg call), or band(top, rows, samples) for consecutive bands
+// of at most kBandRows rows (BGR, or gray levels) out of one band's buffer.
+// Returns 0, libjpeg's error code, or kStopped when begin or band asked to
+// stop.
 constexpr int kStopped = -1;
 struct RowSink {
   std::function<bool(int width, int height, bool gray)> begin;  // false: stop
-  std::function<uint8_t*(int y)> rowsAt;                        // empty: rows go to row()
-  std::function<bool(int y, const uint8_t* samples)> row;       // false: stop
+  std::function<uint8_t*(int y)> rowsAt;                        // empty: rows go to band()
+  std::function<bool(int top, int rows, const uint8_t*)> band;  // false: stop
 };
 
 bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
@@ -153,8 +150,8 @@ bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
 
 // rowBuffer belongs to the caller: nothing changed after setjmp lives in
 // this frame.
-int readRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
-             DecodeWarnings& warnings) {
+int readRows(std::span<const uint8_t> bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
+             JpegDecodeWarnings& warnings) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
@@ -184,23 +181,44 @@ int readRows(const std::vector<uint8_t>& bytes, const RowSink& sink, std::vector
     return kStopped;
   }
   const size_t outStride = static_cast<size_t>(width) * (gray ? 1 : 3);
-  if (cmyk || !sink.rowsAt) {
-    if (!tryResize(rowBuffer, cmyk ? static_cast<size_t>(width) * 4 + outStride : outStride)) {
-      ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 2);
-    }
-    uint8_t* samples = rowBuffer.data();
-    uint8_t* converted = cmyk ? rowBuffer.data() + static_cast<size_t>(width) * 4 : samples;
-    JSAMPROW row[1] = {samples};
+  if (!sink.rowsAt) {
+    // A band's rows, and for CMYK one row of inks before their conversion.
+    const size_t inkRow = cmyk ? static_cast<size_t>(width) * 4 : 0;
+    if (!tryResize(rowBuffer, inkRow + outStride * kBandRows)) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 2);
+    uint8_t* inks = rowBuffer.data();
+    uint8_t* band = rowBuffer.data() + inkRow;
     while (cinfo.output_scanline < cinfo.output_height) {
-      const int y = static_cast<int>(cinfo.output_scanline);
-      jpeg_read_scanlines(&cinfo, row, 1);
-      uint8_t* target = sink.rowsAt ? sink.rowsAt(y) : converted;
-      if (cmyk) cmykRowToBgr(samples, target, width, cinfo.saw_Adobe_marker);
-      if (!sink.rowsAt && !sink.row(y, target)) {
+      const int top = static_cast<int>(cinfo.output_scanline);
+      const int rows = std::min(kBandRows, height - top);
+      for (int filled = 0; filled < rows;) {
+        uint8_t* at = band + outStride * static_cast<size_t>(filled);
+        if (cmyk) {
+          JSAMPROW row[1] = {inks};
+          jpeg_read_scanlines(&cinfo, row, 1);
+          cmykRowToBgr(inks, at, width, cinfo.saw_Adobe_marker);
+          ++filled;
+        } else {
+          JSAMPROW rowPointers[kBandRows];
+          for (int i = filled; i < rows; ++i)
+            rowPointers[i - filled] = band + outStride * static_cast<size_t>(i);
+          const auto got = jpeg_read_scanlines(&cinfo, rowPointers, static_cast<JDIMENSION>(rows - filled));
+          if (got == 0) ERREXIT(&cinfo, JERR_INPUT_EOF);  // never from a source in memory: no endless loop
+          filled += static_cast<int>(got);
+        }
+      }
+      if (!sink.band(top, rows, band)) {
         jpeg_destroy_decompress(&cinfo);
         warnings = {err.warnings, err.lastWarning};
         return kStopped;
       }
+    }
+  } else if (cmyk) {
+    if (!tryResize(rowBuffer, static_cast<size_t>(width) * 4)) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 2);
+    JSAMPROW row[1] = {rowBuffer.data()};
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      jpeg_read_scanlines(&cinfo, row, 1);
+      cmykRowToBgr(rowBuffer.data(), sink.rowsAt(y), width, cinfo.saw_Adobe_marker);
     }
   } else {
     JSAMPROW rows[kRowsPerCall];
@@ -316,7 +334,7 @@ QImage JpegImage::decode() const {
     return !image.isNull();
   };
   sink.rowsAt = [&image](int y) { return image.scanLine(y); };
-  DecodeWarnings warnings;
+  JpegDecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
   const int code = readRows(bytes_, sink, rowBuffer, warnings);
   lastDecodeWarnings_ = warnings.count;
@@ -333,41 +351,9 @@ QImage JpegImage::decodeUpright() const {
   // The rows are put straight into the upright bitmap, a band at a time so
   // that a quarter turn writes runs of pixels, not single ones: no second
   // bitmap is made to turn the first.
-  constexpr int kBandRows = 16;
   QImage image;
   int width = 0, height = 0, bpp = 3;
-  std::vector<uint8_t> band;
-  int bandTop = 0, bandRows = 0;
-  const auto flush = [&] {
-    const size_t stride = static_cast<size_t>(width) * bpp;
-    for (int i = 0; i < bandRows; ++i) {
-      const int y = bandTop + i;
-      const uint8_t* from = band.data() + stride * i;
-      if (o <= 4) {  // rows stay rows
-        uint8_t* to = image.scanLine(o == 2 ? y : height - 1 - y);
-        if (o == 4) {
-          std::memcpy(to, from, stride);
-        } else {
-          for (int x = 0; x < width; ++x)
-            std::memcpy(to + static_cast<size_t>(width - 1 - x) * bpp, from + x * bpp, bpp);
-        }
-      }
-    }
-    if (o >= 5) {  // rows become columns: stored (x, y) goes to upright (u, v)
-      for (int x = 0; x < width; ++x) {
-        uint8_t* to = image.scanLine(o == 5 || o == 6 ? x : width - 1 - x);
-        for (int i = 0; i < bandRows; ++i) {
-          const int y = bandTop + i;
-          const int u = o == 5 || o == 8 ? y : height - 1 - y;
-          std::memcpy(to + static_cast<size_t>(u) * bpp,
-                      band.data() + stride * i + static_cast<size_t>(x) * bpp, bpp);
-        }
-      }
-    }
-    bandTop += bandRows;
-    bandRows = 0;
-  };
-  decodeRows(
+  decodeBands(
       [&](int w, int h, bool gray) {
         width = w;
         height = h;
@@ -375,24 +361,63 @@ QImage JpegImage::decodeUpright() const {
         const QSize upright = o >= 5 ? QSize(h, w) : QSize(w, h);
         image = QImage(upright, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
         if (image.isNull()) throw EJpegError(JERR_OUT_OF_MEMORY);
-        band.resize(static_cast<size_t>(w) * bpp * kBandRows);
       },
-      [&](int, const uint8_t* samples) {
-        std::memcpy(band.data() + static_cast<size_t>(width) * bpp * bandRows, samples,
-                    static_cast<size_t>(width) * bpp);
-        if (++bandRows == kBandRows) flush();
+      [&](int bandTop, int bandRows, const uint8_t* band) {
+        const size_t stride = static_cast<size_t>(width) * bpp;
+        for (int i = 0; i < bandRows && o <= 4; ++i) {  // rows stay rows
+          const int y = bandTop + i;
+          const uint8_t* from = band + stride * i;
+          uint8_t* to = image.scanLine(o == 2 ? y : height - 1 - y);
+          if (o == 4) {
+            std::memcpy(to, from, stride);
+          } else {
+            for (int x = 0; x < width; ++x)
+              std::memcpy(to + static_cast<size_t>(width - 1 - x) * bpp, from + x * bpp, bpp);
+          }
+        }
+        if (o >= 5) {  // rows become columns: stored (x, y) goes to upright (u, v)
+          for (int x = 0; x < width; ++x) {
+            uint8_t* to = image.scanLine(o == 5 || o == 6 ? x : width - 1 - x);
+            for (int i = 0; i < bandRows; ++i) {
+              const int y = bandTop + i;
+              const int u = o == 5 || o == 8 ? y : height - 1 - y;
+              std::memcpy(to + static_cast<size_t>(u) * bpp, band + stride * i + static_cast<size_t>(x) * bpp,
+                          bpp);
+            }
+          }
+        }
       });
-  flush();
   if (image.format() == QImage::Format_Indexed8) image.setColorTable(grayTable());
   return image;
 }
 
 QSize JpegImage::decodeAndDiscard() const {
-  return decodeRows([](int, int, bool) {}, [](int, const uint8_t*) {});
+  return decodeBands([](int, int, bool) {}, [](int, int, const uint8_t*) {});
 }
 
 QSize JpegImage::decodeRows(const RowsBegin& begin, const RowTaker& row) const {
-  // What begin or row raise is kept here, outside the frame that libjpeg may
+  size_t stride = 0;
+  return decodeBands(
+      [&](int width, int height, bool gray) {
+        stride = static_cast<size_t>(width) * (gray ? 1 : 3);
+        begin(width, height, gray);
+      },
+      [&](int top, int rows, const uint8_t* samples) {
+        for (int i = 0; i < rows; ++i) row(top + i, samples + stride * static_cast<size_t>(i));
+      });
+}
+
+QSize JpegImage::decodeBands(const RowsBegin& begin, const BandTaker& band) const {
+  JpegDecodeWarnings warnings;
+  const QSize size = DecodeJpegBands(bytes_, begin, band, &warnings);
+  lastDecodeWarnings_ = warnings.count;
+  lastDecodeWarningCode_ = warnings.lastCode;
+  return size;
+}
+
+QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin& begin,
+                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warningsOut) {
+  // What begin or band raise is kept here, outside the frame that libjpeg may
   // jump into, and raised again once libjpeg has let go of everything.
   std::exception_ptr raised;
   QSize size;
@@ -407,20 +432,19 @@ QSize JpegImage::decodeRows(const RowsBegin& begin, const RowTaker& row) const {
       return false;
     }
   };
-  sink.row = [&](int y, const uint8_t* samples) {
+  sink.band = [&](int top, int rows, const uint8_t* samples) {
     try {
-      row(y, samples);
+      band(top, rows, samples);
       return true;
     } catch (...) {
       raised = std::current_exception();
       return false;
     }
   };
-  DecodeWarnings warnings;
+  JpegDecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
-  const int code = readRows(bytes_, sink, rowBuffer, warnings);
-  lastDecodeWarnings_ = warnings.count;
-  lastDecodeWarningCode_ = warnings.lastCode;
+  const int code = readRows(bytes, sink, rowBuffer, warnings);
+  if (warningsOut) *warningsOut = warnings;
   if (raised) std::rethrow_exception(raised);
   if (code) throw EJpegError(code);
   return size;

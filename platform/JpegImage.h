@@ -61,6 +61,16 @@ struct JpegHeader {
 // Throws EJpegError.
 JpegHeader ReadJpegHeader(std::span<const uint8_t> bytes);
 
+// Rows handed over per band by the band decodes.
+constexpr int JpegBandRows = 16;
+
+// What libjpeg went past while decoding: damaged data (a cut body is filled
+// with gray, for instance), and the code of the last such warning.
+struct JpegDecodeWarnings {
+  int count = 0;
+  int lastCode = 0;
+};
+
 class JpegImage {
  public:
   JpegImage() = default;
@@ -79,21 +89,26 @@ class JpegImage {
   // orientUpright(decode(), orientation())), the rows put in their upright
   // places as they are decoded: no second bitmap. Throws EJpegError.
   QImage decodeUpright() const;
-  // Decompresses the held bytes as decode() does, one row at a time into a
-  // buffer of one row, keeping nothing: checks a picture for the memory of a
-  // row instead of the whole bitmap's. Returns the decoded size; throws
-  // EJpegError; sets the warnings as decode() does.
+  // Decompresses the held bytes as decode() does, a band of rows at a time
+  // into a buffer of one band, keeping nothing: checks a picture for the
+  // memory of a band instead of the whole bitmap's. Returns the decoded size;
+  // throws EJpegError; sets the warnings as decode() does.
   QSize decodeAndDiscard() const;
   // Decompresses the held bytes as decode() does, handing the rows over
   // instead of keeping them: begin(width, height, gray) once the size is
   // known, then row(y, samples) for y = 0 to height - 1, the samples being
-  // width BGR triples or width gray levels in a buffer of one row, valid
-  // during the call. Returns the decoded size; throws EJpegError, or what
-  // begin or row raised (decoding stops there). Sets the warnings as
-  // decode() does.
+  // width BGR triples or width gray levels, valid during the call. Returns
+  // the decoded size; throws EJpegError, or what begin or row raised
+  // (decoding stops there). Sets the warnings as decode() does.
   using RowsBegin = std::function<void(int width, int height, bool gray)>;
   using RowTaker = std::function<void(int y, const uint8_t* samples)>;
   QSize decodeRows(const RowsBegin& begin, const RowTaker& row) const;
+  // decodeRows() a band at a time: band(top, rows, samples) for consecutive
+  // bands from the top, each of at most JpegBandRows rows (fewer only for the
+  // last), the samples being rows x width triples or gray levels, one row
+  // after another, valid during the call. The memory is that of one band.
+  using BandTaker = std::function<void(int top, int rows, const uint8_t* samples)>;
+  QSize decodeBands(const RowsBegin& begin, const BandTaker& band) const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }
@@ -135,5 +150,10 @@ class JpegImage {
   mutable int lastDecodeWarnings_ = 0;
   mutable int lastDecodeWarningCode_ = 0;
 };
+
+// JpegImage::decodeBands on bytes where they lie (no copy): the same decode,
+// the same errors; the warnings go to *warnings when given.
+QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin& begin,
+                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warnings = nullptr);
 
 }  // namespace kadrix

@@ -1,8 +1,9 @@
 // Fuzz target: an inner package read from hostile bytes, then every picture
 // in it decoded and fitted into a cell, as opening a package and drawing the
-// strip do, decoded upright as the preview does and written as a BMP file as
-// export does. A package that loads must have every record inside its data
-// block, and must save back to the same records and data; one stopped by its
+// strip do (from the whole bitmap and a band at a time, which must agree),
+// decoded upright as the preview does and written as a BMP file as export
+// does. A package that loads must have every record inside its data block,
+// and must save back to the same records and data; one stopped by its
 // progress must leave the store as it was; the upright decode must be the
 // decoded bitmap turned, and the BMP file as long as its rows make it. The
 // codec alone must take apart exactly what the store takes, and encode it
@@ -14,6 +15,7 @@
 #include <span>
 
 #include "container/EOperationCancelled.h"
+#include "display/BandThumbnail.h"
 #include "display/Thumbnails.h"
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
@@ -84,8 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const LoadedPicture picture = store.LoadImageBitmap(r);
       QImage thumb;
-      FormatujMiniaturki(picture.SourceBitmap, thumb);
+      const ThumbnailFit fit = FormatujMiniaturki(picture.SourceBitmap, thumb);
       require(thumb.width() <= CellWidth && thumb.height() <= CellHeight);
+      // The strip's thumbnail, made a band at a time: the same, pixel for
+      // pixel, and no error where the whole bitmap had none.
+      QImage banded;
+      ThumbnailFit bandFit;
+      try {
+        bandFit = fitJpegInBands(picture.JpegImage.bytes(), banded);
+      } catch (const Exception&) {
+        std::abort();
+      }
+      require(banded == thumb && bandFit.ThumbWidth == fit.ThumbWidth &&
+              bandFit.ThumbHeight == fit.ThumbHeight && bandFit.ThumbOffsetX == fit.ThumbOffsetX &&
+              bandFit.ThumbOffsetY == fit.ThumbOffsetY && bandFit.resampled == fit.resampled);
 
       const QImage& decoded = picture.SourceBitmap;
       require(picture.JpegImage.decodeUpright() == orientUpright(decoded, picture.JpegImage.orientation()));

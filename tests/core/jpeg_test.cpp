@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -110,6 +112,58 @@ TEST(JpegImageTest, CmykAndYcckDecodeToTheirColours) {
       EXPECT_NEAR(got.g, p.want.g, 12) << p.x << "," << p.y;
       EXPECT_NEAR(got.b, p.want.b, 12) << p.x << "," << p.y;
     }
+  }
+}
+
+// The band decode hands over the decoded bitmap's rows: consecutive bands of
+// JpegBandRows rows (the last one shorter), for colour, gray and CMYK; the
+// row decode the same rows one by one; a band taker's error stops the decode
+// and is what the caller gets.
+TEST(JpegImageTest, BandsAndRowsAreTheDecodedBitmapsRows) {
+  for (const auto colour : {test::JpegColour::Colour, test::JpegColour::Gray, test::JpegColour::Cmyk}) {
+    SCOPED_TRACE(int(colour));
+    test::JpegSpec recipe;
+    recipe.width = 37;
+    recipe.height = 2 * JpegBandRows + 5;
+    recipe.colour = colour;
+    recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6 + y), uint8_t(y * 11), uint8_t(x * y)}; };
+    JpegImage jpeg;
+    jpeg.loadFromBytes(test::makeJpeg(recipe));
+    const QImage decoded = jpeg.decode();
+    const size_t stride = static_cast<size_t>(decoded.width()) * (decoded.depth() / 8);
+    QImage banded(decoded.size(), decoded.format());
+    std::vector<int> bandRows;
+    int next = 0;
+    const QSize size = DecodeJpegBands(
+        jpeg.bytes(),
+        [&](int w, int h, bool gray) {
+          EXPECT_EQ(QSize(w, h), decoded.size());
+          EXPECT_EQ(gray, decoded.format() == QImage::Format_Indexed8);
+        },
+        [&](int top, int rows, const uint8_t* samples) {
+          EXPECT_EQ(top, next);
+          next += rows;
+          bandRows.push_back(rows);
+          for (int i = 0; i < rows; ++i) std::copy_n(samples + stride * i, stride, banded.scanLine(top + i));
+        });
+    EXPECT_EQ(size, decoded.size());
+    EXPECT_EQ(bandRows, (std::vector<int>{JpegBandRows, JpegBandRows, 5}));
+    banded.setColorTable(decoded.colorTable());
+    EXPECT_TRUE(banded == decoded);
+
+    QImage byRows(decoded.size(), decoded.format());
+    jpeg.decodeRows([](int, int, bool) {},
+                    [&](int y, const uint8_t* samples) { std::copy_n(samples, stride, byRows.scanLine(y)); });
+    byRows.setColorTable(decoded.colorTable());
+    EXPECT_TRUE(byRows == decoded);
+
+    int bands = 0;
+    EXPECT_THROW(jpeg.decodeBands([](int, int, bool) {},
+                                  [&](int, int, const uint8_t*) {
+                                    if (++bands == 2) throw std::runtime_error("stop");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(bands, 2);
   }
 }
 

@@ -1,0 +1,38 @@
+// BandThumbnail: a picture's thumbnail made from its JPEG bytes a band of
+// rows at a time, never holding the whole decoded picture.
+//
+// fitJpegInBands(jpeg, ThumbBitmap) gives exactly what the whole-bitmap path
+// gives -- the full-size decode turned upright by the EXIF orientation
+// (JpegImage::decodeUpright), then FormatujMiniaturki -- pixel for pixel,
+// with the same fit. It takes ResampleBitmap's boxes (computed in upright
+// coordinates, each one a rectangle of stored pixels under any of the eight
+// orientations) and its integer sums, only added in the order the decoder
+// delivers the stored rows: integer sums do not depend on the order of their
+// terms, so every average is the same. A gray picture's single level counts
+// for blue, green and red, as its palette says.
+//
+// Memory: the decoder's band (JpegBandRows rows), the column sums of the one
+// or two boxes being gathered (a row of 16-, 32- or 64-bit sums each) and
+// the thumbnail. A picture that fits a cell unchanged is small enough to be
+// kept whole and copied. (libjpeg itself keeps a progressive JPEG's
+// coefficients for the whole picture until its last scan.)
+//
+// Errors: EJpegError as JpegImage's decode raises it; std::bad_alloc.
+// Thread-safe: keeps no state; jpeg must stay unchanged during the call.
+#pragma once
+
+// Qt
+#include <QImage>
+
+// Standard
+#include <cstdint>
+#include <span>
+
+// Local
+#include "display/Thumbnails.h"
+
+namespace kadrix {
+
+ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap);
+
+}  // namespace kadrix

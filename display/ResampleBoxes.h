@@ -1,0 +1,42 @@
+// ResampleBoxes: which source pixels each thumbnail pixel averages, shared by
+// the whole-bitmap resampler (Thumbnails.cpp) and the band fitting
+// (BandThumbnail.cpp), so that both take exactly the same boxes.
+//
+// Along one direction, target index i covers the source indices from
+// nearest(i * step) to nearest(i * step + step), both ends included (the end
+// is the start plus the step in double precision, not (i + 1) * step),
+// nearest rounding half to even, each end limited to last. The starts and the
+// ends never decrease with i, and every box holds at least one index.
+// Internal to display/.
+#pragma once
+
+// Standard
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace kadrix::boxes {
+
+// Nearest integer, halfway going to the even one (the default rounding mode),
+// limited to last.
+inline int64_t nearestLimited(double t, int64_t last) {
+  const auto v = static_cast<int64_t>(std::nearbyint(t));
+  return std::min(v, last);
+}
+
+// Box ends for each target index: from[i] = nearest(i * step), to[i] =
+// nearest(i * step + step), both limited to last.
+inline void boxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_t>& from,
+                    std::vector<int64_t>& to) {
+  from.resize(static_cast<size_t>(targetLength));
+  to.resize(static_cast<size_t>(targetLength));
+  for (int32_t i = 0; i < targetLength; ++i) {
+    double t = static_cast<double>(i) * step;
+    from[i] = nearestLimited(t, last);
+    t = t + step;
+    to[i] = nearestLimited(t, last);
+  }
+}
+
+}  // namespace kadrix::boxes
