@@ -94,6 +94,11 @@ class JpegImage {
   using RowsBegin = std::function<void(int width, int height, bool gray)>;
   using RowTaker = std::function<void(int y, const uint8_t* samples)>;
   QSize decodeRows(const RowsBegin& begin, const RowTaker& row) const;
+  // Whether the held bytes decode whole: decodes as decodeAndDiscard() does,
+  // but the first warning ends the work, so damaged data costs no more than
+  // the rows before it. True only when neither an error nor a warning came;
+  // never throws for the picture's sake. Sets the warnings as decode() does.
+  bool decodesCleanly() const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }
