@@ -147,6 +147,8 @@ class LhDecoder {
   void run();
   // Decodes into dest's own block: see DecompressInto.
   void runInto(MemoryStream& dest);
+  // Decodes up to the first fault: see DecompressUpToDamage.
+  bool runUpToDamage(int64_t maxOutput);
 
  private:
   // --- bit reader ---
@@ -578,7 +580,44 @@ void LhDecoder::runInto(MemoryStream& dest) {
   dest.seek(0);
 }
 
+bool LhDecoder::runUpToDamage(int64_t maxOutput) {
+  int32_t statedSize = 0;
+  try {
+    statedSize = readHeader();
+  } catch (const ECorruptFile&) {
+    return false;
+  }
+  if (statedSize <= 0) return true;
+  const int64_t wanted = std::min<int64_t>(statedSize, std::max<int64_t>(maxOutput, 0));
+  // One byte at a time, each checked against the body as soon as it exists:
+  // whatever the fault, the bytes before it are exactly those the body proved.
+  // A match is carried over from one byte to the next as it is across chunks.
+  uint8_t* const chunk = window_ + kWindowSize;
+  for (int64_t remaining = wanted; remaining > 0;) {
+    const int n = static_cast<int>(std::min<int64_t>(remaining, kWindowSize));
+    int made = 0;
+    try {
+      for (; made < n; ++made) {
+        decodeChunk(chunk + made, chunk + made + 1);
+        if (overrunBits() > 0) break;
+      }
+    } catch (const ECorruptFile&) {
+      // the byte being made is not part of the output
+    }
+    dest_.write(chunk, made);
+    if (made < n) return false;
+    remaining -= n;
+    std::memcpy(window_, chunk, kWindowSize);
+  }
+  return wanted == statedSize;
+}
+
 }  // namespace
+
+bool DecompressUpToDamage(Stream& source, Stream& dest, int64_t maxOutput) {
+  auto decoder = std::make_unique<LhDecoder>(source, dest);
+  return decoder->runUpToDamage(maxOutput);
+}
 
 void DecompressStream(Stream& source, Stream& dest) {
   auto decoder = std::make_unique<LhDecoder>(source, dest);

@@ -50,6 +50,18 @@ void DecompressStream(Stream& source, Stream& dest, const ProgressHook* progress
 void DecompressInto(Stream& source, MemoryStream& dest);
 void DecompressInto(Stream& source, MemoryStream& dest, const ProgressHook* progress);
 
+// Decompresses as much of the compressed form at source's position as is
+// sound, for recovering a damaged payload: appends to dest, at its position,
+// every byte the stream yields before its first fault (a field or code the
+// format refuses, or the body running out), each byte only once every bit it
+// came from has been read from the body, and never more than the stated size
+// nor maxOutput bytes. Returns true when the stated size was produced whole
+// (a stated size of 0 or below: nothing, and true). Never raises for the
+// stream's sake; the source's and dest's own errors and lack of memory pass
+// through. Slower than DecompressStream (each byte is checked on its own),
+// and linear in what it produces.
+bool DecompressUpToDamage(Stream& source, Stream& dest, int64_t maxOutput);
+
 // Encrypts the whole content of stream in place (it grows by the padding and
 // its count byte, 2 to 9 bytes); the position is left at the new end. An empty stream is left alone.
 // Throws EKeyWithoutBytes for an empty key (or one whose length is a multiple

@@ -235,5 +235,39 @@ void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const
   }
 }
 
+bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain) {
+  if (file.size() < static_cast<size_t>(kPrefixBytes) || file[1] != kSealedFlag || file[2] != kVersion)
+    throw ESealBroken();
+  const std::span<const uint8_t> prefix = file.first(static_cast<size_t>(kPrefixBytes));
+  const SealCost cost{load32_le(prefix.data() + 3), load32_le(prefix.data() + 7)};
+  if (!costAccepted(cost)) throw ESealBroken();
+  initSodium();
+  Secrets s;
+  if (!deriveKey(s.key, password, prefix.data() + 11, cost)) throw ESealBroken();
+  if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, prefix.data() + 11 + kSaltBytes, s.key) != 0)
+    throw ESealBroken();
+  sodium_memzero(s.key, sizeof s.key);
+
+  ChunkBuffers buffers(kChunkBytes);
+  const uint8_t* in = file.data() + kPrefixBytes;
+  const uint8_t* const end = file.data() + file.size();
+  plain.seek(plain.size());
+  for (;;) {
+    const int64_t n = std::min<int64_t>(end - in, kSealedChunkBytes);
+    unsigned long long openedBytes = 0;
+    unsigned char tag = 0;
+    if (n < kChunkOverhead ||
+        crypto_secretstream_xchacha20poly1305_pull(&s.stream, buffers.plain.data(), &openedBytes, &tag, in,
+                                                   static_cast<unsigned long long>(n), prefix.data(),
+                                                   static_cast<unsigned long long>(prefix.size())) != 0)
+      return false;
+    plain.write(buffers.plain.data(), static_cast<int64_t>(openedBytes));
+    sodium_memzero(buffers.plain.data(), static_cast<size_t>(openedBytes));
+    in += n;
+    if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) return in == end;
+    if (tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) return false;
+  }
+}
+
 }  // namespace SealedStream
 }  // namespace kadrix

@@ -133,6 +133,18 @@ std::optional<Header> ReadHeader(std::span<const uint8_t> prefix, int64_t fileSi
 void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const uint8_t> chunks,
           std::string_view password, MemoryStream& plain, const ProgressHook* progress);
 
+// Opens a sealed file as far as it authenticates, for recovering a damaged
+// one. file is the whole file, flag bytes included. The prefix is read as
+// ReadHeader reads it, but without the size rule (a cut file breaks it); then
+// the chunks are pulled in order, each a whole chunk long or what is left,
+// and each one's plain bytes are appended to plain (at its end) only once it
+// has authenticated. It stops at the first chunk that does not, or at the
+// final chunk. Returns true when the final chunk opened and ended the file
+// exactly, as Open requires. Throws ESealBroken, with nothing appended, when
+// the prefix is refused or the key cannot be derived. Never hands out a byte
+// that was not authenticated; the plain copy of a chunk is wiped.
+bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain);
+
 }  // namespace SealedStream
 
 // Overwrites a secret's bytes (its whole capacity) with zeros and empties it.

@@ -21,6 +21,10 @@ void emitMessage(j_common_ptr cinfo, int level) {
   auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   ++manager->warnings;
   manager->lastWarning = manager->pub.msg_code;
+  if (manager->stopAtWarning) {
+    manager->code = manager->pub.msg_code;
+    std::longjmp(manager->jump, 1);
+  }
 }
 
 // --- Memory source ---------------------------------------------------------
@@ -99,6 +103,7 @@ jpeg_error_mgr* installErrorManager(JpegErrorManager& manager) {
   err->output_message = outputMessage;
   err->emit_message = emitMessage;
   manager.code = manager.warnings = manager.lastWarning = 0;
+  manager.stopAtWarning = false;
   return err;
 }
 

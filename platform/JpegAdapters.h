@@ -2,7 +2,8 @@
 //
 // JpegErrorManager: error_exit records the message code and longjmps back to
 // the frame that armed `jump` with setjmp; warnings are counted and their
-// last code kept, but nothing is printed (libjpeg goes on after them). The caller turns a jump into
+// last code kept, but nothing is printed (libjpeg goes on after them), unless
+// stopAtWarning asks that the first one end the work like an error. The caller turns a jump into
 // EJpegError in its own C++ frame, so no exception ever passes through libjpeg's frames.
 //
 // Memory source and vector destination: the decoder reads from one block of
@@ -31,6 +32,9 @@ struct JpegErrorManager {
   int code = 0;         // the message code of the failure
   int warnings = 0;     // warnings met (damaged data libjpeg went past)
   int lastWarning = 0;  // the message code of the last one
+  // Set before decoding: the first warning ends the decompression as a
+  // failure with the warning's code, as error_exit does.
+  bool stopAtWarning = false;
 };
 
 // Installs the manager as cinfo's error handler; call before jpeg_create_*.

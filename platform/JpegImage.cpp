@@ -151,10 +151,11 @@ bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
 // rowBuffer belongs to the caller: nothing changed after setjmp lives in
 // this frame.
 int readRows(std::span<const uint8_t> bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
-             JpegDecodeWarnings& warnings) {
+             JpegDecodeWarnings& warnings, bool stopAtWarning = false) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
+  err.stopAtWarning = stopAtWarning;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     warnings = {err.warnings, err.lastWarning};
@@ -448,6 +449,18 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
   if (raised) std::rethrow_exception(raised);
   if (code) throw EJpegError(code);
   return size;
+}
+
+bool JpegImage::decodesCleanly() const {
+  RowSink sink;
+  sink.begin = [](int, int, bool) { return true; };
+  sink.row = [](int, const uint8_t*) { return true; };
+  JpegDecodeWarnings warnings;
+  std::vector<uint8_t> rowBuffer;
+  const int code = readRows(bytes_, sink, rowBuffer, warnings, true);
+  lastDecodeWarnings_ = warnings.count;
+  lastDecodeWarningCode_ = warnings.lastCode;
+  return code == 0 && warnings.count == 0;
 }
 
 void JpegImage::encode(const QImage& bitmap) {

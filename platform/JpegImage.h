@@ -109,6 +109,11 @@ class JpegImage {
   // after another, valid during the call. The memory is that of one band.
   using BandTaker = std::function<void(int top, int rows, const uint8_t* samples)>;
   QSize decodeBands(const RowsBegin& begin, const BandTaker& band) const;
+  // Whether the held bytes decode whole: decodes as decodeAndDiscard() does,
+  // but the first warning ends the work, so damaged data costs no more than
+  // the rows before it. True only when neither an error nor a warning came;
+  // never throws for the picture's sake. Sets the warnings as decode() does.
+  bool decodesCleanly() const;
   // Warnings of the last decode(): damaged data that libjpeg went past (a cut
   // body is filled with gray, for instance), and the code of the last one.
   int lastDecodeWarnings() const { return lastDecodeWarnings_; }

@@ -88,6 +88,17 @@ inline constexpr const char* kBitmapUnreadable = "Nie mogę odczytać obrazu BMP
 // "%1" the image library's reason.
 inline constexpr const char* kBitmapUnwritable = "Nie mogę zapisać obrazu BMP: %1";
 
+// --- Recovery ----------------------------------------------------------------------
+// What became of each picture of a damaged package.
+inline constexpr const char* kPictureRecovered = "odzyskany";
+inline constexpr const char* kPictureDamaged = "uszkodzony";
+inline constexpr const char* kPictureLost = "utracony";
+// The name of a picture found by its own structure, without its record.
+inline constexpr const char* kFoundPictureName = "znaleziony";
+// "%1" recovered of "%2" known.
+inline constexpr const char* kRecoveredOf = "Odzyskano obrazów: %1 z %2.";
+inline constexpr const char* kPackageWhole = "Pakiet jest cały.";
+
 // --- Progress --------------------------------------------------------------------
 inline constexpr const char* kAdding = "Dodawanie obrazów do pakietu...";
 inline constexpr const char* kOpening = "Otwieranie pakietu...";

@@ -49,4 +49,16 @@ void writeInSourceFormat(const JpegImage& jpeg, int32_t kind, const QString& pat
   file.commit();
 }
 
+QString pictureFileName(int32_t number, const QString& name, int32_t kind) {
+  QString safe = name;
+  for (QChar& c : safe) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c))
+      c = u'_';
+  }
+  return QStringLiteral("%1-%2%3")
+      .arg(number, 3, 10, QChar(u'0'))
+      .arg(safe, kind == 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+}
+
 }  // namespace kadrix

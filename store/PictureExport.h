@@ -33,4 +33,11 @@ void writeInSourceFormat(const JpegImage& jpeg, int32_t kind, Stream& out);
 // written: a failure leaves whatever was at path as it was.
 void writeInSourceFormat(const JpegImage& jpeg, int32_t kind, const QString& path);
 
+// The file name a picture is written under: "NNN-name.ext", the number with at
+// least three digits, ".bmp" for Kind 0 and ".jpg" for any other. Only the
+// number, the name made fit (path separators, characters other systems refuse
+// and control characters become '_') and the fixed extension make it, so
+// nothing from a package leads outside the folder it is written to.
+QString pictureFileName(int32_t number, const QString& name, int32_t kind);
+
 }  // namespace kadrix

@@ -35,6 +35,7 @@
 #include "store/PackageErrors.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/PictureExport.h"
 
 #ifndef KADRIX_VERSION
 #define KADRIX_VERSION "1.0.0"
@@ -61,18 +62,6 @@ QString printable(const QString& text) {
   for (QChar& c : out) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) c = u'?';
-  }
-  return out;
-}
-
-// A name fit for a file name: path separators, characters that other
-// systems refuse and control characters become '_'.
-QString safeFileName(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || QStringView(u"/\\:*?\"<>|").contains(c))
-      c = u'_';
   }
   return out;
 }
@@ -189,6 +178,7 @@ int KadrixPak::dispatch(const std::vector<std::string>& args) {
   if (o.command == "list") return list(o);
   if (o.command == "extract") return extract(o);
   if (o.command == "verify") return verify(o);
+  if (o.command == "salvage") return salvage(o);
   usage("Nieznane polecenie \"" + o.command + "\".");
 }
 
@@ -245,6 +235,10 @@ void KadrixPak::printHelp() {
        << "      Plik o tej samej nazwie już w katalogu jest zastępowany; inne pliki zostają.\n"
        << "  kadrix-pak verify PAKIET [--password-file PLIK]\n"
        << "      Dekoduje każdy obraz i wymienia uszkodzone.\n"
+       << "  kadrix-pak salvage PAKIET KATALOG [--password-file PLIK]\n"
+       << "      Odzyskuje z uszkodzonego pakietu każdy obraz, który da się odczytać w całości,\n"
+       << "      i zapisuje go jak extract; obraz znaleziony bez swojego rekordu dostaje\n"
+       << "      kolejny numer po obrazach pakietu i nazwę \"znaleziony\".\n"
        << "  kadrix-pak --help | --version\n"
        << "\n"
        << "Bez --password-file hasło zaszyfrowanego pakietu jest pobierane z terminala, bez echa.\n"
@@ -403,10 +397,7 @@ int KadrixPak::extract(const Options& o) {
     ++i;
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
-    const char* ext = r.Kind == 0 ? ".bmp" : ".jpg";
-    const QString fileName = QStringLiteral("%1-%2%3")
-                                 .arg(i, 3, 10, QChar(u'0'))
-                                 .arg(safeFileName(r.nameText()), QString::fromLatin1(ext));
+    const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
     const std::string target = dir + "/" + localPath(fileName);
     try {
       store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place

@@ -6,6 +6,7 @@
 //   kadrix-pak list PACKAGE [--password-file FILE] [--tsv]
 //   kadrix-pak extract PACKAGE DIR [--password-file FILE]
 //   kadrix-pak verify PACKAGE [--password-file FILE]
+//   kadrix-pak salvage PACKAGE DIR [--password-file FILE]
 //
 // Exit status, chosen by the kind of error, never by its words:
 //   0 success;
@@ -18,7 +19,8 @@
 //   2 a damaged package or a wrong password ("Złe hasło lub plik jest
 //     uszkodzony!" on standard error): ECorruptFile of any layer, a package
 //     cut off (EReadError) or without its entry; and verify's or extract's
-//     bad pictures;
+//     bad pictures; salvage's package with anything damaged or lost (it
+//     still writes every picture it proves whole, KadrixPakSalvage.cpp);
 //   3 any other input/output error: a file that cannot be opened, created,
 //     read (EFReadError: the disk failed) or written, named with its file and
 //     the system's reason; a package that is not a regular file (refused
@@ -70,6 +72,7 @@ class KadrixPak {
   int list(const Options& o);
   int extract(const Options& o);
   int verify(const Options& o);
+  int salvage(const Options& o);  // KadrixPakSalvage.cpp
 
   // The password's first line from --password-file (UTF-8); empty when none.
   std::string passwordFromFile(const Options& o);

@@ -658,5 +658,55 @@ TEST_F(KadrixPakTest, UsageAndInputErrors) {
   EXPECT_EQ(r.out, "kadrix-pak 1.0.0\n");
 }
 
+// salvage writes what it proves whole, as extract writes it, and says what
+// became of every picture.
+TEST_F(KadrixPakTest, SalvageWritesTheIntactPicturesAsExtractDoes) {
+  test::JpegSpec recipe;
+  recipe.width = recipe.height = 48;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 5), uint8_t(y * 5), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(recipe);
+  const int32_t g = static_cast<int32_t>(good.size());
+  std::vector<uint8_t> data = good;
+  data.insert(data.end(), good.begin(), good.begin() + g / 2);
+  data.insert(data.end(), good.begin(), good.end());
+  // The second picture ends early; the third is a BMP picture.
+  const auto inner = innerPackage({record(0, g, 1, "dobry", 48, 48), record(g, g / 2, 1, "uciety", 48, 48),
+                                   record(g + g / 2, g, 0, "bitmapa", 48, 48)},
+                                  data);
+  const std::string pak = package("s.pak", inner);
+  ASSERT_EQ(run({"extract", pak, path("wyciag")}).code, 2);
+
+  Result r = run({"salvage", pak, path("odzysk")});
+  EXPECT_EQ(r.code, 2) << r.err;
+  const auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 5u) << r.out;
+  EXPECT_EQ(out[0], "Pakiet: jawny");
+  EXPECT_EQ(out[1], "   1  dobry        odzyskany  001-dobry.jpg");
+  EXPECT_EQ(out[2], "   2  uciety       uszkodzony");
+  EXPECT_EQ(out[3], "   3  bitmapa      odzyskany  003-bitmapa.bmp");
+  EXPECT_EQ(out[4], "Odzyskano obrazów: 2 z 3.");
+  for (const char* name : {"001-dobry.jpg", "003-bitmapa.bmp"})
+    EXPECT_EQ(slurp(path("odzysk/") + name), slurp(path("wyciag/") + name)) << name;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("odzysk/002-uciety.jpg"))));
+
+  // A whole package: exit 0; a cut one: the pictures before the cut.
+  const std::string whole = package(
+      "w.pak", innerPackage({record(0, g, 1, "a", 48, 48), record(g + g / 2, g, 1, "b", 48, 48)}, data));
+  r = run({"salvage", whole, path("caly")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Pakiet jest cały. Odzyskano obrazów: 2 z 2."), std::string::npos) << r.out;
+  auto bytes = test::readFile(whole);
+  bytes.resize(bytes.size() - static_cast<size_t>(g) - 10);
+  const std::string cut = write("cut.pak", bytes);
+  r = run({"salvage", cut, path("uciety")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("   2  b            utracony"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Odzyskano obrazów: 1 z 2."), std::string::npos) << r.out;
+
+  // Usage and input errors end as for the other commands.
+  EXPECT_EQ(run({"salvage", pak}).code, 1);
+  EXPECT_EQ(run({"salvage", path("brak.pak"), path("x")}).code, 3);
+}
+
 }  // namespace
 }  // namespace kadrix

@@ -63,6 +63,7 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& recipe) {
     cinfo.optimize_coding = TRUE;
     cinfo.write_JFIF_header = FALSE;
   }
+  cinfo.restart_interval = static_cast<unsigned>(recipe.restartInterval);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(recipe.width) * cinfo.input_components);
   while (cinfo.next_scanline < cinfo.image_height) {

@@ -23,6 +23,8 @@ struct JpegSpec {
   int quality = 95;
   // Optimised Huffman tables and no JFIF segment: the smallest file.
   bool compact = false;
+  // Restart markers every this many MCUs (0: none).
+  int restartInterval = 0;
   // Pixel at (x, y); for Gray only r is used.
   std::function<Rgb(int x, int y)> pixel = [](int, int) { return Rgb{200, 100, 50}; };
 };

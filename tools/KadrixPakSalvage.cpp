@@ -1,0 +1,124 @@
+// kadrix-pak salvage: every picture of a damaged package that can be proved
+// whole, written as extract writes it (store/Salvage.h says what survives).
+#include "KadrixPak.h"
+
+// Qt
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// Standard
+#include <cerrno>
+#include <filesystem>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+// Local
+#include "TerminalPassword.h"
+#include "container/QuavStreamCol.h"
+#include "container/SealedStream.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileStream.h"
+#include "platform/MemoryStream.h"
+#include "platform/Messages.h"
+#include "platform/Win1250.h"
+#include "store/Salvage.h"
+
+namespace kadrix {
+
+namespace {
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A name fit to print: control characters become '?'.
+QString printable(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) c = u'?';
+  }
+  return out;
+}
+
+const char* stateWord(SalvagedPicture::State state) {
+  switch (state) {
+    case SalvagedPicture::State::Recovered:
+      return Messages::kPictureRecovered;
+    case SalvagedPicture::State::Damaged:
+      return Messages::kPictureDamaged;
+    case SalvagedPicture::State::Lost:
+      break;
+  }
+  return Messages::kPictureLost;
+}
+
+}  // namespace
+
+int KadrixPak::salvage(const Options& o) {
+  if (o.positional.size() != 2) {
+    err_ << "kadrix-pak: Polecenie salvage wymaga pakietu i katalogu.\nPomoc: kadrix-pak --help\n";
+    return kUsage;
+  }
+  const std::string& path = o.positional[0];
+  const std::string& dir = o.positional[1];
+
+  std::string filePassword = passwordFromFile(o);
+  struct Wiped {
+    std::string& secret;
+    ~Wiped() { WipeSecret(secret); }
+  } wiped{filePassword};
+  const auto askKey = [&](TQuavStreams::KeyMode mode) {
+    std::string typed = o.hasPasswordFile ? filePassword : TerminalPassword::ask("Hasło do " + path + ": ");
+    std::string key =
+        mode == TQuavStreams::KeyMode::Sealed ? typed : Win1250::fromUnicode(QString::fromUtf8(typed));
+    WipeSecret(typed);
+    return key;
+  };
+
+  MemoryStream file;
+  {
+    FileStream in(path, FileStream::Mode::Read);
+    file.readFrom(in, in.size());
+  }
+  const Salvage salvaged(std::move(file), askKey);
+
+  std::error_code failed;
+  std::filesystem::create_directories(dir, failed);
+  if (failed || !QFileInfo(QFile::decodeName(QByteArray::fromStdString(dir))).isDir()) {
+    throw EWriteError(dir, failed ? failed.value() : ENOTDIR, StreamOp::CreateFolder);
+  }
+
+  printMode({salvaged.compressed(), salvaged.encrypted(), salvaged.sealed()});
+  for (const SalvagedPicture& p : salvaged.pictures()) {
+    std::string number = std::to_string(p.number);
+    if (p.lastNumber != p.number) number += "-" + std::to_string(p.lastNumber);
+    out_ << std::setw(4) << number << "  " << utf8(printable(Salvage::nameOf(p)).leftJustified(11)) << "  "
+         << stateWord(p.state);
+    if (p.state == SalvagedPicture::State::Recovered) {
+      // Only the number, the cleaned name and a fixed extension make the file
+      // name, so nothing from the package can lead outside dir.
+      const QString fileName = Salvage::fileNameOf(p);
+      AtomicFile target(dir + "/" + QFile::encodeName(fileName).toStdString());
+      {
+        const std::unique_ptr<FileStream> stream = target.stream();
+        salvaged.writeInSourceFormat(p, *stream);
+        stream->close();
+      }
+      target.commit();
+      out_ << "  " << utf8(fileName);
+    }
+    out_ << "\n";
+  }
+  out_ << (salvaged.whole() ? std::string(Messages::kPackageWhole) + " " : std::string())
+       << utf8(QString::fromUtf8(Messages::kRecoveredOf)
+                   .arg(salvaged.recoveredCount())
+                   .arg(salvaged.knownCount()))
+       << "\n";
+  return salvaged.whole() ? kOk : kDamaged;
+}
+
+}  // namespace kadrix
