@@ -95,7 +95,15 @@ void BM_RepaintAt(benchmark::State& state) {
   for (auto _ : state) v.viewport()->repaint();
   state.SetLabel(kadrix::PictureView::zoomText(z).toStdString());
 }
-BENCHMARK(BM_RepaintAt)->Arg(26)->Arg(51)->Arg(100)->Arg(150)->Arg(400)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAt)
+    ->Arg(26)
+    ->Arg(51)
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(400)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Peer: the whole picture scaled smoothly to the fitted size.
 void BM_Peer_WholePictureScaled(benchmark::State& state) {
