@@ -64,8 +64,7 @@ void PreviewHiDpiTest::realSizeIsDevicePixels() {
   const QString path = f.dir.filePath(QStringLiteral("detail.bmp"));
   QVERIFY(detailed(size).save(path, "BMP"));
   PackageStore& store = fmain.store();
-  store.resetToEmptyPackage();
-  store.PackageName = QStringLiteral("test");
+  store.newPackage(QStringLiteral("test"));
   QCOMPARE(store.Ajouter(path), 1);
   fmain.showOpenedPackage();
   fmain.mnuPokazClick();
