@@ -217,6 +217,7 @@ void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
        {static_cast<QWidget*>(haslo), static_cast<QWidget*>(form2), static_cast<QWidget*>(pomoc)}) {
     if (w) shortcutRouter->addWindow(w);
   }
+  if (form2) form2->setBrowse([this](int step, bool wrap) { return previewNeighbour(step, wrap); });
 }
 
 int32_t TFmain::FirstShown() const { return Panel1->firstShown(); }
@@ -376,6 +377,25 @@ void TFmain::mnuPokazClick() {
   Form2->show();
   Form2->raise();
   Form2->activateWindow();
+}
+
+bool TFmain::previewNeighbour(int step, bool wrap) {
+  const int32_t count = store_.count();
+  const int32_t current = Panel1->CurrentIndex;
+  int32_t next = current + step;
+  if (count == 0) return false;
+  if (next < 1 || next > count) {
+    if (!wrap) return false;
+    next = ((next - 1) % count + count) % count + 1;
+  }
+  if (next == current) return false;
+  bool shown = false;
+  runCommand([&] {
+    Panel1->selectPicture(next);
+    mnuPokazClick();
+    shown = true;
+  });
+  return shown;
 }
 
 void TFmain::mnuPomocClick() {

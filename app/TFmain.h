@@ -105,6 +105,10 @@ class TFmain : public QMainWindow, public PackageView {
   void FormClose();
   void ShowLongHint(const QString& hint);
   void mnuPokazClick();
+  // The preview's next and previous picture: selects the picture step places
+  // from the selected one (past the last comes the first when wrap), showing
+  // its page, and previews it. False when there is none or it failed.
+  bool previewNeighbour(int step, bool wrap);
   void mnuPomocClick();
   void mnuKoniecClick();
 

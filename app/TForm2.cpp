@@ -1,20 +1,23 @@
 #include "app/TForm2.h"
 
 // Qt
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // Local
 #include <algorithm>
+#include <cmath>
 
 #include "display/widgets/Look.h"
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 
 namespace kadrix {
 
@@ -30,35 +33,40 @@ TForm2::TForm2(SizeSource previewSize, QMenu* popupMenu)
   setAutoFillBackground(true);
   resize(273, 284);
 
-  Image21 = new StretchImage(this);
+  Image21 = new PictureView(this);
   Image21->setObjectName(QStringLiteral("Image21"));
-  scrollArea = new QScrollArea(this);
-  scrollArea->setObjectName(QStringLiteral("ScrollBox"));
-  scrollArea->setFrameShape(QFrame::NoFrame);
-  // Resizable: a window larger than the picture stretches it, a smaller one
-  // scrolls it (Image21 never gets smaller than the picture).
-  scrollArea->setWidgetResizable(true);
-  scrollArea->setWidget(Image21);
-  // A small picture gets a window of exactly its size: the scroll area's own
-  // minimum (room for both bars) must not widen it.
-  scrollArea->setMinimumSize(1, 1);
+  Image21->setBackground(look::kButtonFace);
+  // A small picture gets a window of exactly its size.
+  Image21->setMinimumSize(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(scrollArea);
+  layout->addWidget(Image21);
+
+  slideshow_ = new QTimer(this);
+  connect(slideshow_, &QTimer::timeout, this, [this] { browse(1, true); });
 
   look::sharePopupMenu(this, popupMenu);
 }
 
 void TForm2::setPicture(const JpegImage& jpeg, const QImage& pixels) {
-  Image21->setPicture(jpeg, pixels);
+  if (isVisible()) {
+    Image21->replacePicture(jpeg, pixels);
+  } else {
+    Image21->setPicture(jpeg, pixels);
+  }
   shownSize_ = previewSize_ ? previewSize_() : pixels.size();
-  Image21->setMinimumSize(shownSize_);
+  if (isVisible()) applyPreviewSize();
 }
 
 QSize TForm2::fittedClientSize(QSize picture) const {
+  if (picture.isEmpty()) return picture;
+  // One picture pixel per device pixel.
+  const double ratio = devicePixelRatioF();
+  picture = QSize(static_cast<int>(std::ceil(picture.width() / ratio)),
+                  static_cast<int>(std::ceil(picture.height() / ratio)));
   const QScreen* where = screen();
-  if (where == nullptr || picture.isEmpty()) return picture;
+  if (where == nullptr) return picture;
   // The frame the window manager adds is known once the window was shown;
   // before that, a title bar's height is a fair guess.
   QSize frame = frameGeometry().size() - geometry().size();
@@ -75,7 +83,7 @@ QSize TForm2::fittedClientSize(QSize picture) const {
 }
 
 void TForm2::applyPreviewSize() {
-  if (shownSize_.isEmpty()) return;
+  if (shownSize_.isEmpty() || isFullScreen() || Image21->mode() != PictureView::Mode::Opened) return;
   resize(fittedClientSize(shownSize_));
   // Keep the whole window on the available area.
   if (const QScreen* where = screen()) {
@@ -94,18 +102,130 @@ void TForm2::FormShow() { applyPreviewSize(); }
 
 void TForm2::FormActivate() { applyPreviewSize(); }
 
+void TForm2::browse(int step, bool wrap) {
+  if (browse_) browse_(step, wrap);
+}
+
+void TForm2::showNext() { browse(1, false); }
+
+void TForm2::showPrevious() { browse(-1, false); }
+
+void TForm2::toggleFullScreen() {
+  if (isFullScreen()) return leaveFullScreen();
+  openedBeforeFullScreen_ = Image21->mode() == PictureView::Mode::Opened;
+  if (openedBeforeFullScreen_) Image21->fitToView();
+  Image21->setBackground(Qt::black);
+  showFullScreen();
+}
+
+void TForm2::leaveFullScreen() {
+  stopSlideshow();
+  if (!isFullScreen()) return;
+  showNormal();
+  Image21->setBackground(look::kButtonFace);
+  if (openedBeforeFullScreen_) {
+    Image21->showOpened();
+    applyPreviewSize();
+  }
+}
+
+int TForm2::slideshowInterval() {
+  const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
+                           QStringLiteral("Kadrix"));
+  bool number = false;
+  const int ms = settings.value(QString::fromLatin1(kSlideshowKey)).toInt(&number);
+  return number ? std::max(ms, kShortestSlideshowMs) : kDefaultSlideshowMs;
+}
+
+void TForm2::startSlideshow() {
+  if (!isFullScreen()) toggleFullScreen();
+  Image21->fitToView();
+  Image21->setZoomLabelAllowed(false);
+  if (!slideshow_->isActive()) qApp->installEventFilter(this);
+  slideshow_->start(slideshowInterval());
+}
+
+void TForm2::stopSlideshow() {
+  if (!slideshow_->isActive()) return;
+  slideshow_->stop();
+  Image21->setZoomLabelAllowed(true);
+  // The click that stopped it is swallowed to its release.
+  if (!swallowClick_) qApp->removeEventFilter(this);
+}
+
+bool TForm2::slideshowRunning() const { return slideshow_->isActive(); }
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  // Installed on the application while a slideshow runs (and to the end of
+  // the click that stopped it), before the shortcut keys are routed.
+  if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (!slideshow_->isActive()) return false;
+      stopSlideshow();
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (!slideshow_->isActive() && !swallowClick_) return false;
+      swallowClick_ = true;
+      stopSlideshow();
+      return true;
+    case QEvent::ContextMenu:
+      return swallowClick_;
+    case QEvent::MouseButtonRelease:
+      if (!swallowClick_) return false;
+      swallowClick_ = false;
+      if (!slideshow_->isActive()) qApp->removeEventFilter(this);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
 }
 
+void TForm2::hideEvent(QHideEvent* event) {
+  stopSlideshow();
+  QWidget::hideEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  // The next preview opens in a window again.
+  leaveFullScreen();
+  QWidget::closeEvent(event);
+}
+
 void TForm2::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    event->accept();
-    close();
-    return;
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (isFullScreen()) {
+        leaveFullScreen();
+      } else {
+        close();
+      }
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+      showNext();
+      break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+      showPrevious();
+      break;
+    case Qt::Key_F11:
+      toggleFullScreen();
+      break;
+    case Qt::Key_F5:
+      startSlideshow();
+      break;
+    default:
+      return QWidget::keyPressEvent(event);
   }
-  QWidget::keyPressEvent(event);
+  event->accept();
 }
 
 bool TForm2::event(QEvent* event) {

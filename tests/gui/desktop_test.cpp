@@ -33,7 +33,7 @@
 #include "app/TForm2.h"
 #include "display/Thumbnails.h"
 #include "display/widgets/PicturePreview.h"
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"

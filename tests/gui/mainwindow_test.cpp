@@ -27,7 +27,7 @@
 #include "app/TFmain.h"
 #include "app/TForm2.h"
 #include "display/widgets/BevelPanel.h"
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
 

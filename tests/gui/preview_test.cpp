@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -18,7 +17,7 @@
 #include "app/TFPomoc.h"
 #include "app/TFmain.h"
 #include "app/TForm2.h"
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "store/PackageStore.h"
@@ -135,13 +134,12 @@ void PreviewTest::largePicturesFitTheScreen() {
                                                                  .arg(form2->frameGeometry().y())
                                                                  .arg(form2->width())
                                                                  .arg(form2->height())));
-  QCOMPARE(form2->Image21->size(), big);  // pixel for pixel
-  QCOMPARE(form2->scrollArea->horizontalScrollBar()->isVisible(), big.width() > form2->width());
-  QCOMPARE(form2->scrollArea->verticalScrollBar()->isVisible(), big.height() > form2->height());
-  QCOMPARE(form2->scrollArea->horizontalScrollBar()->maximum(),
-           big.width() - form2->scrollArea->viewport()->width());
-  QCOMPARE(form2->scrollArea->verticalScrollBar()->maximum(),
-           big.height() - form2->scrollArea->viewport()->height());
+  PictureView* view = form2->Image21;
+  QCOMPARE(view->pictureRect().size(), QSizeF(big));  // pixel for pixel
+  QCOMPARE(view->horizontalScrollBar()->isVisible(), big.width() > form2->width());
+  QCOMPARE(view->verticalScrollBar()->isVisible(), big.height() > form2->height());
+  QCOMPARE(view->horizontalScrollBar()->maximum(), std::max(0, big.width() - view->viewport()->width()));
+  QCOMPARE(view->verticalScrollBar()->maximum(), std::max(0, big.height() - view->viewport()->height()));
   // A direction that fits keeps the picture's size plus the other bar.
   if (wide < 1) QVERIFY(form2->width() >= big.width());
   if (high < 1) QVERIFY(form2->height() >= big.height());
@@ -150,7 +148,7 @@ void PreviewTest::largePicturesFitTheScreen() {
   activate(&fmain);
   activate(form2);
   QVERIFY(area.contains(form2->frameGeometry()));
-  QCOMPARE(form2->Image21->size(), big);
+  QCOMPARE(view->pictureRect().size(), QSizeF(big));
 }
 
 void PreviewTest::escapeCloses() {
