@@ -6,7 +6,13 @@
 #include <QWidget>
 
 // Local
+#include <algorithm>
+
 #include "app/Hint.h"
+#include "app/PackageView.h"
+#include "display/Thumbnails.h"
+#include "display/widgets/AccessibleWidgets.h"
+#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -32,8 +38,11 @@ constexpr Description kDescriptions[] = {
     {"edNazwa", "Obraz", "Nazwa zaznaczonego obrazu", "StaticText2"},
     {"edRoz", "Typ", "Typ pliku zaznaczonego obrazu", "StaticText4"},
     {"edRozmiar", "Rozmiar", "Szerokość i wysokość zaznaczonego obrazu w pikselach", "StaticText5"},
-    {"lblPakiet", "Pakiet", "Nazwa pliku otwartego pakietu", nullptr},
+    // A label: its text, the file's name, is what it says.
+    {"lblPakiet", nullptr, "Nazwa pliku otwartego pakietu", nullptr},
 };
+
+constexpr int kCells = 5;  // cells of the strip
 
 constexpr const char* kStripName = "Obrazy pakietu";
 constexpr const char* kStripHint =
@@ -48,11 +57,47 @@ void describeMainWindow(QWidget& window, QWidget& strip) {
   for (const Description& d : kDescriptions) {
     auto* control = window.findChild<QWidget*>(QString::fromLatin1(d.control));
     if (control == nullptr) continue;
-    control->setAccessibleName(QString::fromUtf8(d.name));
+    if (d.name != nullptr) control->setAccessibleName(QString::fromUtf8(d.name));
     Hint::set(control, QLatin1Char('|') + QString::fromUtf8(d.hint));
     if (d.label == nullptr) continue;
     if (auto* label = window.findChild<QLabel*>(QString::fromLatin1(d.label))) label->setBuddy(control);
   }
+}
+
+AccessibleCells* describeStripCells(QWidget& strip, PackageView& view) {
+  const auto shown = [&view] {
+    const int32_t first = view.FirstShown();
+    const int32_t count = view.store().count();
+    if (first < 1 || first > count) return 0;
+    return static_cast<int>(std::min(kCells, count - first + 1));
+  };
+  AccessibleCells::Source source;
+  source.count = shown;
+  source.cell = [&view](int cell) {
+    AccessibleCells::Cell c;
+    PackageStore& store = view.store();
+    c.number = view.FirstShown() + cell;
+    if (const TImageRecord* record = store.picture(c.number)) {
+      c.name = record->nameText();
+      c.type = QString::fromLatin1(KindExtension(record->Kind));
+      c.size = uprightPictureSize(*record, store.PackageData);
+    }
+    return c;
+  };
+  source.selected = [&view, shown] {
+    const int32_t cell = view.CurrentIndex() - view.FirstShown();
+    return cell >= 0 && cell < shown() ? static_cast<int>(cell) : -1;
+  };
+  // A cell is its thumbnail with its name panel below.
+  const QWidget* thumbnails = strip.findChild<QWidget*>(QStringLiteral("PBxIma"));
+  const QWidget* names = strip.findChild<QWidget*>(QStringLiteral("Pnom0"));
+  source.rect = [thumbnails, names](int cell) {
+    if (thumbnails == nullptr) return QRect();
+    const int bottom = names != nullptr ? names->geometry().bottom() : thumbnails->geometry().bottom();
+    const int width = thumbnails->width() / kCells;
+    return QRect(thumbnails->x() + cell * width, thumbnails->y(), width, bottom - thumbnails->y() + 1);
+  };
+  return new AccessibleCells(&strip, std::move(source));
 }
 
 }  // namespace kadrix

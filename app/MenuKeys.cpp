@@ -17,6 +17,18 @@ MenuKeys::MenuKeys(QWidget* mainWindow, QMenuBar* mainMenu, QMenu* popupMenu, Wh
       popupMenu_(popupMenu),
       where_(std::move(where)) {}
 
+void MenuKeys::openPopup() {
+  popupMenu_->popup(where_());
+  // Opened from the keyboard, the first item is highlighted at once (and a
+  // screen reader says it), so the arrows and Enter go on from there.
+  for (QAction* action : popupMenu_->actions()) {
+    if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+      popupMenu_->setActiveAction(action);
+      break;
+    }
+  }
+}
+
 bool MenuKeys::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::ContextMenu) return false;
@@ -26,7 +38,7 @@ bool MenuKeys::eventFilter(QObject* watched, QEvent* event) {
   if (QApplication::activePopupWidget() != nullptr) return false;
   if (type == QEvent::ContextMenu) {
     if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) return false;
-    popupMenu_->popup(where_());
+    openPopup();
     return true;
   }
   const auto* key = static_cast<QKeyEvent*>(event);
@@ -34,7 +46,7 @@ bool MenuKeys::eventFilter(QObject* watched, QEvent* event) {
   if ((key->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
       (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
     event->accept();
-    popupMenu_->popup(where_());
+    openPopup();
     return true;
   }
   if (key->key() == Qt::Key_F10 && mods == Qt::NoModifier) {

@@ -2,8 +2,8 @@
 //
 // F10 opens the menu bar's first menu, from which the arrows reach the
 // others (as on the common desktops). The Menu key and Shift+F10 open the
-// popup menu at the selected picture, not at the mouse, whatever control of
-// the main window has the focus; a context-menu request the window system
+// popup menu at the selected picture, not at the mouse, with its first item
+// highlighted, whatever control of the main window has the focus; a context-menu request the window system
 // makes from the Menu key is taken the same way. Installed on the
 // application; keys of other windows and keys pressed while a menu is open
 // pass untouched.
@@ -34,6 +34,8 @@ class MenuKeys : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void openPopup();
+
   QPointer<QWidget> mainWindow_;
   QPointer<QMenuBar> mainMenu_;
   QPointer<QMenu> popupMenu_;

@@ -164,9 +164,10 @@ TFmain::TFmain()
   for (QMenu* menu : menuList) {
     connect(menu, &QMenu::aboutToHide, this, [this] {
       hintTracker->menuClosed();
-      QTimer::singleShot(0, this, [this] { focusStrip(); });
+      QTimer::singleShot(0, this, [this] { focusStripAfterMenus(); });
     });
   }
+  stripCells_ = describeStripCells(*Panel1, *this);
   describeMainWindow(*this, *Panel1);
   setTabOrder(Panel1, edIlosc);
   setTabOrder(edIlosc, edNazwa);
@@ -231,17 +232,22 @@ void TFmain::layOutForText() {
   }
   Panel1->setGeometry(0, topHeight, kClientWidth, stripHeight);
 
+  // Larger text puts the package's name and the hint line on rows of their
+  // own, the hint line as wide as the window.
+  const bool stacked = scale > 1.0;
   const int bottomTop = topHeight + stripHeight;
-  const int leftWidth = sc(209);
-  const int hintLeft = leftWidth + 3;
-  const int hintWidth = kClientWidth - 2 - hintLeft;
+  const int leftWidth = stacked ? kClientWidth : 209;
+  const int leftHeight = sc(26);
+  const int hintLeft = stacked ? 0 : leftWidth + 3;
+  const int hintTop = stacked ? bottomTop + leftHeight : bottomTop;
+  const int hintWidth = stacked ? kClientWidth : kClientWidth - 2 - hintLeft;
   const int grownPakiet =
       scale > 1.0 ? std::max(0, metrics.horizontalAdvance(StaticText3->text()) - sc(52)) : 0;
   StaticText3->setGeometry(sc(8), sc(4), sc(52) + grownPakiet, sc(20));
   lblPakiet->move(sc(64) + grownPakiet, sc(4));
   lblHint->move(sc(8), sc(4));
-  int bottomHeight = sc(26);
-  if (scale > 1.0) {
+  int hintHeight = sc(26);
+  if (stacked) {
     // Room for the longest hint of the program, wrapped.
     const int lineWidth = hintWidth - 2 * sc(8);
     lblHint->setWordWrap(true);
@@ -253,13 +259,13 @@ void TFmain::layOutForText() {
           metrics.boundingRect(QRect(0, 0, lineWidth, 100000), Qt::TextWordWrap, Hint::longHint(hint))
               .height());
     }
-    bottomHeight = std::max(bottomHeight, tallest + 2 * sc(4));
+    hintHeight = std::max(hintHeight, tallest + 2 * sc(4));
   }
-  pnlLewy->setGeometry(0, bottomTop, leftWidth, bottomHeight);
-  Panel4->setGeometry(hintLeft, bottomTop, hintWidth, bottomHeight);
+  pnlLewy->setGeometry(0, bottomTop, leftWidth, leftHeight);
+  Panel4->setGeometry(hintLeft, hintTop, hintWidth, hintHeight);
 
   auto* client = centralWidget();
-  client->setFixedSize(kClientWidth, bottomTop + bottomHeight);
+  client->setFixedSize(kClientWidth, hintTop + hintHeight);
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   adjustSize();
@@ -434,6 +440,14 @@ void TFmain::focusStrip() {
   if (isVisible() && (active == nullptr || !active->isVisible())) activateWindow();
 }
 
+void TFmain::focusStripAfterMenus() {
+  // Not while a menu is still open (one menu of the bar closes as the next
+  // opens). The menu bar itself gives the keys back: Escape closes a menu
+  // opened from the keyboard altogether, as on the common desktops.
+  if (QApplication::activePopupWidget() != nullptr) return;
+  focusStrip();
+}
+
 QPoint TFmain::selectionPoint() const {
   // The middle of the selected cell, where the frame stands.
   const auto* frame = Panel1->findChild<QWidget*>(QStringLiteral("VShape"));
@@ -494,6 +508,8 @@ void TFmain::AktualizujAll() {
     PreviewHeight = 0;
   }
   edRozmiar->setText(QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
+  // A screen reader hears the picture the selection moved to.
+  if (stripCells_ != nullptr) stripCells_->changed();
 }
 
 void TFmain::showEmptyPackage() {

@@ -48,6 +48,7 @@ class QMenuBar;
 
 namespace kadrix {
 
+class AccessibleCells;
 class BevelPanel;
 class HintTracker;
 class MenuKeys;
@@ -114,6 +115,8 @@ class TFmain : public QMainWindow, public PackageView {
   // Gives the keyboard focus back to the strip (unless a modal window is
   // open): after every command, and after a menu closes.
   void focusStrip();
+  // The same once every menu has closed.
+  void focusStripAfterMenus();
   // The middle of the selected cell on screen: where the keyboard opens the
   // popup menu.
   QPoint selectionPoint() const;
@@ -189,6 +192,7 @@ class TFmain : public QMainWindow, public PackageView {
   QMenuBar* MainMenu1;
   QMenu* PopupMenu1;
 
+  AccessibleCells* stripCells_ = nullptr;
   QString AppDir;  // the program's folder, with a trailing '/'
   QString PackagePath;
   QString PackageFileName;

@@ -111,6 +111,7 @@ class AccessibilityTest : public QObject {
   void hintsOnTheLineAndAsTooltips();
   void closedMenuLeavesNoHint();
   void controlsHavePolishNames();
+  void stripIsAListOfPictures();
   void everyTextReads_data();
   void everyTextReads();
   void defaultTextKeepsThePixels_data();
@@ -240,6 +241,8 @@ void AccessibilityTest::keysOpenTheMenus() {
     child<QWidget>(fmain, k.from)->setFocus();
     press(k.key, k.mods);
     QVERIFY2(popup->isVisible(), k.from);
+    // Its first item is highlighted, for the arrows and a screen reader.
+    QCOMPARE(popup->activeAction(), fmain.menus->action(QStringLiteral("pupNowy")));
     press(Qt::Key_Escape);
     QVERIFY(!popup->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), strip);
@@ -250,12 +253,18 @@ void AccessibilityTest::keysOpenTheMenus() {
   QVERIFY(popup->isVisible());
   popup->close();
 
-  // F10 opens the menu bar's first menu; the arrows go on to the next.
+  // F10 opens the menu bar's first menu; the arrows go on to the next, and
+  // nothing takes the focus while the menus are walked.
+  auto* field = child<QWidget>(fmain, "edRoz");
+  field->setFocus();
   press(Qt::Key_F10);
   auto* pakiet = child<QMenu>(fmain, "mnuPakietMenu");
   QVERIFY(pakiet->isVisible());
   press(Qt::Key_Right);
   QTRY_VERIFY(child<QMenu>(fmain, "mnuObrazMenu")->isVisible());
+  QVERIFY(!pakiet->isVisible());
+  QTest::qWait(20);
+  QCOMPARE(fmain.focusWidget(), field);
   press(Qt::Key_Escape);
   QTRY_COMPARE(QApplication::focusWidget(), strip);
 }
@@ -399,6 +408,43 @@ void AccessibilityTest::controlsHavePolishNames() {
   QCOMPARE(picture->role(), QAccessible::Graphic);
   QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Obraz p01"));
   f.windows().Form2->close();
+}
+
+void AccessibilityTest::stripIsAListOfPictures() {
+  {
+    GuiFixture f;
+    TFmain& fmain = f.fmain();
+    f.openPackage(7, true);
+    activate(&fmain);
+    auto* strip = child<QWidget>(fmain, "Panel1");
+    strip->setFocus();
+    QAccessibleInterface* list = accessible(strip);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Obrazy pakietu"));
+    // The five pictures shown, then the six buttons.
+    QCOMPARE(list->childCount(), 5 + 6);
+    const QSize second = GuiFixture::pictureSize(2);
+    QAccessibleInterface* item = list->child(1);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Obraz 2: p02"));
+    QCOMPARE(item->text(QAccessible::Description),
+             QStringLiteral("typ .bmp, %1 na %2 pikseli").arg(second.width()).arg(second.height()));
+    QCOMPARE(list->indexOfChild(item), 1);
+    QCOMPARE(item->parent(), list);
+    QVERIFY(list->child(0)->state().selected && list->child(0)->state().focused);
+    QVERIFY(item->state().selectable && !item->state().selected);
+    QCOMPARE(list->focusChild(), list->child(0));
+    QCOMPARE(list->child(5)->text(QAccessible::Name), QStringLiteral("Poprzedni obraz"));
+    // The cell lies over its thumbnail, with its name below.
+    const QWidget* thumbnails = child<QWidget>(fmain, "PBxIma");
+    QCOMPARE(item->rect(), QRect(thumbnails->mapToGlobal(QPoint(160, 0)), QSize(160, 145 - 2)));
+    QCOMPARE(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+
+    // An empty package is an empty list.
+    f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
+    trigger(f, "mnuNowy");
+    QCOMPARE(list->childCount(), 6);
+  }
 }
 
 void AccessibilityTest::everyTextReads_data() {
