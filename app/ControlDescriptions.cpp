@@ -80,7 +80,7 @@ AccessibleCells* describeStripCells(QWidget& strip, PackageView& view) {
     if (const TImageRecord* record = store.picture(c.number)) {
       c.name = record->nameText();
       c.type = QString::fromLatin1(KindExtension(record->Kind));
-      c.size = uprightPictureSize(*record, store.PackageData);
+      c.size = uprightPictureSize(store, *record);
     }
     return c;
   };

@@ -212,7 +212,7 @@ void AccessibilityTest::tabRunsThroughTheReadOnlyFields() {
     press(Qt::Key_Delete);
     QCOMPARE(edit->text(), before);
   }
-  QCOMPARE(fmain.store().ImageCount, 3);
+  QCOMPARE(fmain.store().count(), 3);
 }
 
 void AccessibilityTest::keysOpenTheMenus() {
