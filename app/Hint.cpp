@@ -1,6 +1,7 @@
 #include "app/Hint.h"
 
 // Qt
+#include <QAction>
 #include <QVariant>
 #include <QWidget>
 
@@ -10,7 +11,16 @@ namespace {
 constexpr const char* kProperty = "kadrixHint";
 }
 
-void Hint::set(QObject* object, const QString& hint) { object->setProperty(kProperty, hint); }
+void Hint::set(QObject* object, const QString& hint) {
+  object->setProperty(kProperty, hint);
+  const QString text = longHint(hint);
+  if (auto* widget = qobject_cast<QWidget*>(object)) {
+    widget->setToolTip(text);
+    widget->setAccessibleDescription(text);
+  } else if (auto* action = qobject_cast<QAction*>(object)) {
+    action->setStatusTip(text);
+  }
+}
 
 QString Hint::of(const QObject* object) { return object->property(kProperty).toString(); }
 

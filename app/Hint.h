@@ -1,9 +1,10 @@
 // Hint: the hints of controls and menu items.
 //
-// A hint is stored as "|" followed by the long hint. The short part before
-// the bar, which would be a tooltip, is always empty, so no tooltip shows;
-// the long part is what the hint line shows. Hints are kept in a property of
-// the object, never in its tool tip.
+// A hint is stored as "|" followed by the long hint; the long part is what
+// the hint line shows. Hints are kept in a property of the object. A control
+// with a hint also shows it as its tooltip and gives it to screen readers as
+// its description; a menu item gives it to them as its status tip (which a
+// menu item's accessible description is), its tooltip stays its caption.
 #pragma once
 
 // Qt
@@ -16,7 +17,8 @@ namespace kadrix {
 
 class Hint {
  public:
-  // Stores hint (already in the "|long" form) on object.
+  // Stores hint (already in the "|long" form) on object: for a widget also
+  // its tooltip and accessible description, for an action its status tip.
   static void set(QObject* object, const QString& hint);
   // The stored hint of object itself, or an empty text.
   static QString of(const QObject* object);

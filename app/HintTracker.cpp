@@ -2,6 +2,8 @@
 
 // Qt
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
@@ -14,6 +16,12 @@ namespace kadrix {
 HintTracker::HintTracker(QObject* parent) : QObject(parent) {}
 
 void HintTracker::menuItemHovered(const QAction* action) { setHint(action ? Hint::of(action) : QString()); }
+
+void HintTracker::menuClosed() {
+  const QWidget* under = QApplication::widgetAt(QCursor::pos());
+  if (under != nullptr && qobject_cast<QMenu*>(under->window()) != nullptr) under = nullptr;
+  setHint(under != nullptr ? Hint::nearest(under) : QString());
+}
 
 bool HintTracker::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();

@@ -4,8 +4,9 @@
 // widgets of any window. Entering a widget makes the current hint that of the
 // widget or its nearest parent with one (empty when none has); leaving a
 // widget makes it that of the parent the mouse is back over. Menus report the
-// hint of the highlighted item through menuItemHovered(). Each change is
-// handed to the handler (the main window's ShowLongHint).
+// hint of the highlighted item through menuItemHovered(), and their closing
+// through menuClosed(). Each change is handed to the handler (the main
+// window's ShowLongHint).
 #pragma once
 
 // Qt
@@ -29,6 +30,9 @@ class HintTracker : public QObject {
   // The application's current hint, in its stored "|long" form.
   const QString& currentHint() const { return hint_; }
   void menuItemHovered(const QAction* action);
+  // A menu closed: its item's hint goes; the line shows what the mouse is
+  // over now (nothing when it is over no window of the program).
+  void menuClosed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -97,10 +97,18 @@ TFHaslo::TFHaslo(QLabel* mirror, QMenu* popupMenu, QWidget* owner)
             QString::fromUtf8(
                 "|Jeżeli znaki hasła są ukryte pod znakami X to tpo kliku będą widoczne i odwrotnie"));
 
+  // For screen readers: the field is the password, the prompt its label, and
+  // ">>" says what it does next (setMasked).
+  Edit1->setAccessibleName(QString::fromUtf8("Hasło"));
+  StaticText1->setBuddy(Edit1);
+  btnUkryj->setAccessibleName(QString::fromUtf8("Ukryj hasło"));
+
   connect(btnOK, &QPushButton::clicked, this, [this] { done(kResultOK); });
   connect(btnAnuluj, &QPushButton::clicked, this, [this] { done(kResultCancel); });
   connect(btnUkryj, &QPushButton::clicked, this, [this] { btnUkryjClick(); });
   connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+  // Larger desktop text grows the window and everything in it.
+  look::scaleWindow(this);
 }
 
 QString TFHaslo::loadDefaultPasswordText() {
@@ -118,7 +126,10 @@ int TFHaslo::showModal(const QString& prompt) {
   return result;
 }
 
-void TFHaslo::setMasked(bool masked) { Edit1->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); }
+void TFHaslo::setMasked(bool masked) {
+  Edit1->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  btnUkryj->setAccessibleName(QString::fromUtf8(masked ? "Pokaż hasło" : "Ukryj hasło"));
+}
 
 QString TFHaslo::password() const { return Edit1->text(); }
 

@@ -62,6 +62,8 @@ TFPomoc::TFPomoc(QMenu* popupMenu, QWidget* owner)
   layout->setContentsMargins(Panel1->borderWidth(), Panel1->borderWidth(), Panel1->borderWidth(),
                              Panel1->borderWidth());
   layout->addWidget(Memo1);
+  // Larger desktop text grows the window and everything in it.
+  look::scaleWindow(this);
 }
 
 QPixmap TFPomoc::checkGlyph() {

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,14 +20,17 @@
 #include <QWindow>
 
 // Local
+#include "app/ControlDescriptions.h"
 #include "app/ErrorReport.h"
 #include "app/Hint.h"
 #include "app/HintTracker.h"
+#include "app/MenuKeys.h"
 #include "app/PackageCommands.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
 #include "app/TForm2.h"
+#include "display/widgets/AccessibleWidgets.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/Look.h"
 #include "display/widgets/SelectionFrame.h"
@@ -89,12 +93,9 @@ TFmain::TFmain()
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Fmain"));
+  installAccessibleWidgets();
   setWindowTitle(QString::fromLatin1(kCaption));
-  setFont(look::windowFont(13, true));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, look::kButtonFace);
-  pal.setColor(QPalette::Button, look::kButtonFace);
-  setPalette(pal);
+  setFont(look::windowFont(look::scaled(look::kLayoutTextPixels), true));
 
   menus = std::make_unique<CommandMenus>(this);
   MainMenu1 = menus->MainMenu1;
@@ -105,6 +106,12 @@ TFmain::TFmain()
   client->setObjectName(QStringLiteral("client"));
   client->setFixedSize(kClientWidth, kClientHeight);
   client->setAutoFillBackground(true);
+  // The client area keeps its grey face in every colour scheme, and so the
+  // text on it its dark colours; the menu bar follows the desktop.
+  QPalette pal = look::fixedSurface(client->palette(), look::kButtonFace);
+  pal.setColor(QPalette::Button, look::kButtonFace);
+  pal.setColor(QPalette::ButtonText, look::textColorOn(look::kButtonFace));
+  client->setPalette(pal);
   setCentralWidget(client);
 
   buildTopPanel(client);
@@ -151,9 +158,23 @@ TFmain::TFmain()
     connect(menu, &QMenu::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
   }
   connect(PopupMenu1, &QMenu::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
+  // A closed menu leaves no hint behind, and the keys go to the strip again.
+  QList<QMenu*> menuList = MainMenu1->findChildren<QMenu*>();
+  menuList << PopupMenu1;
+  for (QMenu* menu : menuList) {
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      hintTracker->menuClosed();
+      QTimer::singleShot(0, this, [this] { focusStripAfterMenus(); });
+    });
+  }
+  stripCells_ = describeStripCells(*Panel1, *this);
+  describeMainWindow(*this, *Panel1);
+  setTabOrder(Panel1, edIlosc);
+  setTabOrder(edIlosc, edNazwa);
+  setTabOrder(edNazwa, edRoz);
+  setTabOrder(edRoz, edRozmiar);
 
-  adjustSize();
-  setFixedSize(sizeHint());
+  layOutForText();
   FormCreate();
 }
 
@@ -162,13 +183,122 @@ TFmain::~TFmain() {
   delete Panel1;
 }
 
+void TFmain::layOutForText() {
+  // At the layout's text size every control keeps the place it was built
+  // at. Larger text grows the heights and the texts' widths; the strip's
+  // cells and buttons keep their pixels, so the top panel's four pairs of
+  // label and field wrap onto more rows rather than widen the window, and
+  // the hint line wraps its longer hints.
+  const double scale = look::textScale();
+  const auto sc = [](int v) { return look::scaled(v); };
+  const QFontMetrics metrics(font());
+  struct Pair {
+    QLabel* label;
+    int labelWidth;
+    QLineEdit* field;
+    int fieldOffset;
+    int fieldWidth;
+    int gapAfter;
+  };
+  const Pair pairs[] = {{StaticText1, 148, edIlosc, 152, 36, 44},
+                        {StaticText2, 49, edNazwa, 50, 103, 23},
+                        {StaticText4, 35, edRoz, 34, 34, 28},
+                        {StaticText5, 65, edRozmiar, 72, 185, 0}};
+  const int margin = sc(8);
+  const int rowHeight = sc(24);
+  int x = margin;
+  int row = 0;
+  for (const Pair& p : pairs) {
+    const int grown =
+        scale > 1.0 ? std::max(0, metrics.horizontalAdvance(p.label->text()) - sc(p.labelWidth)) : 0;
+    const int width = sc(p.fieldOffset) + grown + sc(p.fieldWidth);
+    if (x > margin && x + width > kClientWidth - margin) {
+      x = margin;
+      ++row;
+    }
+    const int y = margin + row * rowHeight;
+    p.label->setGeometry(x, y, sc(p.labelWidth) + grown, sc(20));
+    p.field->setGeometry(x + sc(p.fieldOffset) + grown, y, sc(p.fieldWidth), sc(18));
+    x += width + sc(p.gapAfter);
+  }
+  lblHaslo->setGeometry(sc(776), margin, sc(59), sc(16));
+  const int topHeight = margin + (row + 1) * rowHeight;
+  Panel2->setGeometry(0, 0, kClientWidth, topHeight);
+
+  // The name cells grow with their text; the thumbnails above them do not.
+  const int nameHeight = sc(21);
+  int stripHeight = 148;
+  for (int i = 0; i < ThumbnailStrip::kCells; ++i) {
+    QWidget* name = Pnom(static_cast<uint8_t>(i));
+    name->setGeometry(name->x(), name->y(), name->width(), nameHeight);
+    stripHeight = name->y() + nameHeight + 3;
+  }
+  Panel1->setGeometry(0, topHeight, kClientWidth, stripHeight);
+
+  // Larger text puts the package's name and the hint line on rows of their
+  // own, the hint line as wide as the window.
+  const bool stacked = scale > 1.0;
+  const int bottomTop = topHeight + stripHeight;
+  const int leftWidth = stacked ? kClientWidth : 209;
+  const int leftHeight = sc(26);
+  const int hintLeft = stacked ? 0 : leftWidth + 3;
+  const int hintTop = stacked ? bottomTop + leftHeight : bottomTop;
+  const int hintWidth = stacked ? kClientWidth : kClientWidth - 2 - hintLeft;
+  const int grownPakiet =
+      scale > 1.0 ? std::max(0, metrics.horizontalAdvance(StaticText3->text()) - sc(52)) : 0;
+  StaticText3->setGeometry(sc(8), sc(4), sc(52) + grownPakiet, sc(20));
+  lblPakiet->move(sc(64) + grownPakiet, sc(4));
+  lblHint->move(sc(8), sc(4));
+  int hintHeight = sc(26);
+  if (stacked) {
+    // Room for the longest hint of the program, wrapped.
+    const int lineWidth = hintWidth - 2 * sc(8);
+    lblHint->setWordWrap(true);
+    lblHint->setFixedWidth(lineWidth);
+    int tallest = 0;
+    for (const QString& hint : allHints()) {
+      tallest = std::max(
+          tallest,
+          metrics.boundingRect(QRect(0, 0, lineWidth, 100000), Qt::TextWordWrap, Hint::longHint(hint))
+              .height());
+    }
+    hintHeight = std::max(hintHeight, tallest + 2 * sc(4));
+  }
+  pnlLewy->setGeometry(0, bottomTop, leftWidth, leftHeight);
+  Panel4->setGeometry(hintLeft, hintTop, hintWidth, hintHeight);
+
+  auto* client = centralWidget();
+  client->setFixedSize(kClientWidth, hintTop + hintHeight);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  adjustSize();
+  setFixedSize(sizeHint());
+}
+
+QStringList TFmain::allHints() const {
+  QStringList hints;
+  QList<const QObject*> owners;
+  for (const QWidget* window : {static_cast<const QWidget*>(this), static_cast<const QWidget*>(FHaslo),
+                                static_cast<const QWidget*>(FPomoc)}) {
+    if (window == nullptr) continue;
+    owners << window;
+    for (const QObject* o : window->findChildren<QObject*>()) owners << o;
+  }
+  for (const QObject* o : owners) {
+    const QString hint = Hint::of(o);
+    if (!hint.isEmpty()) hints << hint;
+  }
+  return hints;
+}
+
 void TFmain::buildTopPanel(QWidget* client) {
   using Bevel = BevelPanel::Bevel;
   Panel2 = new BevelPanel(Bevel::Lowered, Bevel::Lowered, client);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setGeometry(0, 0, kClientWidth, 32);
   StaticText1 = staticText("StaticText1", "W pakiecie obrazów:", Panel2, 8, 8, 148, 20);
-  edIlosc = labelEdit("edIlosc", "00", 4, false, Panel2, 160, 8, 36, 18);
+  // Read-only like the others: what was typed into the count was never read.
+  edIlosc = labelEdit("edIlosc", "00", 4, true, Panel2, 160, 8, 36, 18);
   StaticText2 = staticText("StaticText2", "Obraz:", Panel2, 240, 8, 49, 20);
   edNazwa = labelEdit("edNazwa", "brak", 12, true, Panel2, 290, 8, 103, 18);
   StaticText4 = staticText("StaticText4", "Typ:", Panel2, 416, 8, 35, 20);
@@ -213,6 +343,11 @@ void TFmain::attachWindows(TFHaslo* haslo, TForm2* form2, TFPomoc* pomoc) {
   FHaslo = haslo;
   Form2 = form2;
   FPomoc = pomoc;
+  // Their hints show on this window's hint line too.
+  if (look::textScale() > 1.0) {
+    layOutForText();
+    placeNearBottomRight();
+  }
   for (QWidget* w :
        {static_cast<QWidget*>(haslo), static_cast<QWidget*>(form2), static_cast<QWidget*>(pomoc)}) {
     if (w) shortcutRouter->addWindow(w);
@@ -249,6 +384,9 @@ void TFmain::FormCreate() {
   qApp->installEventFilter(hintTracker);
   shortcutRouter = new ShortcutRouter(this, MainMenu1, PopupMenu1, this);
   qApp->installEventFilter(shortcutRouter);
+  menuKeys = new MenuKeys(
+      this, MainMenu1, PopupMenu1, [this] { return selectionPoint(); }, this);
+  qApp->installEventFilter(menuKeys);
 
   placeNearBottomRight();
 }
@@ -288,15 +426,49 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFmain::ShowLongHint(const QString& hint) {
   lblHint->setText(Hint::longHint(hint));
-  lblHint->adjustSize();
+  if (lblHint->wordWrap()) {
+    lblHint->resize(lblHint->width(), lblHint->heightForWidth(lblHint->width()));
+  } else {
+    lblHint->adjustSize();
+  }
+}
+
+void TFmain::focusStrip() {
+  // Not while a modal window is open: it keeps the keys until it closes.
+  if (endRequested_ || modalWindowOpen()) return;
+  Panel1->setFocus(Qt::OtherFocusReason);
+  // A closed dialog does not always hand the activation back (it depends on
+  // the window manager): with no visible window active, the keys would go
+  // nowhere until a click.
+  const QWidget* active = QApplication::activeWindow();
+  if (isVisible() && (active == nullptr || !active->isVisible())) activateWindow();
+}
+
+void TFmain::focusStripAfterMenus() {
+  // Not while a menu is still open (one menu of the bar closes as the next
+  // opens). The menu bar itself gives the keys back: Escape closes a menu
+  // opened from the keyboard altogether, as on the common desktops.
+  if (QApplication::activePopupWidget() != nullptr) return;
+  focusStrip();
+}
+
+QPoint TFmain::selectionPoint() const {
+  // The middle of the selected cell, where the frame stands.
+  const auto* frame = Panel1->findChild<QWidget*>(QStringLiteral("VShape"));
+  if (frame == nullptr) return Panel1->mapToGlobal(Panel1->rect().center());
+  return frame->mapToGlobal(frame->rect().center());
 }
 
 void TFmain::runCommand(const std::function<void()>& command) {
   ++commandDepth_;
+  // Once the outermost command is done, whatever windows it opened and
+  // closed, the keys go to the strip again.
   struct Leave {
-    int& depth;
-    ~Leave() { --depth; }
-  } leave{commandDepth_};
+    TFmain& window;
+    ~Leave() {
+      if (--window.commandDepth_ == 0) window.focusStrip();
+    }
+  } leave{*this};
   if (dialogs_ != nullptr) {
     ErrorReport::run(*dialogs_, command);
     return;
@@ -341,6 +513,8 @@ void TFmain::AktualizujAll() {
     PreviewHeight = 0;
   }
   edRozmiar->setText(QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
+  // A screen reader hears the picture the selection moved to.
+  if (stripCells_ != nullptr) stripCells_->changed();
 }
 
 void TFmain::showEmptyPackage() {
@@ -374,6 +548,9 @@ void TFmain::mnuPokazClick() {
   const LoadedPicture picture = store_.loadUprightPicture(record);
   Form2->setPicture(picture.JpegImage, picture.SourceBitmap);
   Form2->setWindowTitle(record.nameText());
+  if (auto* image = Form2->findChild<QWidget*>(QStringLiteral("Image21"))) {
+    image->setAccessibleName(QStringLiteral("Obraz %1").arg(record.nameText()));
+  }
   Form2->show();
   Form2->raise();
   Form2->activateWindow();

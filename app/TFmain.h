@@ -5,7 +5,13 @@
 // the controls at their fixed pixel places (private: tests find them by their
 // objectName), holds both menus, shows the long
 // hint of whatever is under the mouse in lblHint, and refreshes the caption
-// and the detail fields (AktualizujAll). Commands reach the user only through
+// and the detail fields (AktualizujAll).
+//
+// The keyboard: the strip has the focus after every command and every
+// closed menu, whatever dialogs came between; Tab runs strip, the four
+// read-only detail fields, strip; the menus' keys act whatever has the focus
+// (ShortcutRouter); F10 opens the menu bar, the Menu key and Shift+F10 the
+// popup menu at the selected picture (MenuKeys). Commands reach the user only through
 // the Dialogs interface; everything a command lets escape goes to the one
 // error report (ErrorReport::run), so no exception reaches Qt's event loop.
 // The package commands see it only as a PackageView.
@@ -24,6 +30,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Local
 #include <cstdint>
@@ -44,8 +51,10 @@ class QMenuBar;
 
 namespace kadrix {
 
+class AccessibleCells;
 class BevelPanel;
 class HintTracker;
+class MenuKeys;
 class PackageCommands;
 class ShortcutRouter;
 class TFHaslo;
@@ -112,6 +121,14 @@ class TFmain : public QMainWindow, public PackageView {
   void mnuPomocClick();
   void mnuKoniecClick();
 
+  // Gives the keyboard focus back to the strip (unless a modal window is
+  // open): after every command, and after a menu closes.
+  void focusStrip();
+  // The same once every menu has closed.
+  void focusStripAfterMenus();
+  // The middle of the selected cell on screen: where the keyboard opens the
+  // popup menu.
+  QPoint selectionPoint() const;
   // Runs a command through the error report.
   void runCommand(const std::function<void()>& command);
   // True once the user asked to end the program.
@@ -137,6 +154,7 @@ class TFmain : public QMainWindow, public PackageView {
   TFPomoc* FPomoc = nullptr;
   HintTracker* hintTracker = nullptr;
   ShortcutRouter* shortcutRouter = nullptr;
+  MenuKeys* menuKeys = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -151,6 +169,11 @@ class TFmain : public QMainWindow, public PackageView {
   void buildTopPanel(QWidget* client);
   void buildBottomPanels(QWidget* client);
   void usePopup(QWidget* widget);
+  // Places the controls for the desktop's text size (look::textScale) and
+  // fixes the window's size to them.
+  void layOutForText();
+  // Every hint the hint line may show, in the stored "|long" form.
+  QStringList allHints() const;
   void closeModalWindows();
   bool modalWindowOpen() const;
   // Ends the program without a question.
@@ -178,6 +201,7 @@ class TFmain : public QMainWindow, public PackageView {
   QMenuBar* MainMenu1;
   QMenu* PopupMenu1;
 
+  AccessibleCells* stripCells_ = nullptr;
   QString AppDir;  // the program's folder, with a trailing '/'
   QString PackagePath;
   QString PackageFileName;

@@ -1,8 +1,15 @@
 #include "display/widgets/BevelPanel.h"
 
 // Qt
+#include <QChildEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+
+// Local
+#include <algorithm>
+
+#include "display/widgets/Look.h"
 
 namespace kadrix {
 
@@ -37,11 +44,7 @@ void BevelPanel::setCaption(const QString& caption) {
   update();
 }
 
-void BevelPanel::setColor(const QColor& color) {
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, color);
-  setPalette(pal);
-}
+void BevelPanel::setColor(const QColor& color) { setPalette(look::fixedSurface(palette(), color)); }
 
 int BevelPanel::borderWidth() const {
   return (outer_ == Bevel::None ? 0 : 1) + (inner_ == Bevel::None ? 0 : 1);
@@ -56,8 +59,50 @@ void BevelPanel::paintEvent(QPaintEvent*) {
   if (!caption_.isEmpty()) {
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, caption_);
+    const QRect area = captionRect();
+    p.drawText(area, Qt::AlignCenter,
+               QFontMetrics(font()).elidedText(caption_, Qt::ElideRight, area.width()));
   }
+}
+
+QRect BevelPanel::captionRect() const {
+  // Centred in the whole panel unless a child standing at the left (a name
+  // cell's number) is in the way: then centred in the room right of it.
+  const int width = QFontMetrics(font()).horizontalAdvance(caption_);
+  const QRect whole = rect();
+  const int centredLeft = whole.left() + (whole.width() - width) / 2;
+  int left = whole.left();
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isHidden() || child->x() >= whole.center().x()) continue;
+    left = std::max(left, child->geometry().right() + 1 + kCaptionGap);
+  }
+  if (left <= centredLeft) return whole;
+  const int right = whole.right() - borderWidth();
+  return QRect(left, whole.top(), std::max(0, right - left + 1), whole.height());
+}
+
+bool BevelPanel::event(QEvent* event) {
+  // The caption makes room for the children: watch them move and resize.
+  if (event->type() == QEvent::ChildAdded) {
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+      child->installEventFilter(this);
+    }
+  }
+  return QWidget::event(event);
+}
+
+bool BevelPanel::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (!caption_.isEmpty()) update();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kadrix

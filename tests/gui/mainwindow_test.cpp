@@ -14,12 +14,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
 // Local
 #include "GuiFixture.h"
 #include "app/ErrorReport.h"
+#include "app/Hint.h"
 #include "app/QtDialogs.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
@@ -60,7 +62,7 @@ class MainWindowTest : public QObject {
   void hintLineFollowsTheMouse();
   void hintLineOverMenuItems_data();
   void hintLineOverMenuItems();
-  void noToolTipsAnywhere();
+  void tooltipsRepeatTheHints();
   void everyWindowOpensThePopupMenu_data();
   void everyWindowOpensThePopupMenu();
   void shortcutsReachTheirItems_data();
@@ -92,9 +94,10 @@ void MainWindowTest::startsEmptyWithInitialTexts() {
     QCOMPARE(fmain.Pnom(i)->caption(), QString());
     QCOMPARE(fmain.Lbnum(i)->text(), QString());
   }
-  // Typing into the count changes nothing; the next refresh overwrites it.
+  // The count takes no typing; the next refresh sets it.
   child<QLineEdit>(fmain, "edIlosc")->setFocus();
   QTest::keyClicks(child<QLineEdit>(fmain, "edIlosc"), QStringLiteral("7"));
+  QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("00"));
   f.openPackage(2);
   QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QStringLiteral("2"));
 }
@@ -167,10 +170,8 @@ void MainWindowTest::hintLineFollowsTheMouse() {
            QStringLiteral("Wprowadzane znaki hasła - dowolne. Ich długość również dowolna"));
   haslo->hide();
   // Controls without a hint, whose parents have none, empty the line.
-  for (QWidget* plain :
-       std::initializer_list<QWidget*>{child<QLineEdit>(fmain, "edNazwa"),
-                                       static_cast<QWidget*>(child<StripView>(fmain, "PBxIma")),
-                                       static_cast<QWidget*>(fmain.Pnom(2))}) {
+  for (QWidget* plain : std::initializer_list<QWidget*>{
+           child<QLabel>(fmain, "StaticText1"), child<QLabel>(fmain, "lblHint"), f.windows().FPomoc->Memo1}) {
     enter(f.windows().FPomoc->bitZamknij);
     QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), QStringLiteral("Zamyka okno pomocy"));
     enter(plain);
@@ -205,23 +206,31 @@ void MainWindowTest::hintLineOverMenuItems() {
     menu->popup(fmain.mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     menu->setActiveAction(action);
+    QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), hint);
     menu->close();
   } else {
     child<QMenuBar>(fmain, "MainMenu1")->setActiveAction(action);
+    QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), hint);
   }
-  QCOMPARE(child<QLabel>(fmain, "lblHint")->text(), hint);
 }
 
-void MainWindowTest::noToolTipsAnywhere() {
+void MainWindowTest::tooltipsRepeatTheHints() {
   GuiFixture f;
   f.openPackage(2);
+  // (The dialogs are the main window's children: each control counts once.)
+  QSet<const QWidget*> withHint;
   for (QWidget* window : std::initializer_list<QWidget*>{&f.fmain(), f.windows().FHaslo, f.windows().Form2,
                                                          f.windows().FPomoc}) {
     QCOMPARE(window->toolTip(), QString());
     for (const QWidget* child : window->findChildren<QWidget*>()) {
-      QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));
+      QCOMPARE(child->toolTip(), Hint::longHint(Hint::of(child)));
+      if (!child->toolTip().isEmpty()) withHint.insert(child);
     }
   }
+  // The strip, its six buttons, five detail fields, three password dialog
+  // buttons and its field, the help window's button.
+  QCOMPARE(withHint.size(), 1 + 6 + 5 + 4 + 1);
+  // The menu items show theirs on the hint line only.
   QVERIFY(!child<QMenu>(f.fmain(), "PopupMenu1")->toolTipsVisible());
 }
 
