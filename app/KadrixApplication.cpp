@@ -14,8 +14,9 @@ KadrixApplication::KadrixApplication(int& argc, char** argv) : QApplication(argc
   setApplicationName(QStringLiteral("Kadrix"));
   setOrganizationName(QStringLiteral("Kadrix"));
   setApplicationVersion(QStringLiteral(KADRIX_VERSION));
-  // The desktop entry's name: the window manager groups the windows by it.
-  setDesktopFileName(QStringLiteral("kadrix"));
+  // The desktop entry's name (the program's reverse-domain id): the window
+  // manager groups the windows by it.
+  setDesktopFileName(QStringLiteral("org.kadrix.kadrix"));
   installPolishQtTranslations(*this);
 }
 

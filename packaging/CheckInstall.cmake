@@ -1,7 +1,8 @@
 # Installs the build into a scratch folder and checks that everything the
 # desktop entry names is there: the executable of Exec=, the icon of Icon=
 # and the file type of MimeType=, defined by an installed shared-mime-info
-# package; and that the metainfo is installed.
+# package; and that the metainfo, the old desktop entry's name, the manual
+# pages, the shell completion and the package's documents are installed.
 # Run as: cmake -DBUILD_DIR=... -DSCRATCH=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRATCH}
@@ -9,7 +10,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRAT
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-set(desktop ${SCRATCH}/share/applications/kadrix.desktop)
+set(desktop ${SCRATCH}/share/applications/org.kadrix.kadrix.desktop)
 if(NOT EXISTS ${desktop})
   message(FATAL_ERROR "missing ${desktop}")
 endif()
@@ -44,8 +45,20 @@ endforeach()
 if(NOT mime_defined)
   message(FATAL_ERROR "MimeType=${mime} but no installed share/mime/packages file defines it")
 endif()
-foreach(f bin/kadrix-pak share/kadrix/przyklady/wakacje.pak share/kadrix/przyklady/tajne.pak
-          share/metainfo/kadrix.metainfo.xml)
+foreach(
+  f
+  bin/kadrix-pak
+  share/kadrix/przyklady/wakacje.pak
+  share/kadrix/przyklady/tajne.pak
+  share/metainfo/org.kadrix.kadrix.metainfo.xml
+  share/applications/kadrix.desktop
+  share/man/man1/kadrix.1.gz
+  share/man/man1/kadrix-pak.1.gz
+  share/man/pl/man1/kadrix.1.gz
+  share/man/pl/man1/kadrix-pak.1.gz
+  share/bash-completion/completions/kadrix-pak
+  share/doc/kadrix/copyright
+  share/doc/kadrix/changelog.gz)
   if(NOT EXISTS ${SCRATCH}/${f})
     message(FATAL_ERROR "missing ${f}")
   endif()

@@ -7,8 +7,10 @@ what=${1:-test}
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libjpeg62-turbo-dev
   libsodium-dev fonts-dejavu-core)
 case "$what" in
-  # The validators of the desktop entry, the metainfo and the file type.
-  test) pkgs+=(libgtest-dev libgmock-dev clang-format desktop-file-utils appstream shared-mime-info) ;;
+  # The validators of the desktop entry, the metainfo, the file type and the
+  # manual pages; the Debian package's tools and its checker.
+  test) pkgs+=(libgtest-dev libgmock-dev clang-format desktop-file-utils appstream shared-mime-info man-db
+    dpkg-dev file lintian) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev) ;;
   run) ;;
 esac

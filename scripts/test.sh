@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kadrix and runs every test twice: a normal build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. A third build, under
+# AddressSanitizer and UndefinedBehaviorSanitizer. The normal build is also
+# packed as a Debian package and checked by lintian. A third build, under
 # ThreadSanitizer, runs the tests that use threads (label "threads"); any
 # report fails them.
 set -euo pipefail
@@ -21,6 +22,14 @@ find app bench container display fuzz packaging platform store tests tools \( -n
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache[@]}" >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The Debian package as a packager checks it: no error and no warning from
+# lintian, by default or with its pedantic checks (the debugging symbols'
+# package included).
+(cd build && rm -f ./*.deb ./*.ddeb && cpack -G DEB >/dev/null)
+for pedantic in "" --pedantic; do
+  lintian $pedantic --fail-on error,warning build/kadrix_*.deb build/kadrix-dbgsym_*.ddeb
+done
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON "${cache[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"
