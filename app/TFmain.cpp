@@ -558,7 +558,7 @@ void TFmain::mnuPokazClick() {
 
 bool TFmain::previewNeighbour(int step, bool wrap) {
   const int32_t count = store_.count();
-  const int32_t current = Panel1->CurrentIndex;
+  const int32_t current = Panel1->currentIndex();
   int32_t next = current + step;
   if (count == 0) return false;
   if (next < 1 || next > count) {

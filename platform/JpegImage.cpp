@@ -454,7 +454,7 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
 bool JpegImage::decodesCleanly() const {
   RowSink sink;
   sink.begin = [](int, int, bool) { return true; };
-  sink.row = [](int, const uint8_t*) { return true; };
+  sink.band = [](int, int, const uint8_t*) { return true; };
   JpegDecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
   const int code = readRows(bytes_, sink, rowBuffer, warnings, true);

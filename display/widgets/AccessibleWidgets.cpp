@@ -11,7 +11,7 @@
 // Local
 #include <algorithm>
 
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
 
 namespace kadrix {
@@ -146,7 +146,7 @@ class AccessibleStrip : public QAccessibleWidget {
 };
 
 QAccessibleInterface* accessibleFor(const QString& /*className*/, QObject* object) {
-  if (auto* image = dynamic_cast<StretchImage*>(object)) {
+  if (auto* image = dynamic_cast<PictureView*>(object)) {
     return new QAccessibleWidget(image, QAccessible::Graphic);
   }
   if (auto* strip = dynamic_cast<ThumbnailStrip*>(object)) return new AccessibleStrip(strip);

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const LoadedPicture picture = store.LoadImageBitmap(r);
       QImage thumb;
-      const ThumbnailFit fit = FormatujMiniaturki(picture.SourceBitmap, thumb);
+      const ThumbnailFit fit = FormatujMiniaturki(store.loadUprightPicture(r).SourceBitmap, thumb);
       require(thumb.width() <= CellWidth && thumb.height() <= CellHeight);
       // The strip's thumbnail, made a band at a time: the same, pixel for
       // pixel, and no error where the whole bitmap had none.

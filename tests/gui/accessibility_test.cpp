@@ -31,7 +31,7 @@
 #include "app/TFmain.h"
 #include "app/TForm2.h"
 #include "display/widgets/BevelPanel.h"
-#include "display/widgets/StretchImage.h"
+#include "display/widgets/PictureView.h"
 
 using namespace kadrix;
 

@@ -30,8 +30,7 @@ namespace {
 
 // Previews picture `cell` of the first page and waits for the window.
 TForm2* preview(GuiFixture& f, int cell) {
-  QTest::mouseClick(child<ThumbnailStrip>(f.fmain(), "Panel1")->PBxIma, Qt::LeftButton, {},
-                    QPoint(cell * 160 + 80, 60));
+  QTest::mouseClick(child<QWidget>(f.fmain(), "PBxIma"), Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
   f.fmain().mnuPokazClick();
   TForm2* form2 = f.windows().Form2;
   form2->activateWindow();
@@ -227,7 +226,7 @@ void PreviewZoomTest::nextAndPreviousFollowTheStrip() {
   f.openPackage(7);
   TForm2* form2 = preview(f, 3);
   ThumbnailStrip& s = strip(f);
-  QCOMPARE(s.CurrentIndex, 4);
+  QCOMPARE(s.currentIndex(), 4);
   QLineEdit* name = child<QLineEdit>(f.fmain(), "edNazwa");
 
   struct Step {
@@ -244,8 +243,8 @@ void PreviewZoomTest::nextAndPreviousFollowTheStrip() {
         Step{Qt::Key_Backspace, 1, 1}, Step{Qt::Key_Backspace, 1, 1}}) {
     QTest::keyClick(form2->Image21, step.key);
     const QString expected = QStringLiteral("p%1").arg(step.index, 2, 10, QLatin1Char('0'));
-    QCOMPARE(s.CurrentIndex, step.index);
-    QCOMPARE(s.FirstShown, step.first);
+    QCOMPARE(s.currentIndex(), step.index);
+    QCOMPARE(s.firstShown(), step.first);
     QCOMPARE(s.frameCell(), step.index - step.first);
     QCOMPARE(form2->windowTitle(), expected);
     QCOMPARE(name->text(), expected);
@@ -269,18 +268,18 @@ void PreviewZoomTest::arrowsScrollOrBrowse() {
   QTest::keyClick(view, Qt::Key_Right);
   QVERIFY(view->horizontalScrollBar()->value() > left);
   QTest::keyClick(view, Qt::Key_Down);
-  QCOMPARE(strip(f).CurrentIndex, 1);
+  QCOMPARE(strip(f).currentIndex(), 1);
   QCOMPARE(form2->windowTitle(), QStringLiteral("p01"));
 
   // The whole picture in view: Right and Left browse, keeping the fit.
   QTest::keyClick(view, Qt::Key_F);
   QTest::keyClick(view, Qt::Key_Right);
-  QCOMPARE(strip(f).CurrentIndex, 2);
+  QCOMPARE(strip(f).currentIndex(), 2);
   QCOMPARE(form2->windowTitle(), QStringLiteral("p02"));
   QCOMPARE(view->mode(), PictureView::Mode::Fit);
   QVERIFY(view->wholePictureVisible());
   QTest::keyClick(view, Qt::Key_Left);
-  QCOMPARE(strip(f).CurrentIndex, 1);
+  QCOMPARE(strip(f).currentIndex(), 1);
   QCOMPARE(form2->windowTitle(), QStringLiteral("p01"));
 }
 
@@ -340,9 +339,9 @@ void PreviewZoomTest::slideshowAdvancesAndStops() {
   QVERIFY(!child<QLabel>(*form2->Image21, "lblZoom")->isVisible());
   // p02, p03, then round to p01: the selection follows.
   QTRY_COMPARE(form2->windowTitle(), QStringLiteral("p03"));
-  QCOMPARE(strip(f).CurrentIndex, 3);
+  QCOMPARE(strip(f).currentIndex(), 3);
   QTRY_COMPARE(form2->windowTitle(), QStringLiteral("p01"));
-  QCOMPARE(strip(f).CurrentIndex, 1);
+  QCOMPARE(strip(f).currentIndex(), 1);
   QCOMPARE(form2->Image21->mode(), PictureView::Mode::Fit);
 
   // Any key stops it and does nothing else: still full screen.
