@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CommandMenus: the main menu MainMenu1 and the popup menu PopupMenu1, with
 // every item's caption, shortcut key and hint.
 //

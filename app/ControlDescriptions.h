@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ControlDescriptions: what the main window's controls say about themselves.
 //
 // The hint (hint line, tooltip, screen reader's description) and the Polish

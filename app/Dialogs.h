@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs: every question the program asks the user, behind one interface.
 //
 // The commands of the main window never open a dialog themselves; they ask

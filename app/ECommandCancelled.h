@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ECommandCancelled: a command was stopped because the program is ending
 // while the command waited in a modal window, or because the user cancelled
 // its long work in the progress dialog. It is never reported.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ErrorReport: the one place where an error that leaves a command is shown.
 //
 // The box is titled "Kadrix", has the error icon and shows the message, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hint: the hints of controls and menu items.
 //
 // A hint is stored as "|" followed by the long hint; the long part is what

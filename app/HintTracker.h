@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HintTracker: the application's current hint, across every window.
 //
 // Installed on the application, it watches the mouse entering and leaving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KadrixApplication: the application object, titled "Kadrix", with the
 // program's version, and Qt's own texts in Polish (QtTranslations.h).
 //

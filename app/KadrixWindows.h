@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KadrixWindows: the program's four windows, created once at start in this
 // order: the main window Fmain, the password dialog FHaslo, the preview
 // window Form2 and the help window FPomoc. They live until the end of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MenuKeys: the keys that open the menus, in the main window.
 //
 // F10 opens the menu bar's first menu, from which the arrows reach the

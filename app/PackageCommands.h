@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PackageCommands: the commands of the "Pakiet" and "Obraz" menus (all but
 // the preview) and the container QuavS1 that every package file passes
 // through.

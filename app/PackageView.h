@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PackageView: what the package commands see of the main window. The main
 // window (TFmain) is the one implementation; the commands never reach its
 // controls.

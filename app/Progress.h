@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress: the progress of one piece of long work, as the user sees it.
 //
 // Made by Dialogs::beginProgress and ended by destroying it. The work sets

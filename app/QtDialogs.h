@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QtDialogs: the Dialogs of the running program, with Qt's file dialogs,
 // input box and message boxes and the program's own password dialog.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QtTranslations: Qt's own texts in Polish.
 //
 // The stock parts of the windows (the file dialogs, the buttons of message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ShortcutRouter: finds the menu item a shortcut key belongs to, in any
 // window of the program, and triggers it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFHaslo: the password dialog, "Wprowadzenie hasła".
 //
 // Each showing masks the field with "x", fills it with DefaultPasswordText and

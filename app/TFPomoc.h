@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFPomoc: the help window. A tool window of fixed size, centred on the
 // screen, holding the help text in an editable memo (what the user types
 // there is never read) and a "Zamknij" button that closes it with result OK.

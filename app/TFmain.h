@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TFmain: the main window, Fmain. Home of every command.
 //
 // It owns the package store, the model every view of it reads (PackageModel)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm2: the preview window. It shows one picture in Image21, a
 // PictureView: at first pixel for pixel (one picture pixel per device
 // pixel), inside scroll bars where the picture is larger than the window and

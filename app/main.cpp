@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start of the program: the application titled "Kadrix", its four windows,
 // and the message loop until the main window closes.
 //

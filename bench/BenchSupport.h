@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the benchmarks: the pseudo-random generator that makes
 // their inputs, libjpeg encoding of a generated picture, libjpeg's full-scale
 // decode (the limit several benchmarks compare against), and measured child

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Payload encryption speed: EncryptStream and DecryptStream against OpenSSL's
 // Blowfish in ECB mode (BF_ecb_encrypt, one call per 8-byte block) on the
 // same 64 MiB, in one run. Each OpenSSL benchmark also reports ratio = our

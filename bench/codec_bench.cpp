@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec against zlib on the same inputs, in one run:
 //   CompressStream      vs  zlib compress2 at level 6, and the encoder as it
 //                           was before its speed-up (same output, the tests'

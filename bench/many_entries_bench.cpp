@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small compressed container that states millions of empty entries, loaded
 // by kadrix-pak, against decoding its payload alone:
 //   list     kadrix-pak list of the file (the container loads every entry,

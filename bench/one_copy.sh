@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Loading and saving large packages through kadrix-pak, against the peers that
 # bound them, measured side by side in one run:
 #   plain `list` of a ~500 MiB package   vs  cat FILE > /dev/null

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work a compressed and encrypted package's load cannot avoid: the cipher
 // and the decoder alone, on the payload of a real package file, already in
 // memory. bench/one_copy.sh measures `kadrix-pak list` of the same file and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zooming the preview on a 24-megapixel picture (6000 x 4000): one zoom step
 // is the zoom's change and the repaint of a 1600 x 1000 view that follows it,
 // on the offscreen platform (the paint goes into the window's raster backing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What telling progress costs: saving and loading an 8 MiB container entry
 // (pseudo-random bytes, like JPEG data) with and without a progress hook, for
 // each way the payload is stored. The run without a hook is the peer; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sealed mode against the compatible one, in one run.
 //
 // - Cost of one password guess: deriving the sealed key at the program's

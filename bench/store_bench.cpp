@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-pak on a 1 GiB plain package, against copying the package file:
 //   create  pictures -> package (adds, builds the inner package, writes the
 //           container file under a temporary name, syncs, renames)

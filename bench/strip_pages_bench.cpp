@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strip pages on a big package: 500 pictures of 12 megapixels (4000 x 3000,
 // quality 90, 4:2:0), written at start-up as a package file in a temporary
 // folder, opened like any package, and the file deleted again. Ten distinct
@@ -85,11 +86,12 @@ struct BigPackage {
   }
 
   void page(int32_t first) {
-    loader->loadPage(store, first, std::min(first + 4, store.count()), [](int32_t) {},
-                     [](const kadrix::ThumbnailResult& r) {
-                       if (!r.ok()) std::rethrow_exception(r.error);
-                       benchmark::DoNotOptimize(r.thumbnail.ThumbBitmap.constBits());
-                     });
+    loader->loadPage(
+        store, first, std::min(first + 4, store.count()), [](int32_t) {},
+        [](const kadrix::ThumbnailResult& r) {
+          if (!r.ok()) std::rethrow_exception(r.error);
+          benchmark::DoNotOptimize(r.thumbnail.ThumbBitmap.constBits());
+        });
   }
 };
 

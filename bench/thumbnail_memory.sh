@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thumbnails made a band at a time, measured as whole processes in one run:
 #   five 24-megapixel thumbnails (one strip page, one thread)
 #       bands  vs  the whole-bitmap way before  vs  full-scale `djpeg` of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process that makes thumbnails and nothing else, so that its peak memory
 // (measured from outside, bench/thumbnail_memory.sh) is the thumbnail's:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails against libjpeg-turbo, in one run:
 //   thumbnails a band at a time (fitJpegInBands, the strip's way)
 //   LoadImageBitmap + FormatujMiniaturki (the whole bitmap, the way before)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blowfish: the 64-bit block cipher (16 rounds) the container encrypts its
 // payload with. The block byte order, the key schedule and the weak-key test
 // are described in docs/FORMAT.md ("Encryption"). Note that each half of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ByteChainStream: a read-only stream over byte ranges that live elsewhere,
 // read back to back as if they were one block.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CompressStream and DecompressStream with a progress hook: the codec reads
 // its source through a ProgressStream, which hands on the same bytes.
 #include "container/ProgressStream.h"

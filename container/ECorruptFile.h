@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ECorruptFile: data that cannot be decoded.
 //
 // It says which layer refused the data. Its message is the table's text for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EOperationCancelled: long work stopped because its progress hook said so.
 //
 // Raised by ProgressStream and by the codec and cipher routines when their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys the cipher cannot use.
 //
 // EWeakKey: keying left an S-box with two equal entries. Raised when saving,

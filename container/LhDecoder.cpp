@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decompressor: DecompressStream and the decoder behind it.
 //
 // Design

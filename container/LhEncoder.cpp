@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressor behind CompressStream.
 //
 // Its output is defined bit for bit: other copies of the program compare and

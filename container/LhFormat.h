@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Constants of the compressed stream format, shared by the encoder and the
 // decoder, and the canonical code assignment both sides follow. The format
 // itself is described in docs/FORMAT.md ("Compressed stream").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProgressStream: a stream that passes every read and write through to
 // another stream and tells a progress hook how far the work has come.
 //

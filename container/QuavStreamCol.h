@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TQuavStreams: a set of named byte streams (entries) held in memory and
 // written to one container file, or read back from one. The file's layout is
 // described in docs/FORMAT.md ("Container file", and "Sealed mode" for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QuavStreamRoutines: the codec and the cipher the container applies to its
 // payload. The compressed stream and the encrypted stream are described in
 // docs/FORMAT.md ("Compressed stream", "Encryption").

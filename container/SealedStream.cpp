@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sealing works on whole chunks of kChunkBytes plain bytes, so a reader knows
 // every chunk boundary from the file's size alone: the chunks but the last
 // are kChunkBytes + kChunkOverhead bytes long, the last one is what remains

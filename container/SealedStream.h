@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SealedStream: the sealed payload of a container file. The key comes from
 // the password through Argon2id; the payload is cut into chunks, each one
 // encrypted and authenticated (XChaCha20-Poly1305 in a chained stream), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncryptStream / DecryptStream: the container's payload enciphered in place,
 // block by block, with padding to whole blocks (docs/FORMAT.md, "Encryption").
 // There is no key check here: a wrong key gives wrong bytes, which the

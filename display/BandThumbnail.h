@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BandThumbnail: a picture's thumbnail made from its JPEG bytes a band of
 // rows at a time, never holding the whole decoded picture.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/PackageModel.h"
 
 // Qt
@@ -42,9 +43,13 @@ PackageModel::~PackageModel() = default;
 
 int PackageModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int32_t PackageModel::pictureNumber(const QModelIndex& index) { return index.isValid() ? index.row() + 1 : 0; }
+int32_t PackageModel::pictureNumber(const QModelIndex& index) {
+  return index.isValid() ? index.row() + 1 : 0;
+}
 
-QModelIndex PackageModel::rowOf(int32_t n) const { return n >= 1 && n <= rows_ ? index(n - 1) : QModelIndex(); }
+QModelIndex PackageModel::rowOf(int32_t n) const {
+  return n >= 1 && n <= rows_ ? index(n - 1) : QModelIndex();
+}
 
 QVariant PackageModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.parent().isValid() || index.column() != 0 || index.row() >= rows_) return {};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PackageModel: the open package as a Qt item model, the one source every
 // view of its pictures reads (the strip; a grid, the preview's browsing and
 // the accessibility tree read the same one and share one PictureSelection).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PicturePyramid: a picture and its halvings, so that a view can draw it at
 // any smaller size by reading about as many pixels as it paints.
 //

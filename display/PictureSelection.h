@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PictureSelection: which picture the window has selected, kept over a
 // PackageModel in one QItemSelectionModel that every view of the package
 // shares (the strip; a grid, the preview's browsing and the accessibility

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ResampleBoxes: which source pixels each thumbnail pixel averages, shared by
 // the whole-bitmap resampler (Thumbnails.cpp) and the band fitting
 // (BandThumbnail.cpp), so that both take exactly the same boxes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThumbnailCache: the thumbnails already made for the open package, in memory
 // only (a package may be encrypted, so nothing derived from its pictures is
 // ever written to disk).

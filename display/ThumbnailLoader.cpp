@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/ThumbnailLoader.h"
 
 // Standard
@@ -112,8 +113,9 @@ const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_
 void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last) {
   cache_.setGeneration(store.generation());
   if (!preload_) {
-    preload_ = std::make_unique<ThumbnailPreload>(
-        threads(), [this](int32_t n, std::vector<uint8_t> bytes) { return makeThumbnail(n, std::move(bytes), decode_); });
+    preload_ = std::make_unique<ThumbnailPreload>(threads(), [this](int32_t n, std::vector<uint8_t> bytes) {
+      return makeThumbnail(n, std::move(bytes), decode_);
+    });
   }
   takePreloaded();
   // The page after this one first: browsing goes forward more often.
@@ -149,8 +151,8 @@ unsigned ThumbnailLoader::threads() const {
   return threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last, const CellStep& starting,
-                               const CellReady& ready) {
+void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last,
+                               const CellStep& starting, const CellReady& ready) {
   if (last < first) return;
   cache_.setGeneration(store.generation());
   if (preload_) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThumbnailLoader: the thumbnails of one page of the strip, taken from the
 // cache where it has them and decoded otherwise. It hands over values and
 // changes nothing of the store.

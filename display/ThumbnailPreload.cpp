@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/ThumbnailPreload.h"
 
 // System
@@ -116,7 +117,8 @@ void ThumbnailPreload::run() {
     lock.lock();
     running_.erase(std::find_if(running_.begin(), running_.end(),
                                 [](const Running& r) { return pthread_equal(r.thread, pthread_self()); }));
-    if (made.ok()) finished_.push_back(Finished{generation, Result{job.n, job.record, std::move(made.thumbnail)}});
+    if (made.ok())
+      finished_.push_back(Finished{generation, Result{job.n, job.record, std::move(made.thumbnail)}});
     done_.notify_all();
   }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThumbnailPreload: thumbnails made ahead of time, on background threads that
 // run only when nothing else wants the processor (Linux SCHED_IDLE), so the
 // page on screen and the rest of the program never wait for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThumbnailResult: one picture's thumbnail, or why there is none, as a
 // value handed from the decoding threads to the window's thread.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails: fitting a decoded picture into one strip cell. (Decoding a
 // stored picture is the store's LoadImageBitmap.)
 //

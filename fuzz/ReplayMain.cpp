@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every file of the given folders (or the given files) through
 // LLVMFuzzerTestOneInput, so CI checks the seed corpora without libFuzzer.
 #include <cstdint>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder and checks that everything the
 # desktop entry names is there: the executable of Exec=, the icon of Icon=
 # and the file type of MimeType=, defined by an installed shared-mime-info

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats one manual page as man shows it, with groff's warnings turned on
 # (man --warnings), and fails on any warning or error it prints.
 # Run as: cmake -DMAN=/usr/bin/man -DPAGE=path/to/page.1 -P CheckManPage.cmake

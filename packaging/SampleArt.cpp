@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-sample-art: draws the pictures of Kadrix's sample packages.
 //
 // Usage: kadrix-sample-art OUTDIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AtomicFile: a file written out of sight in the target's folder and given
 // the target's name only once it is complete.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BgrRows: the rows of a bitmap as BGR triples (QImage::Format_BGR888), read
 // from the top down. A bitmap of another format is converted a band of
 // kBandRows rows at a time, never as a whole copy; each row is the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BmpWriter: a decoded picture written as a BMP file a row at a time, so that
 // the file never has to be whole in memory.
 //

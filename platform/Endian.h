@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian loads and stores. Every file format of Kadrix is
 // little-endian; bytes are put together explicitly, never through casts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exceptions shared by every layer.
 //
 // Every error that can reach the user derives from kadrix::Exception. An

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ExifOrientation: which way up a JPEG photo is meant to be seen.
 //
 // Cameras and phones store the sensor's rows as they were read and record in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A byte stream over a file, unbuffered apart from the kernel's cache.
 //
 // Opening for reading fails with EFOpenError, creating with EFCreateError; a

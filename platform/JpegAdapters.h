@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two adapters through which Kadrix talks to libjpeg, and nothing else.
 //
 // JpegErrorManager: error_exit records the message code and longjmps back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JpegExtent: where a JPEG stream ends, found from its own structure alone.
 //
 // Used to find pictures in bytes whose records are gone. From a start-of-image

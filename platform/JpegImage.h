@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JpegImage: one JPEG picture, kept as its compressed bytes, over libjpeg.
 //
 // Loading keeps the bytes exactly as given and reads the header at once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LocalPath: the one conversion between the paths Qt shows and the bytes the
 // system's file calls take (QFile's encoding of file names, so a name that is
 // not valid in the locale's encoding still round-trips).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A growable in-memory byte stream.
 //
 // The bytes live in one block. Small blocks come from malloc; blocks of

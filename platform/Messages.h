@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages: the one table of the words Kadrix says to its user, shared by the
 // windows and kadrix-pak.
 //

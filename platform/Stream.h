@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte streams: the abstraction every file format in Kadrix is read and
 // written through.
 //

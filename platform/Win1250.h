@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1250 text: the 8-bit code page of picture names and keys.
 //
 // Conversion goes through glibc's iconv once, into a 256-entry table built on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refuses an include that runs from a lower layer to a higher one.
 #
 # Layers, lowest first: platform, container, store, display, display/widgets,

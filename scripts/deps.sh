@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes sure the Debian packages Kadrix builds with are installed.
 # As root, installs whatever is missing; otherwise prints the one command to run.
 # Usage: scripts/deps.sh [run|test|bench]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kadrix and runs every test twice: a normal build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer. The normal build is also
 # packed as a Debian package and checked by lintian. A third build, under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CompatiblePassword: whether the compatible encryption would keep a password
 // as the user typed it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InnerPackage: the one codec of the inner package (docs/FORMAT.md, "Inner
 // package"): its count, the picture records, DataSize and the data block.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kinds of errors raised by the package store.
 //
 // EPackageDamaged: an inner package whose count, names, data size or picture

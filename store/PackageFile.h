@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PackageFile: a package as a file on disk. The file is a container file with
 // one entry, PayloadEntryName, holding the inner package; the container
 // (the window's QuavS1, or the tool's own) comes from the caller with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PackageStore: the one open package held in memory, and the only code that
 // changes it.
 //

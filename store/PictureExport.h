@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PictureExport: a stored picture written in its source format, as the export
 // and copy commands and kadrix-pak's extract write it.
 //

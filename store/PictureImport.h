@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PictureImport: a picture file read onto the end of a data block, as the add,
 // insert and paste commands and kadrix-pak's create take it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Salvage: what survives of a damaged package file, and the proof that each
 // recovered picture is whole. docs/FORMAT.md ("What survives damage") says,
 // mode by mode, what is kept.

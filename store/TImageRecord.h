@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TImageRecord: one picture's 32-byte record, the same in memory and in the
 // inner package (layout in docs/FORMAT.md, "Inner package").
 //

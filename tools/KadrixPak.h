@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KadrixPak: the command-line companion of Kadrix, on the same package store
 // and container code as the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-pak salvage: every picture of a damaged package that can be proved
 // whole, written as extract writes it (store/Salvage.h says what survives).
 #include "KadrixPak.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TerminalPassword: asks for a password on the controlling terminal
 // (/dev/tty), with echo turned off and restored afterwards, also when reading
 // fails. Standard input and output are not used, so the tool's output stays

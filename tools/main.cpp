@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-pak: scripts Kadrix packages from the command line (see KadrixPak.h).
 #include <iostream>
 #include <string>

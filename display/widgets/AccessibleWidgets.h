@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AccessibleWidgets: how the program's own controls appear to screen
 // readers (the accessibility tree Qt builds for assistive technology).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BevelPanel: a plain panel with an outer and an inner one-pixel bevel, each
 // raised, lowered or absent, an optional centred caption and its own colour.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Look: the fonts and colours every Kadrix window is drawn with.
 //
 // The windows are laid out in pixels for a 13-pixel bold "MS Sans Serif".

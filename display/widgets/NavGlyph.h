@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NavGlyph: the pictures on the six navigation buttons of the strip.
 //
 // Each glyph is 36 x 44 pixels: navy shapes on a transparent ground (the

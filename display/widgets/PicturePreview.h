@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PicturePreview: the pane beside the picture dialogs' file list that shows
 // the highlighted file as the strip would, with its size in pixels.
 //

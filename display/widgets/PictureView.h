@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PictureView: the picture of the preview window, at any zoom, of which only
 // the part in view is drawn.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SelectionFrame: the frame over the selected cell of the strip.
 //
 // A rectangle whose pen (black, 2 pixels) and brush (white) are both drawn in

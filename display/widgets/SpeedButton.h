@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SpeedButton: a flat push button with a glyph and a tag.
 //
 // Flat: no face and no edge until the mouse is over it (a raised edge) or it

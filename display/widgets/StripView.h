@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StripView: the paint box of the thumbnail strip.
 //
 // It draws the strip's off-screen picture at its top-left corner and nothing

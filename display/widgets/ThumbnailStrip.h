@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ThumbnailStrip: the middle panel of the main window, a view of the
 // package's PackageModel and PictureSelection. Five cells of CellWidth x
 // CellHeight showing pictures FirstShown.. of the package, the name and number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: TQuavStreams::LoadFromStream on arbitrary container files.
 //
 // The input is a container file. It is loaded as it is; when byte 1 marks it

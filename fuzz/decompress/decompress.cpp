@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: DecompressStream on arbitrary bytes.
 //
 // Any input either decodes into exactly the stated number of bytes or raises

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: exifOrientation on arbitrary bytes.
 //
 // The input is read twice: as a whole JPEG file, and as the TIFF structure of

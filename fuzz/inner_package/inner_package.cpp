@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: an inner package read from hostile bytes, then every picture
 // in it decoded and fitted into a cell, as opening a package and drawing the
 // strip do (from the whole bitmap and a band at a time, which must agree),

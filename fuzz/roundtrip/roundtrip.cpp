@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: every input survives compression and decompression unchanged,
 // and the compressed stream cut short anywhere in its body is refused.
 //

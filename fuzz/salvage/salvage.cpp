@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: recovering damaged package files (store/Salvage.h).
 //
 // Input: one byte of choices, then the rest (R).

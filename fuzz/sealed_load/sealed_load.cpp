@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: loading sealed container files, with the wrong key and the
 // right one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AtomicFile: the target changes only at commit, keeps its permissions, and
 // a write abandoned before commit leaves the folder as it was.
 

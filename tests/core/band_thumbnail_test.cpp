@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails made a band of rows at a time: pixel for pixel the thumbnails of
 // the whole-bitmap path (the full-size decode turned upright, then
 // FormatujMiniaturki), for every orientation, colour kind and size that

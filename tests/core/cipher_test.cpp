@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block cipher and the in-place stream encryption of container payloads.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressor's output is part of the file format: these tests pin the
 // worked sizes and check that everything it writes decodes back.
 #include "container/ECorruptFile.h"

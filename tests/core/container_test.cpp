@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The container component: named entries in memory, the container file, its
 // flags, key handling and the rejection of damaged files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecompressStream on hand-built streams: every field is written with a
 // BitWriter and commented, so each test shows the bits it depends on.
 #include "container/ECorruptFile.h"

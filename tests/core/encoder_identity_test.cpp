@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder writes exactly what it wrote before its speed-up: the stored
 // corpus byte for byte, and the reference copy of the old encoder on a share
 // of the generated inputs that tests/differential runs by the million.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos upright: the EXIF orientation read from a JPEG's header segments, and
 // the pixels turned by it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JPEG picture object: header, decoding into 24-bit BGR or 8-bit gray,
 // CMYK pictures, encoding settings and libjpeg's error codes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kadrix-pak end to end: the built tool is run on packages and pictures made
 // here, and its files, output and exit status are checked.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package file type as the desktop sees it: the shared-mime-info
 // package installed with the program, compiled by update-mime-database into
 // a scratch data folder, and asked through Qt's MIME database.

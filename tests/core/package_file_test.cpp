@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package file: a save or an open that fails for any reason leaves the
 // file on disk byte for byte as it was, no temporary file beside it, the
 // package in memory whole and the container empty.

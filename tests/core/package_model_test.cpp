@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package model and the selection every view shares: a row per picture
 // with its roles read from the store, a reset exactly when the package
 // changed, thumbnails handed over with the carried flag set and damage
@@ -35,7 +36,8 @@ class Pictures {
     recipe.height = 150;
     recipe.progressive = i % 2 == 0;
     recipe.pixel = [i](int x, int y) {
-      return test::Rgb{static_cast<uint8_t>(x + 40 * i), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)};
+      return test::Rgb{static_cast<uint8_t>(x + 40 * i), static_cast<uint8_t>(y),
+                       static_cast<uint8_t>(x ^ y)};
     };
     std::vector<uint8_t> bytes = test::makeJpeg(recipe);
     if (orientation != 1) bytes = test::withExifOrientation(bytes, orientation);
@@ -61,8 +63,9 @@ QVariant role(const PackageModel& m, int32_t n, int role) { return m.data(m.rowO
 
 // The picture numbers a model announces as changed, in order.
 void watchChanges(PackageModel& m, std::vector<int32_t>& changed) {
-  QObject::connect(&m, &QAbstractItemModel::dataChanged,
-                   [&changed](const QModelIndex& from) { changed.push_back(PackageModel::pictureNumber(from)); });
+  QObject::connect(&m, &QAbstractItemModel::dataChanged, [&changed](const QModelIndex& from) {
+    changed.push_back(PackageModel::pictureNumber(from));
+  });
 }
 
 TEST(PackageModelTest, OneRowPerPictureWithItsRoles) {
@@ -84,7 +87,8 @@ TEST(PackageModelTest, OneRowPerPictureWithItsRoles) {
     const char* name;
     QSize seen;
   };
-  for (const Row& r : {Row{1, "obraz1", {210, 150}}, Row{2, "obraz2", {220, 150}}, Row{3, "obraz3", {150, 230}}}) {
+  for (const Row& r :
+       {Row{1, "obraz1", {210, 150}}, Row{2, "obraz2", {220, 150}}, Row{3, "obraz3", {150, 230}}}) {
     SCOPED_TRACE(r.n);
     EXPECT_EQ(role(m, r.n, Qt::DisplayRole).toString(), QString::fromLatin1(r.name));
     EXPECT_EQ(role(m, r.n, PackageModel::NameRole).toString(), QString::fromLatin1(r.name));
@@ -157,7 +161,8 @@ TEST(PackageModelTest, ShownThumbnailsCarryTheFlagAndBecomeCells) {
     SCOPED_TRACE(last);
     s.setJpegProgressive(!progressive);
     std::vector<int32_t> handed;
-    m.loadThumbnails(1, last, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); });
+    m.loadThumbnails(
+        1, last, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); });
     EXPECT_EQ(handed.size(), static_cast<size_t>(last));
     EXPECT_EQ(s.jpegProgressive(), progressive);  // the last picture shown decides
   }
@@ -184,7 +189,8 @@ TEST(PackageModelTest, APictureThatFailsIsDamagedAndRaises) {
 
   s.setJpegProgressive(false);
   std::vector<int32_t> handed;
-  EXPECT_THROW(m.loadThumbnails(1, 4, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); }),
+  EXPECT_THROW(m.loadThumbnails(
+                   1, 4, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); }),
                EJpegError);
   EXPECT_EQ(handed, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(s.jpegProgressive());  // picture 2's: 3's header could not be read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview's picture pyramid: each level the rounded 2 x 2 mean of the one
 // before (odd edges averaged with themselves), the decoder's BGR bitmaps
 // taken as they are, and the level a scale draws from.

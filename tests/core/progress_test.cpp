@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress hooks on long work: the codec, the cipher and the container tell
 // how far they have come, write the same bytes as without a hook, and stop
 // cleanly when the hook says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TImageRecord: the 32-byte little-endian layout and the name helpers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recovery of damaged packages: for every mode and every kind of damage, the
 // set of pictures recovered is compared byte for byte with the pictures the
 // package was made of; and the pieces it stands on (the JPEG structure walk,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sealed mode: a known-answer file, round trips beside the compatible
 // mode, a wrong password, and damage of every kind refused with the
 // component unchanged.

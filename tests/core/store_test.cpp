@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package store: inner package format, loading checks, adding, inserting,
 // deleting, compaction and writing pictures in their source format.
 #include <gtest/gtest.h>

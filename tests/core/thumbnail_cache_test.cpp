@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail cache and the page loader: thumbnails identical to a fresh
 // decode, no decoding when a page comes back, every change of the package
 // dropping the cache, parallel decoding leaving the carried progressive flag
@@ -91,13 +92,15 @@ struct Counted {
 std::vector<Cell> loadPage(ThumbnailLoader& loader, PackageStore& s, int32_t first) {
   std::vector<Cell> cells;
   const int32_t last = std::min(first + 4, s.count());
-  loader.loadPage(s, first, last, [](int32_t) {}, [&](const ThumbnailResult& r) {
-    if (r.progressive) s.setJpegProgressive(*r.progressive);
-    if (!r.ok()) std::rethrow_exception(r.error);
-    const CachedThumbnail& t = r.thumbnail;
-    cells.push_back(
-        {r.n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX, t.fit.ThumbOffsetY});
-  });
+  loader.loadPage(
+      s, first, last, [](int32_t) {},
+      [&](const ThumbnailResult& r) {
+        if (r.progressive) s.setJpegProgressive(*r.progressive);
+        if (!r.ok()) std::rethrow_exception(r.error);
+        const CachedThumbnail& t = r.thumbnail;
+        cells.push_back({r.n, t.ThumbBitmap, t.fit.ThumbWidth, t.fit.ThumbHeight, t.fit.ThumbOffsetX,
+                         t.fit.ThumbOffsetY});
+      });
   return cells;
 }
 
@@ -212,8 +215,9 @@ TEST(ThumbnailLoaderTest, UndecodablePictureGivesLoadImageBitmapsErrorAsAValue) 
       s.setJpegProgressive(false);
       std::vector<int32_t> started;
       std::vector<ThumbnailResult> results;
-      loader.loadPage(s, 3, 7, [&](int32_t n) { started.push_back(n); },
-                      [&](const ThumbnailResult& r) { results.push_back(r); });
+      loader.loadPage(
+          s, 3, 7, [&](int32_t n) { started.push_back(n); },
+          [&](const ThumbnailResult& r) { results.push_back(r); });
       EXPECT_FALSE(s.jpegProgressive());
       EXPECT_EQ(counted.take(), cachedBefore ? 0 : 4);  // 7 fails at its header, before a decode
       EXPECT_EQ(started, (std::vector<int32_t>{3, 4, 5, 6, 7}));
@@ -237,11 +241,13 @@ TEST(ThumbnailLoaderTest, UndecodablePictureGivesLoadImageBitmapsErrorAsAValue) 
       s.setJpegProgressive(false);
       std::vector<int32_t> drawn;
       try {
-        loader.loadPage(s, 3, 7, [](int32_t) {}, [&](const ThumbnailResult& r) {
-          if (r.progressive) s.setJpegProgressive(*r.progressive);
-          if (!r.ok()) std::rethrow_exception(r.error);
-          drawn.push_back(r.n);
-        });
+        loader.loadPage(
+            s, 3, 7, [](int32_t) {},
+            [&](const ThumbnailResult& r) {
+              if (r.progressive) s.setJpegProgressive(*r.progressive);
+              if (!r.ok()) std::rethrow_exception(r.error);
+              drawn.push_back(r.n);
+            });
         ADD_FAILURE() << "no error";
       } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), expectedMessage);
@@ -445,7 +451,7 @@ TEST(ThumbnailPreloadTest, CancelledWorkStops) {
   Gate gate;
   gate.attach(loader, counted);
   loader.preloadAround(s, 1, 5);  // 6..10 queued
-  gate.waitEntered();          // picture 6 is being decoded
+  gate.waitEntered();             // picture 6 is being decoded
   loader.cancelPreload();
   gate.release();
   loader.finishPreload();
@@ -465,7 +471,7 @@ TEST(ThumbnailPreloadTest, AChangeQueuesThePictureBeingPreloadedAgain) {
   Gate gate;
   gate.attach(loader, counted);
   loader.preloadAround(s, 1, 5);  // 6..10 queued
-  gate.waitEntered();          // picture 6 is being decoded
+  gate.waitEntered();             // picture 6 is being decoded
   touch(s);
   loader.preloadAround(s, 1, 5);  // 6..10 again, for the changed package
   gate.release();
@@ -483,7 +489,7 @@ TEST(ThumbnailPreloadTest, APageTakesThePictureBeingPreloaded) {
   Gate gate;
   gate.attach(loader, counted);
   loader.preloadAround(s, 1, 5);  // 6..10 queued
-  gate.waitEntered();          // picture 6 is being decoded
+  gate.waitEntered();             // picture 6 is being decoded
   std::thread opener([&] { gate.release(); });
   // The page waits for picture 6 instead of decoding it again, and the
   // pictures still queued are decoded once, by whichever gets them first.

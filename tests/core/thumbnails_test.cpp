@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a stored picture and fitting it into one strip cell.
 #include <gtest/gtest.h>
 

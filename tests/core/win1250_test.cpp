@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1250 names: encoding with '?' for missing characters, decoding back.
 #include <gtest/gtest.h>
 

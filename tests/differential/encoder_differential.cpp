@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long differential run of the encoder against its reference, kept out of the
 // test suite: compresses the inputs of seeds first .. first + count - 1 with
 // both and stops at the first difference, writing that input to

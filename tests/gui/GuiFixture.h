@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GuiFixture: the program's windows with scripted dialogs, and packages of
 // pictures drawn here (plain colour fields of distinct sizes), for tests.
 #pragma once

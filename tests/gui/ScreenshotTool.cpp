@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a package file in the main window as the program does when the file
 // is named on its command line, selects the second picture and saves a
 // picture of the window:

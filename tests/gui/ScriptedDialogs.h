@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScriptedDialogs: answers the program's questions from a script and keeps
 // what it was told, so tests can drive the windows without a person.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everyone can use the program: the keyboard reaches everything (the focus
 // comes back to the strip after every command, dialog and menu; the keys
 // that open the menus), every control with a hint shows it on the hint line

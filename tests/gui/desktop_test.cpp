@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // At home on the desktop: Qt's own texts in Polish, the file dialogs'
 // filters, the picture dialogs' preview, the help text wrapped at the help
 // window's width, and a package named on the command line.
@@ -207,9 +208,10 @@ void DesktopTest::pictureDialogPreview() {
   s.newPackage(QStringLiteral("test"));
   QCOMPARE(s.Ajouter(f.dir.filePath(QStringLiteral("zwykly.jpg"))), 1);
   w.showOpenedPackage();
-  QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32),
-           child<ThumbnailStrip>(w, "Panel1")->stripBitmap().copy(0, 0, CellWidth, CellHeight)
-               .convertToFormat(QImage::Format_RGB32));
+  QCOMPARE(preview->cell().convertToFormat(QImage::Format_RGB32), child<ThumbnailStrip>(w, "Panel1")
+                                                                      ->stripBitmap()
+                                                                      .copy(0, 0, CellWidth, CellHeight)
+                                                                      .convertToFormat(QImage::Format_RGB32));
 
   // A photo turned by its camera: upright, with its upright size.
   QVERIFY(highlight(dialog, QStringLiteral("obrot.jpg")));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the main window, and long work with its progress: a drop
 // of pictures adds them as the add command does, a drop of a package opens
 // it as the open command does; Cancel stops adding after the current file,

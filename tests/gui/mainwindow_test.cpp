@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up state, layout and placement, the hint line,
 // the error report, and ending the program while a command waits in a
 // modal window.

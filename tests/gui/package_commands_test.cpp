@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the "Pakiet" and "Obraz" menus, end to end through the main
 // window's menu items with scripted dialogs: new, open, plain and encrypted
 // save with the container's carried-over flags; add, insert, delete; export,
@@ -288,7 +289,8 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
   PackageStore& s = w.store();
   f.openPackage(8);
   QCOMPARE(s.Ajouter(writeNamed(f, QStringLiteral("abcdefghijk_lato.jpg"), 9)), 9);
-  child<ThumbnailStrip>(w, "Panel1")->SBdroiteClick(child<SpeedButton>(w, "SBDdeb"));  // last page: pictures 5..9
+  child<ThumbnailStrip>(w, "Panel1")
+      ->SBdroiteClick(child<SpeedButton>(w, "SBDdeb"));  // last page: pictures 5..9
   select(f, 9);
   const QByteArray copiedBytes = pictureBytes(s, 9);
   trigger(f, "mnuKopiuj");

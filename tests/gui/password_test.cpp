@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password dialog: the mirror in the main window, the "x" mask and its
 // toggle, what Cancel keeps, and the configured default text.
 

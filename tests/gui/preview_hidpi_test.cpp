@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview on a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2): real
 // size is one picture pixel per device pixel, the window opens at half the
 // picture's size in its own pixels, and what it paints is the picture pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview window: size and caption from the selected picture, the size
 // restored on activation, its own copy of the picture, and the shortcut keys
 // pressed while it has the focus.
@@ -27,8 +28,7 @@ using namespace kadrix;
 namespace {
 
 void select(TFmain& fmain, int cell) {
-  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
-                    QPoint(cell * 160 + 80, 60));
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(cell * 160 + 80, 60));
 }
 
 void activate(QWidget* window) {

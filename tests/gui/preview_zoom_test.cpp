@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview beyond its first sight: zoom steps, real size, fitting, the
 // wheel and dragging; the next and previous picture with the strip's
 // selection following; full screen; the slideshow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strip's thumbnail cache through the commands: paging back decodes
 // nothing, and after add, insert, delete, paste, new and open the strip
 // shows freshly decoded thumbnails, never remembered ones. Browsing: the
@@ -140,7 +141,8 @@ void StripCacheTest::heldKeyDecodesOnlyTheLastPage() {
   QCOMPARE(strip.firstShown(), 16);
   QVERIFY(strip.pageIncomplete());
   QCOMPARE(strip.Lbnum(0)->text(), QStringLiteral("16"));
-  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(2 * 160 + 20, 60));  // picture 18
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
+                    QPoint(2 * 160 + 20, 60));  // picture 18
 
   sendKey(&strip, QEvent::KeyRelease, Qt::Key_PageDown, false);
   QCOMPARE(decodes->exchange(0), 5);
@@ -175,8 +177,7 @@ void StripCacheTest::commandsShowFreshThumbnails() {
   f.openPackage(7);
   TFmain& fmain = f.fmain();
   PackageStore& s = fmain.store();
-  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
-                    QPoint(20, 60));  // picture 1
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(20, 60));  // picture 1
 
   if (command == "add") {
     f.dialogs->openAnswers.enqueue({f.writePicture(20)});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strip's keyboard: the keys that move the selection and the strip, and
 // Enter and Delete running the preview and delete commands, with the menus'
 // shortcut keys still reaching their items while the strip has the focus.
@@ -28,8 +29,7 @@ void prepare(GuiFixture& f, int first, int cell) {
   fmain.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&fmain));
   fmain.AfficherLesImages(first);
-  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {},
-                    QPoint(cell * 160 + 20, 60));
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::LeftButton, {}, QPoint(cell * 160 + 20, 60));
   QVERIFY(child<ThumbnailStrip>(fmain, "Panel1")->hasFocus());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail strip: navigation, selection by mouse, the details it
 // refreshes, and a picture that cannot be decoded.
 
@@ -180,8 +181,7 @@ void StripTest::rightClickSelectsThenOpensPopup() {
   GuiFixture f;
   f.openPackage(5);
   TFmain& fmain = f.fmain();
-  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::RightButton, {},
-                    QPoint(3 * 160 + 10, 60));
+  QTest::mouseClick(child<StripView>(fmain, "PBxIma"), Qt::RightButton, {}, QPoint(3 * 160 + 10, 60));
   QCOMPARE(fmain.CurrentIndex(), 4);
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p04"));
   QVERIFY(child<QMenu>(fmain, "PopupMenu1")->isVisible());

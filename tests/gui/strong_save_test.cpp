@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strong save and the sealed mode through the windows: the menu items,
 // the password asked twice, opening through the same password dialog, the
 // sealed mark carried over, and the compatible saves refusing passwords that

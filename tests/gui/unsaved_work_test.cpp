@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing lost, nothing named falsely: the question about unsaved changes
 // across the commands that set a package aside, where the save dialogs point,
 // and what the caption and the package line say after an open or a save that

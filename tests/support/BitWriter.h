@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BitWriter: builds a bit stream by hand, most significant bit first, bytes
 // filled from bit 7 down to bit 0, the last byte padded with zero bits. Tests
 // use it to write streams field by field, including ones no encoder writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs for comparing the encoder with its reference: each seed gives one
 // input of a shape that exercises a part of the encoder (small alphabets with
 // many equally long matches, runs, repeats at distances around the window size,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EXIF data as cameras write it, put into JPEG files made by the tests: an
 // APP1 segment "Exif\0\0" holding a TIFF structure with one directory.
 #pragma once

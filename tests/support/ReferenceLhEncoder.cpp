@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressor as it was before its speed-up, kept verbatim (only this
 // comment, the namespace and the entry point's name differ) so that tests can
 // compare the fast encoder with it byte for byte. Do not change it: its output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers the tests share: deterministic byte patterns and file I/O.
 #pragma once
 

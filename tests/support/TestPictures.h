@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture fixtures made on the spot: JPEG files written straight through
 // libjpeg (independently of the program's JPEG object) and BMP files written
 // byte by byte, so that no test depends on image files from elsewhere.
