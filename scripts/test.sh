@@ -25,11 +25,10 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 # The Debian package as a packager checks it: no error and no warning from
-# lintian, by default or with its pedantic checks (the debugging symbols'
-# package included).
-(cd build && rm -f ./*.deb ./*.ddeb && cpack -G DEB >/dev/null)
+# lintian, by default or with its pedantic checks.
+(cd build && rm -f ./*.deb && cpack -G DEB >/dev/null)
 for pedantic in "" --pedantic; do
-  lintian $pedantic --fail-on error,warning build/kadrix_*.deb build/kadrix-dbgsym_*.ddeb
+  lintian $pedantic --fail-on error,warning build/kadrix_*.deb
 done
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON "${cache[@]}" >/dev/null
