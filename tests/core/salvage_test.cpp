@@ -39,17 +39,17 @@ constexpr int64_t kDataAt = kInnerAt + 8 + 32 * kPictures;
 // Noisy pictures of different sizes: they hardly compress, so a cut through
 // the file is a cut through the pictures.
 Bytes noisyJpeg(int size, uint32_t seed) {
-  test::JpegSpec spec;
-  spec.width = size;
-  spec.height = size;
-  spec.pixel = [seed](int x, int y) {
+  test::JpegSpec made;
+  made.width = size;
+  made.height = size;
+  made.pixel = [seed](int x, int y) {
     uint32_t v = seed * 2654435761u ^ static_cast<uint32_t>(x * 7919 + y * 104729);
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     v ^= v >> 15;
     return test::Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
   };
-  return test::makeJpeg(spec);
+  return test::makeJpeg(made);
 }
 
 bool decodesCleanly(const Bytes& bytes) {
@@ -376,12 +376,12 @@ TEST(Salvage, AWrongKeyOrNoPackageRecoversNothing) {
 // --- The structure walk -------------------------------------------------------
 
 TEST(JpegWalk, FindsTheEndThroughStuffedBytesRestartMarkersAndEmbeddedPictures) {
-  test::JpegSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.restartInterval = 2;
-  spec.pixel = [](int x, int y) { return test::Rgb{static_cast<uint8_t>(x * 37 ^ y * 11), 255, 0}; };
-  const Bytes withRestarts = test::makeJpeg(spec);
+  test::JpegSpec made;
+  made.width = 64;
+  made.height = 48;
+  made.restartInterval = 2;
+  made.pixel = [](int x, int y) { return test::Rgb{static_cast<uint8_t>(x * 37 ^ y * 11), 255, 0}; };
+  const Bytes withRestarts = test::makeJpeg(made);
   // Stuffed bytes (FF 00) and restart markers are inside its scan.
   int restarts = 0, stuffed = 0;
   for (size_t i = 0; i + 1 < withRestarts.size(); ++i) {
