@@ -20,14 +20,12 @@
 #include "app/ECommandCancelled.h"
 #include "app/PackageView.h"
 #include "app/TFHaslo.h"
-#include "container/ECorruptFile.h"
 #include "container/EOperationCancelled.h"
 #include "container/EWeakKey.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
-#include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
@@ -157,9 +155,7 @@ bool PackageCommands::maySetPackageAside() {
   if (!modified()) return true;
   const QString name =
       fileNamePart(view_.packagePath()).isEmpty() ? store().packageName() : fileNamePart(view_.packagePath());
-  const QString question =
-      QString::fromUtf8("Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?")
-          .arg(name);
+  const QString question = QString::fromUtf8(Messages::kUnsavedChanges).arg(name);
   switch (view_.dialogs().saveChanges(question)) {
     case SaveChangesAnswer::Save:
       return savePlain();
@@ -182,8 +178,7 @@ QString PackageCommands::chooseSaveTarget() {
   // The package's own file is replaced without a question; another existing
   // file only once the user agrees.
   if (QFileInfo::exists(path) && !samePath(path, savedPath_)) {
-    const QString question = QString::fromUtf8("Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?")
-                                 .arg(QDir::toNativeSeparators(path));
+    const QString question = QString::fromUtf8(Messages::kReplaceFile).arg(QDir::toNativeSeparators(path));
     if (!view_.dialogs().confirm(question)) return QString();
   }
   return path;
@@ -223,8 +218,8 @@ void PackageCommands::mnuNowyClick() {
   view_.closePreview();
   if (!maySetPackageAside()) return;
   PackageStore& s = store();
-  QString name = view_.dialogs().inputBox(QString::fromUtf8("Tworzenie nowego pakietu"),
-                                          QString::fromUtf8("Wstaw nazwę bez rozszerzenia"), QString());
+  QString name = view_.dialogs().inputBox(QString::fromUtf8(Messages::kNewPackageCaption),
+                                          QString::fromUtf8(Messages::kNewPackagePrompt), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.newPackage(name);
   savedPath_.clear();
@@ -251,12 +246,11 @@ void PackageCommands::openPackageFile(const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
   // Every failure below tells the user which file and why, and leaves the
   // package in memory, the caption and the package line as they were.
-  auto refuse = [&](const QString& why) {
-    dialogs.message(QString::fromUtf8("Nie mogę otworzyć pakietu „%1”: %2").arg(shown, why));
+  auto refuse = [&](const char* why) {
+    dialogs.message(QString::fromUtf8(Messages::kOpenFailed).arg(shown, QString::fromUtf8(why)));
   };
   if (!QFileInfo(path).isFile()) {
-    refuse(QFileInfo::exists(path) ? QString::fromUtf8("to nie jest zwykły plik.")
-                                   : QString::fromUtf8("nie ma takiego pliku."));
+    refuse(QFileInfo::exists(path) ? Messages::kOpenNotAFile : Messages::kOpenNoSuchFile);
     return;
   }
 
@@ -264,37 +258,29 @@ void PackageCommands::openPackageFile(const QString& path) {
   // expanded, then the inner package taken apart by the store. Cancel at any
   // point before the package is replaced leaves everything as it was.
   std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
-  // Errors of the container file and of the inner package are told apart by
-  // whether the container file was read.
-  bool read = false;
-  PackageFile::Opened opened = PackageFile::Opened::NoPayload;
+  PackageFile::OpenResult result;
   try {
     const ContainerProgress told(QuavS1, *progress);
-    opened = PackageFile::open(QuavS1, path, store(), [&] { read = true; });
-  } catch (const ECorruptFile& e) {
-    if (!read) return;  // QuavS1Corrupt has told the user
-    progress.reset();
-    refuse(QString::fromUtf8(e.what()));
-    return;
-  } catch (const EOperationCancelled&) {
-    return;  // the user stopped it; nothing has changed
-  } catch (const EReadError&) {
-    // The bytes read end inside an entry, or the inner package ends early:
-    // the file is cut off.
-    progress.reset();
-    refuse(QString::fromUtf8("plik kończy się przedwcześnie, jest uszkodzony."));
-    return;
+    result = PackageFile::tryOpen(QuavS1, path, store());
   } catch (const EStreamError& e) {
-    if (read) throw;
     // The kind's own words name the file and the system's reason.
     progress.reset();
     dialogs.message(QString::fromUtf8(e.what()));
     return;
   }
   progress.reset();
-  if (opened == PackageFile::Opened::NoPayload) {
-    refuse(QString::fromUtf8("plik nie zawiera obrazów Kadrix."));
-    return;
+  using Outcome = PackageFile::OpenResult::Outcome;
+  switch (result.outcome) {
+    case Outcome::Opened:
+      break;
+    case Outcome::Refused:    // QuavS1Corrupt has told the user
+    case Outcome::Cancelled:  // the user stopped it; nothing has changed
+      return;
+    case Outcome::Damaged:
+    case Outcome::CutShort:
+    case Outcome::NoPackage:
+      dialogs.message(QString::fromStdString(PackageFile::openFailure(shown, result)));
+      return;
   }
   setPackagePath(path);
   markSaved(path);
@@ -310,14 +296,7 @@ void PackageCommands::openNamedPackage(const QString& path) {
 
 std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   view_.dialogs().password();  // OK and Cancel alike: the field's text is tried
-  const QString text = view_.typedPassword();
-  if (Sender.KeyAskedFor() == TQuavStreams::KeyMode::Sealed) return text.toUtf8().toStdString();
-  return Win1250::fromUnicode(text);
-}
-
-std::string PackageCommands::keyFor(const QString& password) const {
-  if (QuavS1.Sealed()) return password.toUtf8().toStdString();
-  return Win1250::fromUnicode(password);
+  return passwordKey(view_.typedPassword(), Sender.KeyAskedFor()).str();
 }
 
 bool PackageCommands::refusedForCompatibleMode(const QString& password) {
@@ -326,6 +305,12 @@ bool PackageCommands::refusedForCompatibleMode(const QString& password) {
   if (fault == CompatiblePasswordFault::None) return false;
   view_.dialogs().message(CompatiblePasswordMessage(fault));
   return true;
+}
+
+bool PackageCommands::packageOpen() {
+  if (!store().packageName().isEmpty()) return true;
+  view_.dialogs().message(QString::fromUtf8(kNoPackageText));
+  return false;
 }
 
 void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
@@ -355,109 +340,83 @@ bool PackageCommands::savePackage(const QString& path) {
   return true;
 }
 
-void PackageCommands::mnuZapisJawnyClick() { savePlain(); }
+void PackageCommands::mnuZapisJawnyClick() { save(Protection::Carried); }
 
-bool PackageCommands::savePlain() {
+void PackageCommands::mnuZapisTajnyClick() { save(Protection::Compatible); }
+
+void PackageCommands::mnuZapisSilnyClick() { save(Protection::Sealed); }
+
+bool PackageCommands::savePlain() { return save(Protection::Carried); }
+
+bool PackageCommands::askProtection(Protection protection) {
+  Dialogs& dialogs = view_.dialogs();
+  switch (protection) {
+    case Protection::Carried:
+      // The password typed last: this save does not show the dialog.
+      return true;
+    case Protection::Compatible:
+      // OK and Cancel alike go on; only OK marks the package encrypted.
+      if (dialogs.password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
+      return true;
+    case Protection::Sealed: {
+      // Asked twice: a typo here would lock the package for good. Cancel at
+      // either question ends the command with nothing changed.
+      if (dialogs.password() != TFHaslo::kResultOK) return false;
+      const QString first = view_.typedPassword();
+      if (first.isEmpty()) {
+        dialogs.message(QString::fromUtf8(kEmptyStrongPasswordText));
+        return false;
+      }
+      if (dialogs.repeatPassword() != TFHaslo::kResultOK) return false;
+      if (view_.typedPassword() != first) {
+        dialogs.message(QString::fromUtf8(kPasswordsDifferText));
+        return false;
+      }
+      QuavS1.SetSealed(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PackageCommands::save(Protection protection) {
   if (store().count() == 0) return false;
-  // The password typed last: this save does not show the dialog.
-  const QString key = view_.typedPassword();
-  if (refusedForCompatibleMode(key)) return false;
+  if (!askProtection(protection)) return false;
+  // A refused password, or a cancelled save dialog, leaves the marks as the
+  // password dialog left them.
+  const QString password = view_.typedPassword();
+  if (refusedForCompatibleMode(password)) return false;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return false;
-  auto finish = [this] {
-    QuavS1.ClearStreams();
-    view_.refreshDetails();
-  };
-  bool saved = false;
-  try {
-    QuavS1.SetKey(keyFor(key));
-    saved = savePackage(path);
-    // The caption names the file only once it holds the package.
-    if (saved) {
-      setPackagePath(path);
-      markSaved(path);
+  // However the save ends, the container holds no entry afterwards and the
+  // details show the marks; a save that chose its protection drops the marks
+  // once it has run.
+  struct Finish {
+    PackageCommands& commands;
+    bool dropMarks;
+    ~Finish() {
+      commands.QuavS1.ClearStreams();
+      if (dropMarks) {
+        commands.QuavS1.SetEncrypted(false);
+        commands.QuavS1.SetSealed(false);
+      }
+      commands.view_.refreshDetails();
     }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  return saved;
-}
-
-void PackageCommands::mnuZapisTajnyClick() {
-  if (store().count() == 0) return;
-  if (view_.dialogs().password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
-  // Refused, Encrypted stays as the password dialog left it, as after a
-  // cancelled save dialog.
-  if (refusedForCompatibleMode(view_.typedPassword())) return;
-  const QString path = chooseSaveTarget();
-  if (path.isEmpty()) return;  // Encrypted stays as the password dialog left it
-  auto finish = [this] {
-    QuavS1.ClearStreams();
-    QuavS1.SetEncrypted(false);
-    QuavS1.SetSealed(false);
-    view_.refreshDetails();
-  };
-  try {
-    QuavS1.SetKey(keyFor(view_.typedPassword()));
-    if (savePackage(path)) {
-      setPackagePath(path);
-      markSaved(path);
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-}
-
-void PackageCommands::mnuZapisSilnyClick() {
-  if (store().count() == 0) return;
-  // Asked twice: a typo here would lock the package for good. Cancel at
-  // either question ends the command with nothing changed.
-  if (view_.dialogs().password() != TFHaslo::kResultOK) return;
-  const QString first = view_.typedPassword();
-  if (first.isEmpty()) {
-    view_.dialogs().message(QString::fromUtf8(kEmptyStrongPasswordText));
-    return;
-  }
-  if (view_.dialogs().repeatPassword() != TFHaslo::kResultOK) return;
-  if (view_.typedPassword() != first) {
-    view_.dialogs().message(QString::fromUtf8(kPasswordsDifferText));
-    return;
-  }
-  QuavS1.SetSealed(true);
-  const QString path = chooseSaveTarget();
-  if (path.isEmpty()) return;  // Sealed stays set, as Encrypted does after the encrypted save
-  auto finish = [this] {
-    QuavS1.ClearStreams();
-    QuavS1.SetSealed(false);
-    QuavS1.SetEncrypted(false);
-    view_.refreshDetails();
-  };
-  try {
-    QuavS1.SetKey(keyFor(view_.typedPassword()));
-    if (savePackage(path)) {
-      setPackagePath(path);
-      markSaved(path);
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  } finish{*this, protection != Protection::Carried};
+  QuavS1.SetKey(passwordKey(
+      password, QuavS1.Sealed() ? TQuavStreams::KeyMode::Sealed : TQuavStreams::KeyMode::Encrypted));
+  if (!savePackage(path)) return false;
+  // The caption names the file only once it holds the package.
+  setPackagePath(path);
+  markSaved(path);
+  return true;
 }
 
 // --- Obraz --------------------------------------------------------------------
 
 void PackageCommands::mnuDodajClick() {
-  Dialogs& dialogs = view_.dialogs();
-  if (store().packageName().isEmpty()) {
-    dialogs.message(QString::fromUtf8(kNoPackageText));
-    return;
-  }
-  const QStringList chosen = dialogs.openFiles(OPDlg, true);
+  if (!packageOpen()) return;
+  const QStringList chosen = view_.dialogs().openFiles(OPDlg, true);
   if (chosen.isEmpty()) return;
   addPictureFiles(chosen);
 }
@@ -465,10 +424,7 @@ void PackageCommands::mnuDodajClick() {
 void PackageCommands::addPictureFiles(const QStringList& paths) {
   PackageStore& s = store();
   Dialogs& dialogs = view_.dialogs();
-  if (s.packageName().isEmpty()) {
-    dialogs.message(QString::fromUtf8(kNoPackageText));
-    return;
-  }
+  if (!packageOpen()) return;
   if (paths.isEmpty()) return;
   const QStringList files = inReadingOrder(paths);
   if (s.count() == 0) view_.setFirstShown(1);
@@ -510,10 +466,7 @@ void PackageCommands::mnuWstawClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
   Dialogs& dialogs = view_.dialogs();
-  if (s.packageName().isEmpty()) {
-    dialogs.message(QString::fromUtf8(kNoPackageText));
-    return;
-  }
+  if (!packageOpen()) return;
   // Insert puts one picture at the selection: one file to choose.
   const QStringList chosen = dialogs.openFiles(OPDlg, false);
   if (chosen.isEmpty()) return;
@@ -527,8 +480,7 @@ void PackageCommands::mnuUsunClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
   const int32_t index = view_.CurrentIndex();
-  const QString question =
-      QString::fromUtf8("Potwierdź, że mam usunąć obraz ") + s.picture(index)->nameText() + QLatin1Char('?');
+  const QString question = QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(index)->nameText());
   if (!view_.dialogs().confirm(question)) return;
   s.deletePicture(index);
   view_.setCurrentIndex(view_.FirstShown());

@@ -80,6 +80,7 @@
 #include "app/Dialogs.h"
 #include "container/QuavStreamCol.h"
 #include "platform/Messages.h"
+#include "store/PasswordKey.h"
 #include "store/TImageRecord.h"
 
 namespace kadrix {
@@ -109,8 +110,16 @@ class PackageCommands {
   void mnuOpenClick();
   void mnuZapisJawnyClick();
   void mnuZapisTajnyClick();
-  // The plain save; false when it was cancelled (or there is nothing to
-  // save). A failed save raises.
+  void mnuZapisSilnyClick();
+  // How a save protects the package: as the package carries it (the plain
+  // save), under the compatible encryption, or sealed.
+  enum class Protection { Carried, Compatible, Sealed };
+  // The one save of the three commands: asks what the protection needs,
+  // checks the password, chooses the file and writes it. True once the file
+  // holds the package; false when it was refused, cancelled or there is
+  // nothing to save (an empty package). A failed save raises.
+  bool save(Protection protection);
+  // The plain save: save(Protection::Carried).
   bool savePlain();
   // Whether the package differs from what was last opened, saved or created.
   bool modified() const;
@@ -122,7 +131,6 @@ class PackageCommands {
   // The package now matches the file at path (empty: a new package); the
   // file's folder becomes the one last used for packages.
   void markSaved(const QString& path);
-  void mnuZapisSilnyClick();
   // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
   std::string QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
@@ -192,8 +200,12 @@ class PackageCommands {
   // Shows the save dialog at the offered file and asks before another
   // existing file is replaced; the chosen path, or empty when cancelled.
   QString chooseSaveTarget();
-  // The key bytes of password for the mode the next save writes.
-  std::string keyFor(const QString& password) const;
+  // True when a package was created or opened; otherwise tells the user
+  // so (the picture commands' one guard).
+  bool packageOpen();
+  // The questions a save's protection asks (the password, twice for the
+  // sealed mode), setting the container's marks; false when the save stops.
+  bool askProtection(Protection protection);
   // True (after telling the user why) when the next save would write the
   // compatible mode and that mode would weaken password.
   bool refusedForCompatibleMode(const QString& password);

@@ -596,19 +596,22 @@ void TFmain::closeModalWindows() {
 }
 
 void TFmain::mnuKoniecClick() {
-  if (!packageCommands->modified()) {
-    endNow();
-    return;
-  }
+  if (mayEndNow()) endNow();
+}
+
+bool TFmain::mayEndNow() {
+  if (endConfirmed_ || !packageCommands || !packageCommands->modified()) return true;
   if (modalWindowOpen()) {
-    // As always, the modal windows close first and the command waiting in
-    // one stops; the question comes once it has.
+    // The modal windows close first and the command waiting in one stops;
+    // the question comes once it has.
     endRequested_ = true;
     closeModalWindows();
     askBeforeEndingLater();
-    return;
+    return false;
   }
-  if (packageCommands->maySetPackageAside()) endNow();
+  bool goOn = false;
+  runCommand([&] { goOn = packageCommands->maySetPackageAside(); });
+  return goOn;
 }
 
 bool TFmain::modalWindowOpen() const {
@@ -629,7 +632,7 @@ void TFmain::askBeforeEndingLater() {
     if (commandDepth_ > 0 || modalWindowOpen()) return askBeforeEndingLater();
     endRequested_ = false;
     runCommand([this] {
-      if (packageCommands->maySetPackageAside()) endNow();
+      if (mayEndNow()) endNow();
     });
   });
 }
@@ -650,22 +653,11 @@ void TFmain::dropEvent(QDropEvent* event) {
 }
 
 void TFmain::closeEvent(QCloseEvent* event) {
-  if (!endConfirmed_ && packageCommands && packageCommands->modified()) {
-    // Closed by its button or the window manager: the same question as
-    // "Koniec pracy".
-    if (modalWindowOpen()) {
-      event->ignore();
-      endRequested_ = true;
-      closeModalWindows();
-      askBeforeEndingLater();
-      return;
-    }
-    bool goOn = false;
-    runCommand([&] { goOn = packageCommands->maySetPackageAside(); });
-    if (!goOn) {
-      event->ignore();
-      return;
-    }
+  // Closed by its button or the window manager: the same question as
+  // "Koniec pracy".
+  if (!mayEndNow()) {
+    event->ignore();
+    return;
   }
   endConfirmed_ = true;
   endRequested_ = true;

@@ -121,6 +121,11 @@ class TFmain : public QMainWindow, public PackageView {
   bool previewNeighbour(int step, bool wrap);
   void mnuPomocClick();
   void mnuKoniecClick();
+  // The one end-of-program flow: true when the program may end now (nothing
+  // unsaved, or saved or discarded after the question). With a modal window
+  // open, the windows close first and the question comes once the command
+  // waiting in one has stopped: false now.
+  bool mayEndNow();
 
   // Gives the keyboard focus back to the strip (unless a modal window is
   // open): after every command, and after a menu closes.

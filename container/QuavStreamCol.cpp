@@ -162,16 +162,9 @@ class ConsumedOnce final : public Stream {
 
 TQuavStreams::TQuavStreams() = default;
 
-TQuavStreams::~TQuavStreams() {
-  ClearStreams();
-  WipeSecret(key_);
-}
+TQuavStreams::~TQuavStreams() { ClearStreams(); }
 
-void TQuavStreams::SetKey(std::string value) {
-  WipeSecret(key_);
-  key_ = std::move(value);
-  WipeSecret(value);  // what a short (in-place) string leaves behind
-}
+void TQuavStreams::SetKey(std::string value) { key_ = SecretBytes(std::move(value)); }
 
 std::string_view TQuavStreams::nameOf(Ref ref) const {
   if (ref < 0) return owned_[static_cast<size_t>(~ref)].name;
@@ -359,11 +352,11 @@ void TQuavStreams::SaveToFile(const std::string& fileName) {
 std::unique_ptr<SealedStream::Sealer> TQuavStreams::sealerForSave() const {
   if (!sealsOnSave()) return nullptr;
   return std::make_unique<SealedStream::Sealer>(
-      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_, sealCost_);
+      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_.view(), sealCost_);
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
-  if (!cipher.SetCipherKey(key_)) throw EWeakKey();
+  if (!cipher.SetCipherKey(key_.str())) throw EWeakKey();
 }
 
 void TQuavStreams::WriteEntryName(Stream& dest, std::string_view name) {
@@ -429,7 +422,7 @@ void TQuavStreams::saveTo(Stream& dest, SealedStream::Sealer* sealer) {
   if (compressed_) {
     MemoryStream payload;
     QuavStreamRoutines::CompressStream(entries, payload, progress.next());
-    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_, progress.next());
+    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_.str(), progress.next());
     writeTold(payload.data(), payload.size(), dest, progress.next());
   } else if (const ProgressHook* told = progress.next()) {
     // The entries block passes the hook in pieces, on its way in to the
@@ -467,11 +460,7 @@ void TQuavStreams::LoadFromFile(const std::string& fileName) {
 // and Key change only once the entries have been read.
 void TQuavStreams::LoadFromStream(Stream& src) {
   // The key tried stays apart from Key until the load has succeeded.
-  std::string key = key_;
-  struct Wiped {
-    std::string& key;
-    ~Wiped() { WipeSecret(key); }
-  } keyWiped{key};
+  SecretBytes key = key_.copy();
 
   src.seek(0);
   const int64_t fileSize = src.size();
@@ -503,14 +492,14 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     refusingDamage([&] {
       MemoryStream plain;
       SealedStream::Open(std::span<const uint8_t>(prefix), *header,
-                         payload.bytes().subspan(SealedStream::kPrefixBytes - 2), key, plain, told);
+                         payload.bytes().subspan(SealedStream::kPrefixBytes - 2), key.view(), plain, told);
       payload.swap(plain);  // the sealed bytes are no longer needed
       payload.seek(0);
     });
   } else if (encrypted) {
     askKey(KeyMode::Encrypted, key);
     const ProgressHook* told = progress.next();
-    refusingDamage([&] { QuavStreamRoutines::DecryptStream(payload, key, told); });
+    refusingDamage([&] { QuavStreamRoutines::DecryptStream(payload, key.str(), told); });
   }
 
   if (compressed) {
@@ -530,7 +519,6 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   ReadEntries(payload);
 
   if (encrypted || sealed) {
-    WipeSecret(key_);
     key_ = std::move(key);
   }
   compressed_ = compressed;
@@ -557,11 +545,11 @@ void TQuavStreams::readPayload(Stream& src, int64_t size, MemoryStream& payload,
   payload.seek(0);
 }
 
-void TQuavStreams::askKey(KeyMode mode, std::string& key) {
+void TQuavStreams::askKey(KeyMode mode, SecretBytes& key) {
   if (!onAskForKey_) return;  // Key is tried
   keyAskedFor_ = mode;
-  WipeSecret(key);
-  key = onAskForKey_(*this);
+  key.reset();
+  key = SecretBytes(onAskForKey_(*this));
 }
 
 template <typename Stage>

@@ -73,12 +73,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "container/ECorruptFile.h"
 #include "container/EWeakKey.h"
 #include "container/ProgressStream.h"
 #include "container/SealedStream.h"
+#include "container/SecretBytes.h"
 #include "platform/MemoryStream.h"
 
 namespace kadrix {
@@ -126,8 +128,9 @@ class TQuavStreams {
   // The key, as bytes: Windows-1250 for the compatible mode, UTF-8 for the
   // sealed mode. After a successful load of an encrypted or sealed file: the
   // key it was read with.
-  const std::string& Key() const { return key_; }
+  const std::string& Key() const { return key_.str(); }
   void SetKey(std::string value);
+  void SetKey(SecretBytes value) { key_ = std::move(value); }
   // Cost of deriving a sealed key on save (loading uses the file's own).
   // SealCost::Default() unless changed; only tests and fuzzing lower it.
   SealCost SealingCost() const { return sealCost_; }
@@ -209,7 +212,7 @@ class TQuavStreams {
   // runs a stage and turns whatever it raises, but a stop and lack of memory,
   // into RaiseCorrupt.
   static void readPayload(Stream& src, int64_t size, MemoryStream& payload, const ProgressHook* progress);
-  void askKey(KeyMode mode, std::string& key);
+  void askKey(KeyMode mode, SecretBytes& key);
   template <typename Stage>
   void refusingDamage(Stage&& stage);
   // Takes the entries block over from entries (left empty once its signature
@@ -253,7 +256,7 @@ class TQuavStreams {
   bool compressed_ = true;
   bool encrypted_ = false;
   bool sealed_ = false;
-  std::string key_;
+  SecretBytes key_;
   SealCost sealCost_ = SealCost::Default();
   KeyMode keyAskedFor_ = KeyMode::Encrypted;
   TOnAskForKey onAskForKey_;

@@ -96,13 +96,6 @@ SealCost SealCost::Lowest() {
           static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MIN / 1024)};
 }
 
-void WipeSecret(std::string& secret) {
-  // The whole capacity: bytes of a longer earlier value may linger past size.
-  secret.resize(secret.capacity());
-  sodium_memzero(secret.data(), secret.size());
-  secret.clear();
-}
-
 namespace SealedStream {
 
 static_assert(kMaxMemLimitKiB >= crypto_pwhash_argon2id_MEMLIMIT_MODERATE / 1024);

@@ -44,6 +44,7 @@
 
 #include "container/ECorruptFile.h"
 #include "container/ProgressStream.h"
+#include "container/SecretBytes.h"
 
 namespace kadrix {
 
@@ -147,8 +148,5 @@ void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const
 bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain);
 
 }  // namespace SealedStream
-
-// Overwrites a secret's bytes (its whole capacity) with zeros and empties it.
-void WipeSecret(std::string& secret);
 
 }  // namespace kadrix

@@ -99,4 +99,20 @@ std::string describe(const std::exception& e) {
   return e.what();
 }
 
+std::string format(const char* text, std::initializer_list<std::string_view> args) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
+      const size_t n = static_cast<size_t>(p[1] - '1');
+      if (n < args.size()) {
+        out += *(args.begin() + n);
+        ++p;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 }  // namespace kadrix::Messages

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 
@@ -100,6 +102,23 @@ inline constexpr const char* kFoundPictureName = "znaleziony";
 inline constexpr const char* kRecoveredOf = "Odzyskano obrazów: %1 z %2.";
 inline constexpr const char* kPackageWhole = "Pakiet jest cały.";
 
+// --- Opening and saving a package in the window ----------------------------------
+// "%1" the file, "%2" why (one of the reasons below, or the damage's words).
+inline constexpr const char* kOpenFailed = "Nie mogę otworzyć pakietu „%1”: %2";
+inline constexpr const char* kOpenNotAFile = "to nie jest zwykły plik.";
+inline constexpr const char* kOpenNoSuchFile = "nie ma takiego pliku.";
+inline constexpr const char* kOpenCutShort = "plik kończy się przedwcześnie, jest uszkodzony.";
+inline constexpr const char* kOpenNoPictures = "plik nie zawiera obrazów Kadrix.";
+// "%1" the package's file name (or its name while it has no file).
+inline constexpr const char* kUnsavedChanges =
+    "Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?";
+// "%1" the file chosen in the save dialog.
+inline constexpr const char* kReplaceFile = "Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?";
+inline constexpr const char* kNewPackageCaption = "Tworzenie nowego pakietu";
+inline constexpr const char* kNewPackagePrompt = "Wstaw nazwę bez rozszerzenia";
+// "%1" the picture's name.
+inline constexpr const char* kConfirmDelete = "Potwierdź, że mam usunąć obraz %1?";
+
 // --- Progress --------------------------------------------------------------------
 inline constexpr const char* kAdding = "Dodawanie obrazów do pakietu...";
 inline constexpr const char* kOpening = "Otwieranie pakietu...";
@@ -110,6 +129,81 @@ inline constexpr const char* kSaving = "Zapisywanie pakietu...";
 inline constexpr const char* kDataCutOff = "Dane kończą się przedwcześnie.";
 inline constexpr const char* kOutOfMemory = "Za mało pamięci.";
 inline constexpr const char* kUnknownError = "Nieznany błąd.";
+
+// --- kadrix-pak ---------------------------------------------------------------------
+// "%1".."%9" are replaced by Messages::format.
+inline constexpr const char* kPakHelp =
+    "kadrix-pak %1 - pakiety obrazów Kadrix z wiersza poleceń\n"
+    "\n"
+    "Użycie:\n"
+    "  kadrix-pak create PAKIET.pak [--compress] [--password-file PLIK] OBRAZ...\n"
+    "      Tworzy pakiet z obrazów JPEG (.jpg, .jpe) i BMP (.bmp), w podanej kolejności.\n"
+    "      Istniejący PAKIET.pak jest zastępowany tylko wtedy, gdy jest pakietem.\n"
+    "      --compress         kompresuje pakiet\n"
+    "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku (tryb zgodny:\n"
+    "                         najwyżej 72 znaki z polskiej strony kodowej)\n"
+    "      --strong           z --password-file: zapis silnie utajniony (Argon2id,\n"
+    "                         XChaCha20-Poly1305); starsze wersje go nie otworzą\n"
+    "  kadrix-pak list PAKIET [--password-file PLIK] [--tsv]\n"
+    "      Wypisuje tryb pakietu, a potem obrazy: numer, nazwę, typ, szerokość, wysokość,\n"
+    "      rozmiar i przesunięcie.\n"
+    "      --tsv              te same kolumny rozdzielone tabulatorami, bez nagłówka\n"
+    "  kadrix-pak extract PAKIET KATALOG [--password-file PLIK]\n"
+    "      Zapisuje każdy obraz w jego formacie źródłowym jako KATALOG/NNN-nazwa.rozszerzenie.\n"
+    "      Plik o tej samej nazwie już w katalogu jest zastępowany; inne pliki zostają.\n"
+    "  kadrix-pak verify PAKIET [--password-file PLIK]\n"
+    "      Dekoduje każdy obraz i wymienia uszkodzone.\n"
+    "  kadrix-pak salvage PAKIET KATALOG [--password-file PLIK]\n"
+    "      Odzyskuje z uszkodzonego pakietu każdy obraz, który da się odczytać w całości,\n"
+    "      i zapisuje go jak extract; obraz znaleziony bez swojego rekordu dostaje\n"
+    "      kolejny numer po obrazach pakietu i nazwę \"znaleziony\".\n"
+    "  kadrix-pak --help | --version\n"
+    "\n"
+    "Bez --password-file hasło zaszyfrowanego pakietu jest pobierane z terminala, bez echa.\n"
+    "\n"
+    "Kod wyjścia: 0 sukces, 1 złe użycie, 2 uszkodzony pakiet lub złe hasło,\n"
+    "3 inny błąd wejścia/wyjścia.\n";
+inline constexpr const char* kPakHelpHint = "Pomoc: kadrix-pak --help";
+inline constexpr const char* kPakNoCommand = "Brak polecenia.";
+inline constexpr const char* kPakUnknownCommand = "Nieznane polecenie \"%1\".";
+inline constexpr const char* kPakUnknownOption = "Nieznana opcja \"%1\" polecenia %2.";
+inline constexpr const char* kPakPasswordFileNeedsName = "Opcja --password-file wymaga nazwy pliku.";
+inline constexpr const char* kPakNoPasswordOnCommandLine =
+    "Hasło podaje się w pliku (--password-file) albo na terminalu, nigdy w wierszu poleceń.";
+inline constexpr const char* kPakStrongNeedsFile = "Opcja --strong wymaga hasła w pliku (--password-file).";
+// "%1" the command's name.
+inline constexpr const char* kPakNeedsOnePackage = "Polecenie %1 wymaga dokładnie jednego pakietu.";
+inline constexpr const char* kPakNeedsPackageAndFolder = "Polecenie %1 wymaga pakietu i katalogu.";
+inline constexpr const char* kPakCreateNeeds =
+    "Polecenie create wymaga nazwy pakietu i co najmniej jednego obrazu.";
+inline constexpr const char* kPakOutputIsPicture = "Pakiet \"%1\" jest jednym z obrazów; nie zastąpię go.";
+inline constexpr const char* kPakOutputNotRegular =
+    "\"%1\" nie jest zwykłym plikiem; nie zastąpię go pakietem.";
+inline constexpr const char* kPakOutputNotPackage =
+    "Plik \"%1\" istnieje i nie jest pakietem; nie zastąpię go.";
+inline constexpr const char* kPakStdoutFailed = "Nie mogę zapisać wyniku na standardowe wyjście.";
+inline constexpr const char* kPakInputOutput = "Błąd wejścia/wyjścia: %1";
+inline constexpr const char* kPakPasswordFileUnreadable = "Nie mogę odczytać pliku z hasłem \"%1\": %2";
+inline constexpr const char* kPakPasswordFileEmpty = "Plik z hasłem \"%1\" zaczyna się pustym wierszem.";
+inline constexpr const char* kPakPasswordPrompt = "Hasło do %1: ";
+inline constexpr const char* kPakNoTerminal =
+    "Pakiet jest zaszyfrowany, a nie ma terminala, by zapytać o hasło (użyj --password-file).";
+inline constexpr const char* kPakModeLine = "Pakiet: %1%2";
+inline constexpr const char* kPakPictureUnreadable = "Nie mogę odczytać obrazu \"%1\": %2";
+inline constexpr const char* kPakListHeader =
+    "  Nr  Nazwa        Typ   Szerokość  Wysokość      Rozmiar  Przesunięcie";
+// "%1" the number, "%2" the name, "%3" what is wrong with it.
+inline constexpr const char* kPakPictureNotWritten = "obraz %1 (%2): %3";
+inline constexpr const char* kPakPictureFault = "Obraz %1 (%2): %3";
+inline constexpr const char* kPakNotWrittenCount = "Nie zapisano uszkodzonych obrazów: %1.";
+inline constexpr const char* kPakJpegWarning = "uszkodzone dane JPEG (JPEG warning #%1)";
+inline constexpr const char* kPakSizeMismatch = "wymiary %1x%2 nie zgadzają się z zapisanymi %3x%4";
+inline constexpr const char* kPakDamagedOf = "Uszkodzone obrazy: %1 z %2.";
+inline constexpr const char* kPakAllGood = "Wszystkie obrazy są poprawne: %1.";
+
+// text with "%1".."%9" replaced by args in order; a "%" before anything
+// else, or a number without its argument, stays as it is.
+std::string format(const char* text, std::initializer_list<std::string_view> args);
 
 // The reason for a system error number in Polish, or nullptr for a number
 // the table does not know (the system's own words then stand alone).

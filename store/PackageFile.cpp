@@ -6,7 +6,12 @@
 #include <string>
 #include <utility>
 
+// Qt
+#include <QString>
+
 // Local
+#include "container/ECorruptFile.h"
+#include "container/EOperationCancelled.h"
 #include "container/QuavStreamCol.h"
 #include "container/SealedStream.h"
 #include "platform/AtomicFile.h"
@@ -14,6 +19,7 @@
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
+#include "platform/Messages.h"
 #include "store/PackageStore.h"
 
 namespace kadrix::PackageFile {
@@ -36,15 +42,14 @@ class KeptModes {
         compressed_(container.Compressed()),
         encrypted_(container.Encrypted()),
         sealed_(container.Sealed()),
-        key_(container.Key()) {}
+        key_(std::string(container.Key())) {}
   ~KeptModes() {
     if (!kept_) {
       container_.SetCompressed(compressed_);
       container_.SetEncrypted(encrypted_);
       container_.SetSealed(sealed_);
-      container_.SetKey(key_);
+      container_.SetKey(key_.str());
     }
-    WipeSecret(key_);
   }
   KeptModes(const KeptModes&) = delete;
   KeptModes& operator=(const KeptModes&) = delete;
@@ -54,7 +59,7 @@ class KeptModes {
  private:
   TQuavStreams& container_;
   bool compressed_, encrypted_, sealed_;
-  std::string key_;
+  SecretBytes key_;
   bool kept_ = false;
 };
 
@@ -72,6 +77,50 @@ Opened open(TQuavStreams& container, const QString& path, PackageStore& store,
   store.ChargerUnPaquet(std::move(inner), path, container.OnProgress());
   modes.keep();
   return Opened::Package;
+}
+
+OpenResult tryOpen(TQuavStreams& container, const QString& path, PackageStore& store,
+                   const std::function<void()>& afterRead) {
+  using Outcome = OpenResult::Outcome;
+  // Errors of the container file and of the inner package are told apart by
+  // whether the container file was read.
+  bool read = false;
+  try {
+    const Opened opened = open(container, path, store, [&] {
+      read = true;
+      if (afterRead) afterRead();
+    });
+    return {opened == Opened::Package ? Outcome::Opened : Outcome::NoPackage, {}};
+  } catch (const ECorruptFile& e) {
+    return {read ? Outcome::Damaged : Outcome::Refused, e.what()};
+  } catch (const EOperationCancelled&) {
+    return {Outcome::Cancelled, {}};
+  } catch (const EReadError&) {
+    // The bytes read end inside an entry, or the inner package ends early.
+    // The disk's own read errors are another kind (EFReadError) and raise.
+    return {Outcome::CutShort, {}};
+  }
+}
+
+std::string openFailure(const QString& path, const OpenResult& result) {
+  using Outcome = OpenResult::Outcome;
+  QString why;
+  switch (result.outcome) {
+    case Outcome::Refused:
+    case Outcome::Damaged:
+      why = QString::fromStdString(result.detail);
+      break;
+    case Outcome::CutShort:
+      why = QString::fromUtf8(Messages::kOpenCutShort);
+      break;
+    case Outcome::NoPackage:
+      why = QString::fromUtf8(Messages::kOpenNoPictures);
+      break;
+    case Outcome::Opened:
+    case Outcome::Cancelled:
+      break;
+  }
+  return QString::fromUtf8(Messages::kOpenFailed).arg(path, why).toStdString();
 }
 
 void save(TQuavStreams& container, const QString& path, PackageStore& store) {

@@ -33,6 +33,7 @@
 
 // Standard
 #include <functional>
+#include <string>
 
 namespace kadrix {
 
@@ -50,6 +51,33 @@ enum class Opened {
 // once the container file is read, before the inner package is taken apart.
 Opened open(TQuavStreams& container, const QString& path, PackageStore& store,
             const std::function<void()>& afterRead = {});
+
+// What came of an open, as the window and kadrix-pak both report it.
+struct OpenResult {
+  enum class Outcome {
+    Opened,     // the store holds the file's package
+    Refused,    // the container refused the file: a wrong key and damage look alike
+                // (its OnCorrupt, when set, has been told)
+    Damaged,    // the file was read whole, but its package is damaged
+    CutShort,   // the file, or the package in it, ends early
+    NoPackage,  // the file holds no PayloadEntryName entry
+    Cancelled,  // a progress hook stopped the open
+  };
+  Outcome outcome = Outcome::Opened;
+  // Refused and Damaged: the damage's own words, from the message table.
+  std::string detail;
+};
+
+// Opens as open does, and turns every way a package file is expected to fail
+// into its outcome. What is not the file's fault still raises: the disk's
+// errors (EStreamError naming the file and the system's reason) and lack of
+// memory. The store and the container are left as open leaves them.
+OpenResult tryOpen(TQuavStreams& container, const QString& path, PackageStore& store,
+                   const std::function<void()>& afterRead = {});
+
+// The words for an open that did not give a package (not for Opened or
+// Cancelled): "Nie mogę otworzyć pakietu „path”: why".
+std::string openFailure(const QString& path, const OpenResult& result);
 
 // Saves store's package to path through container.
 void save(TQuavStreams& container, const QString& path, PackageStore& store);

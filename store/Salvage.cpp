@@ -30,12 +30,6 @@ constexpr uint8_t kSignature[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0
 constexpr int64_t kEntriesHeader = 8 + 4;  // signature and entry count
 constexpr int64_t kInnerHeader = 8;        // picture count and DataSize
 
-// The key handed over, wiped whatever way its scope is left.
-struct Key {
-  std::string bytes;
-  ~Key() { WipeSecret(bytes); }
-};
-
 // Whether name is the package entry's name, letter case ignored (its letters
 // are ASCII, and no other Windows-1250 letter folds to one of them).
 bool isPayloadName(const uint8_t* name, int64_t size) {
@@ -80,9 +74,9 @@ void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t ma
 
   MemoryStream payload;
   if (sealed_) {
-    Key key{askKey ? askKey(TQuavStreams::KeyMode::Sealed) : std::string()};
+    const SecretBytes key(askKey ? askKey(TQuavStreams::KeyMode::Sealed) : std::string());
     try {
-      payloadWhole_ = SealedStream::OpenUpToDamage(file.bytes(), key.bytes, payload);
+      payloadWhole_ = SealedStream::OpenUpToDamage(file.bytes(), key.view(), payload);
     } catch (const ESealBroken&) {
       payloadWhole_ = false;  // a prefix refused, or no key: nothing opens
     }
@@ -91,10 +85,10 @@ void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t ma
     file.dropFront(2);
     payload.swap(file);
     if (encrypted_) {
-      Key key{askKey ? askKey(TQuavStreams::KeyMode::Encrypted) : std::string()};
+      const SecretBytes key(askKey ? askKey(TQuavStreams::KeyMode::Encrypted) : std::string());
       Blowfish cipher;
       // A key the cipher refuses: the payload was stored as it is.
-      if (cipher.SetCipherKey(key.bytes)) {
+      if (cipher.SetCipherKey(key.view())) {
         const int64_t size = payload.size();
         const int64_t whole = size / static_cast<int64_t>(Blowfish::kBlockSize) * Blowfish::kBlockSize;
         cipher.decryptBlocks(payload.data(), static_cast<size_t>(whole) / Blowfish::kBlockSize);

@@ -31,11 +31,11 @@
 #include "platform/JpegImage.h"
 #include "platform/LocalPath.h"
 #include "platform/Messages.h"
-#include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageErrors.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/PasswordKey.h"
 #include "store/PictureExport.h"
 
 #ifndef KADRIX_VERSION
@@ -69,13 +69,6 @@ QString printable(const QString& text) {
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The key bytes of a password typed or stored as UTF-8: Windows-1250 for the
-// compatible mode, the UTF-8 bytes whole for the sealed one.
-std::string keyBytes(const std::string& text, TQuavStreams::KeyMode mode) {
-  if (mode == TQuavStreams::KeyMode::Sealed) return text;
-  return Win1250::fromUnicode(QString::fromUtf8(text));
-}
-
 // Whether path names an existing file (following links); st then tells what.
 bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
@@ -87,10 +80,10 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
   for (const std::string& picture : pictures) {
     struct stat in {};
     if (statPath(picture, in) && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      usage("Pakiet \"" + outPath + "\" jest jednym z obrazów; nie zastąpię go.");
+      usage(Messages::format(Messages::kPakOutputIsPicture, {outPath}));
     }
   }
-  if (!S_ISREG(out.st_mode)) usage("\"" + outPath + "\" nie jest zwykłym plikiem; nie zastąpię go pakietem.");
+  if (!S_ISREG(out.st_mode)) usage(Messages::format(Messages::kPakOutputNotRegular, {outPath}));
   if (out.st_size == 0) return;  // nothing to lose
   bool package = false;
   try {
@@ -99,7 +92,7 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
   } catch (const EStreamError&) {
     // Unreadable: it may hold anything, so it is kept.
   }
-  if (!package) usage("Plik \"" + outPath + "\" istnieje i nie jest pakietem; nie zastąpię go.");
+  if (!package) usage(Messages::format(Messages::kPakOutputNotPackage, {outPath}));
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ int KadrixPak::run(const std::vector<std::string>& args) {
   // Output that never arrived (a full disk, a closed pipe) is no success.
   out_.flush();
   if (!out_) {
-    err_ << "kadrix-pak: Nie mogę zapisać wyniku na standardowe wyjście.\n";
+    err_ << "kadrix-pak: " << Messages::kPakStdoutFailed << "\n";
     return code == kOk ? kInputOutput : code;
   }
   return code;
@@ -124,7 +117,7 @@ int KadrixPak::runCommand(const std::vector<std::string>& args) {
       if (!f.message.empty()) err_ << "kadrix-pak: " << f.message << "\n";
     } else {
       err_ << "kadrix-pak: " << f.message << "\n";
-      if (f.code == kUsage) err_ << "Pomoc: kadrix-pak --help\n";
+      if (f.code == kUsage) err_ << Messages::kPakHelpHint << "\n";
     }
     return f.code;
   } catch (const ECorruptFile& e) {
@@ -155,13 +148,13 @@ int KadrixPak::runCommand(const std::vector<std::string>& args) {
     err_ << "kadrix-pak: " << e.what() << "\n";
     return kInputOutput;
   } catch (const std::exception& e) {
-    err_ << "kadrix-pak: Błąd wejścia/wyjścia: " << e.what() << "\n";
+    err_ << "kadrix-pak: " << Messages::format(Messages::kPakInputOutput, {e.what()}) << "\n";
     return kInputOutput;
   }
 }
 
 int KadrixPak::dispatch(const std::vector<std::string>& args) {
-  if (args.empty()) usage("Brak polecenia.");
+  if (args.empty()) usage(Messages::kPakNoCommand);
   if (args[0] == "--help" || args[0] == "-h") {
     printHelp();
     return kOk;
@@ -180,7 +173,7 @@ int KadrixPak::dispatch(const std::vector<std::string>& args) {
   if (o.command == "extract") return extract(o);
   if (o.command == "verify") return verify(o);
   if (o.command == "salvage") return salvage(o);
-  usage("Nieznane polecenie \"" + o.command + "\".");
+  usage(Messages::format(Messages::kPakUnknownCommand, {o.command}));
 }
 
 KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
@@ -203,112 +196,72 @@ KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
     } else if (a == "--tsv" && o.command == "list") {
       o.tsv = true;
     } else if (a == "--password-file") {
-      if (i + 1 >= args.size()) usage("Opcja --password-file wymaga nazwy pliku.");
+      if (i + 1 >= args.size()) usage(Messages::kPakPasswordFileNeedsName);
       o.hasPasswordFile = true;
       o.passwordFile = args[++i];
     } else if (a.rfind("--password", 0) == 0) {
-      usage("Hasło podaje się w pliku (--password-file) albo na terminalu, nigdy w wierszu poleceń.");
+      usage(Messages::kPakNoPasswordOnCommandLine);
     } else {
-      usage("Nieznana opcja \"" + a + "\" polecenia " + o.command + ".");
+      usage(Messages::format(Messages::kPakUnknownOption, {a, o.command}));
     }
   }
   return o;
 }
 
-void KadrixPak::printHelp() {
-  out_ << "kadrix-pak " << KADRIX_VERSION << " - pakiety obrazów Kadrix z wiersza poleceń\n"
-       << "\n"
-       << "Użycie:\n"
-       << "  kadrix-pak create PAKIET.pak [--compress] [--password-file PLIK] OBRAZ...\n"
-       << "      Tworzy pakiet z obrazów JPEG (.jpg, .jpe) i BMP (.bmp), w podanej kolejności.\n"
-       << "      Istniejący PAKIET.pak jest zastępowany tylko wtedy, gdy jest pakietem.\n"
-       << "      --compress         kompresuje pakiet\n"
-       << "      --password-file    szyfruje pakiet hasłem z pierwszego wiersza pliku (tryb zgodny:\n"
-       << "                         najwyżej 72 znaki z polskiej strony kodowej)\n"
-       << "      --strong           z --password-file: zapis silnie utajniony (Argon2id,\n"
-       << "                         XChaCha20-Poly1305); starsze wersje go nie otworzą\n"
-       << "  kadrix-pak list PAKIET [--password-file PLIK] [--tsv]\n"
-       << "      Wypisuje tryb pakietu, a potem obrazy: numer, nazwę, typ, szerokość, wysokość,\n"
-       << "      rozmiar i przesunięcie.\n"
-       << "      --tsv              te same kolumny rozdzielone tabulatorami, bez nagłówka\n"
-       << "  kadrix-pak extract PAKIET KATALOG [--password-file PLIK]\n"
-       << "      Zapisuje każdy obraz w jego formacie źródłowym jako KATALOG/NNN-nazwa.rozszerzenie.\n"
-       << "      Plik o tej samej nazwie już w katalogu jest zastępowany; inne pliki zostają.\n"
-       << "  kadrix-pak verify PAKIET [--password-file PLIK]\n"
-       << "      Dekoduje każdy obraz i wymienia uszkodzone.\n"
-       << "  kadrix-pak salvage PAKIET KATALOG [--password-file PLIK]\n"
-       << "      Odzyskuje z uszkodzonego pakietu każdy obraz, który da się odczytać w całości,\n"
-       << "      i zapisuje go jak extract; obraz znaleziony bez swojego rekordu dostaje\n"
-       << "      kolejny numer po obrazach pakietu i nazwę \"znaleziony\".\n"
-       << "  kadrix-pak --help | --version\n"
-       << "\n"
-       << "Bez --password-file hasło zaszyfrowanego pakietu jest pobierane z terminala, bez echa.\n"
-       << "\n"
-       << "Kod wyjścia: 0 sukces, 1 złe użycie, 2 uszkodzony pakiet lub złe hasło,\n"
-       << "3 inny błąd wejścia/wyjścia.\n";
-}
+void KadrixPak::printHelp() { out_ << Messages::format(Messages::kPakHelp, {KADRIX_VERSION}); }
 
-std::string KadrixPak::passwordFromFile(const Options& o) {
+SecretBytes KadrixPak::passwordFromFile(const Options& o) {
   if (!o.hasPasswordFile) return {};
   // Opened as a stream first, so a file the system will not give out is
   // reported with the system's reason, as every file is.
   const FileStream probe(o.passwordFile, FileStream::Mode::Read);
   QFile file(qpath(o.passwordFile));
   if (!file.open(QIODevice::ReadOnly)) {
-    inputOutput("Nie mogę odczytać pliku z hasłem \"" + o.passwordFile + "\": " + utf8(file.errorString()));
+    inputOutput(
+        Messages::format(Messages::kPakPasswordFileUnreadable, {o.passwordFile, utf8(file.errorString())}));
   }
   QByteArray line = file.readLine();
   if (line.endsWith('\n')) line.chop(1);
   if (line.endsWith('\r')) line.chop(1);
-  std::string password = line.toStdString();
+  SecretBytes password(line.toStdString());
   line.fill('\0');
-  if (password.empty()) usage("Plik z hasłem \"" + o.passwordFile + "\" zaczyna się pustym wierszem.");
+  if (password.empty()) usage(Messages::format(Messages::kPakPasswordFileEmpty, {o.passwordFile}));
   return password;
 }
 
+std::function<std::string(TQuavStreams::KeyMode)> KadrixPak::keyAsker(const Options& o,
+                                                                      const std::string& path,
+                                                                      const SecretBytes& filePassword) {
+  return [&o, &path, &filePassword](TQuavStreams::KeyMode mode) {
+    if (o.hasPasswordFile) return passwordKey(filePassword.view(), mode).str();
+    const SecretBytes typed(TerminalPassword::ask(Messages::format(Messages::kPakPasswordPrompt, {path})));
+    return passwordKey(typed.view(), mode).str();
+  };
+}
+
 KadrixPak::Mode KadrixPak::loadPackage(const Options& o, const std::string& path, PackageStore& store) {
-  std::string filePassword = passwordFromFile(o);
-  struct Wiped {
-    std::string& secret;
-    ~Wiped() { WipeSecret(secret); }
-  } wiped{filePassword};
+  const SecretBytes filePassword = passwordFromFile(o);
+  const auto askKey = keyAsker(o, path, filePassword);
   TQuavStreams container;
-  container.SetOnAskForKey([&](TQuavStreams& sender) {
-    if (o.hasPasswordFile) return keyBytes(filePassword, sender.KeyAskedFor());
-    std::string typed = TerminalPassword::ask("Hasło do " + path + ": ");
-    std::string key = keyBytes(typed, sender.KeyAskedFor());
-    WipeSecret(typed);
-    return key;
-  });
-  // Errors of the container file and of the inner package are told apart by
-  // whether the container file was read.
-  bool read = false;
-  PackageFile::Opened opened = PackageFile::Opened::NoPayload;
-  try {
-    opened = PackageFile::open(container, qpath(path), store, [&] { read = true; });
-  } catch (const ECorruptFile& e) {
-    if (!read) throw;
-    damaged(path + ": " + e.what());
-  } catch (const EReadError&) {
-    // Cut off: the package is damaged. The disk's own read errors are
-    // another kind (EFReadError) and end the tool as input/output errors.
-    damaged("Pakiet \"" + path + "\" kończy się przedwcześnie.");
-  }
-  if (opened == PackageFile::Opened::NoPayload)
-    damaged("Pakiet \"" + path + "\" nie zawiera danych obrazów.");
+  container.SetOnAskForKey([&](TQuavStreams& sender) { return askKey(sender.KeyAskedFor()); });
+  const PackageFile::OpenResult opened = PackageFile::tryOpen(container, qpath(path), store);
+  // Cancelled cannot happen: nothing here stops an open.
+  if (opened.outcome != PackageFile::OpenResult::Outcome::Opened)
+    damaged(PackageFile::openFailure(qpath(path), opened));
   return {container.Compressed(), container.Encrypted(), container.Sealed()};
 }
 
 void KadrixPak::printMode(const Mode& mode) {
-  out_ << "Pakiet: "
-       << (mode.sealed      ? Messages::kModeSealed
-           : mode.encrypted ? Messages::kModeCompatible
-                            : Messages::kModePlain)
-       << (mode.compressed ? Messages::kModeCompressed : "") << "\n";
+  const char* protection = mode.sealed      ? Messages::kModeSealed
+                           : mode.encrypted ? Messages::kModeCompatible
+                                            : Messages::kModePlain;
+  out_ << Messages::format(Messages::kPakModeLine,
+                           {protection, mode.compressed ? Messages::kModeCompressed : ""})
+       << "\n";
 }
 
 int KadrixPak::create(const Options& o) {
-  if (o.positional.size() < 2) usage("Polecenie create wymaga nazwy pakietu i co najmniej jednego obrazu.");
+  if (o.positional.size() < 2) usage(Messages::kPakCreateNeeds);
   const std::string& outPath = o.positional[0];
   // Every picture is checked for its format before any work is done.
   for (size_t i = 1; i < o.positional.size(); ++i) {
@@ -316,21 +269,18 @@ int KadrixPak::create(const Options& o) {
       usage(o.positional[i] + ": " + kUnsupportedPictureText);
     }
   }
-  if (o.strong && !o.hasPasswordFile) usage("Opcja --strong wymaga hasła w pliku (--password-file).");
+  if (o.strong && !o.hasPasswordFile) usage(Messages::kPakStrongNeedsFile);
   checkCreateOutput(outPath, std::vector<std::string>(o.positional.begin() + 1, o.positional.end()));
-  std::string password = passwordFromFile(o);
-  struct Wiped {
-    std::string& secret;
-    ~Wiped() { WipeSecret(secret); }
-  } wiped{password};
-  std::string key;
+  const SecretBytes password = passwordFromFile(o);
+  SecretBytes key;
   if (o.strong) {
-    key = password;
+    key = passwordKey(password.view(), TQuavStreams::KeyMode::Sealed);
   } else if (o.hasPasswordFile) {
-    const QString text = QString::fromUtf8(password);
+    QString text = QString::fromUtf8(password.str());
     const CompatiblePasswordFault fault = CheckCompatiblePassword(text);
+    text.fill(QChar(0));
     if (fault != CompatiblePasswordFault::None) usage(utf8(CompatiblePasswordMessage(fault)));
-    key = Win1250::fromUnicode(text);
+    key = passwordKey(password.view(), TQuavStreams::KeyMode::Encrypted);
   }
 
   PackageStore store;
@@ -342,7 +292,7 @@ int KadrixPak::create(const Options& o) {
     } catch (const EStreamError& e) {
       inputOutput(e.what());
     } catch (const Exception& e) {
-      inputOutput("Nie mogę odczytać obrazu \"" + picture + "\": " + e.what());
+      inputOutput(Messages::format(Messages::kPakPictureUnreadable, {picture, e.what()}));
     }
   }
 
@@ -357,12 +307,12 @@ int KadrixPak::create(const Options& o) {
 }
 
 int KadrixPak::list(const Options& o) {
-  if (o.positional.size() != 1) usage("Polecenie list wymaga dokładnie jednego pakietu.");
+  if (o.positional.size() != 1) usage(Messages::format(Messages::kPakNeedsOnePackage, {"list"}));
   PackageStore store;
   const Mode mode = loadPackage(o, o.positional[0], store);
   if (!o.tsv) {
     printMode(mode);
-    out_ << "  Nr  Nazwa        Typ   Szerokość  Wysokość      Rozmiar  Przesunięcie\n";
+    out_ << Messages::kPakListHeader << "\n";
   }
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
@@ -381,7 +331,7 @@ int KadrixPak::list(const Options& o) {
 }
 
 int KadrixPak::extract(const Options& o) {
-  if (o.positional.size() != 2) usage("Polecenie extract wymaga pakietu i katalogu.");
+  if (o.positional.size() != 2) usage(Messages::format(Messages::kPakNeedsPackageAndFolder, {"extract"}));
   const std::string& dir = o.positional[1];
   PackageStore store;
   const Mode mode = loadPackage(o, o.positional[0], store);
@@ -405,15 +355,18 @@ int KadrixPak::extract(const Options& o) {
       out_ << utf8(fileName) << "\n";
     } catch (const EJpegError& e) {
       ++bad;
-      err_ << "kadrix-pak: obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << e.what() << "\n";
+      err_ << "kadrix-pak: "
+           << Messages::format(Messages::kPakPictureNotWritten,
+                               {std::to_string(i), utf8(printable(r.nameText())), e.what()})
+           << "\n";
     }
   }
-  if (bad > 0) damaged("Nie zapisano uszkodzonych obrazów: " + std::to_string(bad) + ".");
+  if (bad > 0) damaged(Messages::format(Messages::kPakNotWrittenCount, {std::to_string(bad)}));
   return kOk;
 }
 
 int KadrixPak::verify(const Options& o) {
-  if (o.positional.size() != 1) usage("Polecenie verify wymaga dokładnie jednego pakietu.");
+  if (o.positional.size() != 1) usage(Messages::format(Messages::kPakNeedsOnePackage, {"verify"}));
   PackageStore store;
   printMode(loadPackage(o, o.positional[0], store));
   int bad = 0;
@@ -428,23 +381,25 @@ int KadrixPak::verify(const Options& o) {
       store.loadStoredJpeg(r, jpeg);
       const QSize decoded = jpeg.decodeAndDiscard();
       if (jpeg.lastDecodeWarnings() > 0) {
-        problem = "uszkodzone dane JPEG (JPEG warning #" + std::to_string(jpeg.lastDecodeWarningCode()) + ")";
+        problem = Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
       } else if (decoded.width() != r.Width || decoded.height() != r.Height) {
-        problem = "wymiary " + std::to_string(decoded.width()) + "x" + std::to_string(decoded.height()) +
-                  " nie zgadzają się z zapisanymi " + std::to_string(r.Width) + "x" +
-                  std::to_string(r.Height);
+        problem = Messages::format(Messages::kPakSizeMismatch,
+                                   {std::to_string(decoded.width()), std::to_string(decoded.height()),
+                                    std::to_string(r.Width), std::to_string(r.Height)});
       }
     } catch (const EJpegError& e) {
       problem = e.what();
     }
     if (!problem.empty()) {
       ++bad;
-      err_ << "Obraz " << i << " (" << utf8(printable(r.nameText())) << "): " << problem << "\n";
+      err_ << Messages::format(Messages::kPakPictureFault,
+                               {std::to_string(i), utf8(printable(r.nameText())), problem})
+           << "\n";
     }
   }
   if (bad > 0)
-    damaged("Uszkodzone obrazy: " + std::to_string(bad) + " z " + std::to_string(store.count()) + ".");
-  out_ << "Wszystkie obrazy są poprawne: " << store.count() << ".\n";
+    damaged(Messages::format(Messages::kPakDamagedOf, {std::to_string(bad), std::to_string(store.count())}));
+  out_ << Messages::format(Messages::kPakAllGood, {std::to_string(store.count())}) << "\n";
   return kOk;
 }
 

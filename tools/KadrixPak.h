@@ -38,9 +38,13 @@
 // same name already in its folder and leaves the others alone.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "container/QuavStreamCol.h"
+#include "container/SecretBytes.h"
 
 namespace kadrix {
 
@@ -76,7 +80,13 @@ class KadrixPak {
   int salvage(const Options& o);  // KadrixPakSalvage.cpp
 
   // The password's first line from --password-file (UTF-8); empty when none.
-  std::string passwordFromFile(const Options& o);
+  // The first line of the password file, or nothing without one.
+  SecretBytes passwordFromFile(const Options& o);
+  // The key for a mode, from the password file's password when there is one,
+  // else typed on the terminal at a prompt naming path. The arguments must
+  // outlive the asker.
+  static std::function<std::string(TQuavStreams::KeyMode)> keyAsker(const Options& o, const std::string& path,
+                                                                    const SecretBytes& filePassword);
   // How a package file was protected, for the first line of the output.
   struct Mode {
     bool compressed = false;

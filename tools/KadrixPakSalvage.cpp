@@ -26,7 +26,6 @@
 #include "platform/FileStream.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
-#include "platform/Win1250.h"
 #include "store/Salvage.h"
 
 namespace kadrix {
@@ -61,24 +60,15 @@ const char* stateWord(SalvagedPicture::State state) {
 
 int KadrixPak::salvage(const Options& o) {
   if (o.positional.size() != 2) {
-    err_ << "kadrix-pak: Polecenie salvage wymaga pakietu i katalogu.\nPomoc: kadrix-pak --help\n";
+    err_ << "kadrix-pak: " << Messages::format(Messages::kPakNeedsPackageAndFolder, {"salvage"}) << "\n"
+         << Messages::kPakHelpHint << "\n";
     return kUsage;
   }
   const std::string& path = o.positional[0];
   const std::string& dir = o.positional[1];
 
-  std::string filePassword = passwordFromFile(o);
-  struct Wiped {
-    std::string& secret;
-    ~Wiped() { WipeSecret(secret); }
-  } wiped{filePassword};
-  const auto askKey = [&](TQuavStreams::KeyMode mode) {
-    std::string typed = o.hasPasswordFile ? filePassword : TerminalPassword::ask("Hasło do " + path + ": ");
-    std::string key =
-        mode == TQuavStreams::KeyMode::Sealed ? typed : Win1250::fromUnicode(QString::fromUtf8(typed));
-    WipeSecret(typed);
-    return key;
-  };
+  const SecretBytes filePassword = passwordFromFile(o);
+  const auto askKey = keyAsker(o, path, filePassword);
 
   MemoryStream file;
   {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -38,8 +39,7 @@ class EchoOff {
 std::string TerminalPassword::ask(const std::string& prompt) {
   const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    throw NoTerminal(
-        "Pakiet jest zaszyfrowany, a nie ma terminala, by zapytać o hasło (użyj --password-file).");
+    throw NoTerminal(Messages::kPakNoTerminal);
   }
   std::string line;
   {

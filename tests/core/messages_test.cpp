@@ -135,6 +135,28 @@ TEST(Messages, FileErrorsNameTheFileAndTheReason) {
 
 // Data that ends too early and a system that refuses to read are told apart:
 // the first is EReadError, the second EFReadError, and neither is the other.
+TEST(Messages, FormatFillsNumberedPlaces) {
+  struct Case {
+    const char* text;
+    std::initializer_list<std::string_view> args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Obraz %1 (%2): %3", {"7", "morze", "zły"}, "Obraz 7 (morze): zły"},
+      {"%2 przed %1", {"a", "b"}, "b przed a"},
+      {"%1%1", {"x"}, "xx"},
+      // An argument holding "%2" is not filled again.
+      {"%1 i %2", {"%2", "b"}, "%2 i b"},
+      // A place without its argument, and a lone "%", stay as they are.
+      {"100% z %1, %3", {"5"}, "100% z 5, %3"},
+      {"koniec %", {}, "koniec %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Messages::format(c.text, c.args), c.expected);
+  }
+}
+
 TEST(Messages, CutOffAndFailingReadsAreDifferentKinds) {
   EXPECT_STREQ(EReadError().what(), "Dane kończą się przedwcześnie.");
   const EReadError cut("/x/a.pak");

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,7 @@ std::function<void(const std::function<void()>&)> raises() {
 }
 
 TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
+  using Outcome = PackageFile::OpenResult::Outcome;
   // Files written from a package of two pictures, then spoiled.
   PackageStore source;
   fill(source, 2, 2000, 90);
@@ -208,18 +210,39 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     std::string key;      // what the user answers when asked
     bool cancel = false;  // the progress hook stops the work
     std::function<void(const std::function<void()>&)> expectFailure;
+    // What tryOpen makes of the same failure; none: it raises as open does.
+    std::optional<Outcome> outcome;
   };
   const Case cases[] = {
-      {"cut-off file", cut(saved("cut.pak", false, {}), 100), {}, false, raises<EReadError>()},
-      {"cut-off compressed file", cut(saved("cutz.pak", true, {}), 100), {}, false, raises<ECorruptFile>()},
-      {"wrong key", saved("tajny.pak", true, "dobry"), "zly", false, raises<ECorruptFile>()},
-      {"cancelled", saved("anulowany.pak", true, "dobry"), "dobry", true, raises<EOperationCancelled>()},
+      {"cut-off file",
+       cut(saved("cut.pak", false, {}), 100),
+       {},
+       false,
+       raises<EReadError>(),
+       Outcome::CutShort},
+      {"cut-off compressed file",
+       cut(saved("cutz.pak", true, {}), 100),
+       {},
+       false,
+       raises<ECorruptFile>(),
+       Outcome::Refused},
+      {"wrong key", saved("tajny.pak", true, "dobry"), "zly", false, raises<ECorruptFile>(),
+       Outcome::Refused},
+      {"cancelled", saved("anulowany.pak", true, "dobry"), "dobry", true, raises<EOperationCancelled>(),
+       Outcome::Cancelled},
       {"damaged inner package",
        container("zly.pak", PayloadEntryName, {5, 0, 0, 0, 1, 2}),
        {},
        false,
-       raises<ECorruptFile>()},
-      {"missing file", path("brak.pak"), {}, false, raises<EFOpenError>()},
+       raises<ECorruptFile>(),
+       Outcome::Damaged},
+      {"no package entry",
+       container("inny.pak", "inny", {1, 2, 3}),
+       {},
+       false,
+       [](const std::function<void()>& call) { call(); },
+       Outcome::NoPackage},
+      {"missing file", path("brak.pak"), {}, false, raises<EFOpenError>(), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +258,17 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     q.SetKey("stary");
     c.expectFailure([&] { PackageFile::open(q, c.file, s); });
     EXPECT_TRUE(Snapshot::of(s) == before);
+    if (c.outcome) {
+      const PackageFile::OpenResult result = PackageFile::tryOpen(q, c.file, s);
+      EXPECT_EQ(result.outcome, *c.outcome);
+      // The damage's own words come with the failures that have them.
+      EXPECT_EQ(result.detail.empty(), *c.outcome != Outcome::Refused && *c.outcome != Outcome::Damaged);
+      if (*c.outcome != Outcome::Cancelled)
+        EXPECT_NE(PackageFile::openFailure(c.file, result).find(c.file.toStdString()), std::string::npos);
+      EXPECT_TRUE(Snapshot::of(s) == before);
+    } else {
+      c.expectFailure([&] { PackageFile::tryOpen(q, c.file, s); });
+    }
     EXPECT_EQ(q.StreamCount(), 0u);
     // The marks and the key of the package still open are kept.
     EXPECT_TRUE(q.Sealed());
