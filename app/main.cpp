@@ -2,50 +2,66 @@
 // Start of the program: the application titled "Kadrix", its four windows,
 // and the message loop until the main window closes.
 //
-// Command line, Qt's conventions: --help and --version print and end;
-// a package file named on it ("kadrix PLIK.pak", as the desktop's file
-// manager starts the program) is opened once the main window is up, as the
-// open command opens the file chosen in its dialog.
+// Command line (app/CommandLine.h): --help and --version print and end,
+// before anything needs a display; a package file named on it ("kadrix
+// PLIK.pak", as the desktop's file manager starts the program) is opened
+// once the main window is up, as the open command opens the file chosen in
+// its dialog.
 
 // Qt
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
-// Local
+// Standard
 #include <cstdio>
+#include <string>
 
+// Local
+#include "app/CommandLine.h"
 #include "app/KadrixApplication.h"
 #include "app/KadrixWindows.h"
 #include "app/PackageCommands.h"
 #include "app/TFmain.h"
 #include "display/widgets/Look.h"
+#include "platform/Messages.h"
+
+namespace {
+
+// Prints what request asks for; the status to end with, or -1 to go on.
+int answered(const kadrix::CommandLine::Request& request) {
+  using kadrix::CommandLine::Action;
+  switch (request.action) {
+    case Action::Run:
+      return -1;
+    case Action::Help:
+      std::fputs(kadrix::CommandLine::helpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Action::Version:
+      std::fputs(kadrix::CommandLine::versionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Action::Refused:
+      std::fprintf(stderr, "kadrix: %s\n%s\n", request.message.c_str(), kadrix::Messages::kKadrixHelpHint);
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  kadrix::KadrixApplication app(argc, argv);
+  if (const int status = answered(kadrix::CommandLine::early(argc, argv)); status >= 0) return status;
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QString::fromUtf8("Kadrix gromadzi obrazy JPEG i BMP w jednym pliku pakietu, jawnie lub z hasłem."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("PLIK"), QString::fromUtf8("Pakiet do otwarcia (.pak)."),
-                               QStringLiteral("[PLIK]"));
-  parser.process(app);
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) {
-    std::fprintf(stderr, "%s\n",
-                 QString::fromUtf8("Podaj najwyżej jeden plik pakietu.").toLocal8Bit().constData());
-    parser.showHelp(1);
-  }
+  kadrix::KadrixApplication app(argc, argv);
+  const kadrix::CommandLine::Request request = kadrix::CommandLine::read(QCoreApplication::arguments());
+  if (const int status = answered(request); status >= 0) return status;
 
   kadrix::look::installFontSubstitutes();
   kadrix::KadrixWindows windows;
   kadrix::TFmain& fmain = *windows.Fmain;
   fmain.setOnClosed([] { QCoreApplication::quit(); });
   fmain.show();
-  if (!files.isEmpty()) {
-    const QString file = files.constFirst();
+  if (!request.files.isEmpty()) {
+    const QString file = request.files.constFirst();
     QTimer::singleShot(0, &fmain, [&fmain, file] {
       fmain.runCommand([&fmain, file] { fmain.packageCommands->openNamedPackage(file); });
     });

@@ -130,6 +130,21 @@ inline constexpr const char* kDataCutOff = "Dane kończą się przedwcześnie.";
 inline constexpr const char* kOutOfMemory = "Za mało pamięci.";
 inline constexpr const char* kUnknownError = "Nieznany błąd.";
 
+// --- kadrix, the program's command line ----------------------------------------------
+inline constexpr const char* kKadrixHelp =
+    "Sposób użycia: kadrix [opcje] [PLIK]\n"
+    "Kadrix gromadzi obrazy JPEG i BMP w jednym pliku pakietu, jawnie lub z hasłem.\n"
+    "\n"
+    "Opcje:\n"
+    "  -h, --help     Wyświetla tę pomoc i kończy.\n"
+    "  -v, --version  Wyświetla numer wersji i kończy.\n"
+    "\n"
+    "Argumenty:\n"
+    "  PLIK           Pakiet do otwarcia (.pak).\n";
+inline constexpr const char* kKadrixUnknownOption = "Nieznana opcja \"%1\".";
+inline constexpr const char* kKadrixOneFile = "Podaj najwyżej jeden plik pakietu.";
+inline constexpr const char* kKadrixHelpHint = "Pomoc: kadrix --help";
+
 // --- kadrix-pak ---------------------------------------------------------------------
 // "%1".."%9" are replaced by Messages::format.
 inline constexpr const char* kPakHelp =
