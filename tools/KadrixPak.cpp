@@ -8,6 +8,7 @@
 #include <QString>
 
 // Standard
+#include <getopt.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
@@ -179,32 +180,62 @@ int KadrixPak::dispatch(const std::vector<std::string>& args) {
 KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
   Options o;
   o.command = args[0];
-  bool optionsEnd = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
-      o.positional.push_back(a);
-    } else if (a == "--") {
-      optionsEnd = true;
-    } else if (a == "--help" || a == "-h") {
-      o.command = "--help";
-      return o;
-    } else if (a == "--compress" && o.command == "create") {
-      o.compress = true;
-    } else if (a == "--strong" && o.command == "create") {
-      o.strong = true;
-    } else if (a == "--tsv" && o.command == "list") {
-      o.tsv = true;
-    } else if (a == "--password-file") {
-      if (i + 1 >= args.size()) usage(Messages::kPakPasswordFileNeedsName);
-      o.hasPasswordFile = true;
-      o.passwordFile = args[++i];
-    } else if (a.rfind("--password", 0) == 0) {
-      usage(Messages::kPakNoPasswordOnCommandLine);
-    } else {
-      usage(Messages::format(Messages::kPakUnknownOption, {a, o.command}));
+  // getopt_long reads an argv whose first word is the program's: the command
+  // stands there. It may reorder the words (options and names mixed), so it
+  // is given copies; "--" ends the options, and GNU's forms hold:
+  // "--password-file=PLIK", "--password-file PLIK", unambiguous abbreviations.
+  std::vector<std::string> words(args);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  enum : int { kCompress = 0x100, kStrong, kTsv, kPasswordFile, kPassword, kHelp = 'h' };
+  static const option kLong[] = {
+      {"compress", no_argument, nullptr, kCompress},
+      {"strong", no_argument, nullptr, kStrong},
+      {"tsv", no_argument, nullptr, kTsv},
+      {"password-file", required_argument, nullptr, kPasswordFile},
+      // Only to refuse a password typed into the command line, in any form.
+      {"password", optional_argument, nullptr, kPassword},
+      {"help", no_argument, nullptr, kHelp},
+      {nullptr, 0, nullptr, 0},
+  };
+  // The messages are the table's, not getopt's; optind 0 starts afresh.
+  opterr = 0;
+  optind = 0;
+  const int argc = static_cast<int>(args.size());
+  const auto offending = [&] {
+    // The word getopt stopped at, without an "=value" (a password, maybe).
+    const std::string word = argv[static_cast<size_t>(optind - 1)];
+    if (optopt != 0 && optopt < 0x100 && word.rfind("--", 0) != 0) return std::string("-") + char(optopt);
+    return word.substr(0, word.find('='));
+  };
+  for (int c; (c = getopt_long(argc, argv.data(), ":h", kLong, nullptr)) != -1;) {
+    switch (c) {
+      case kHelp:
+        o.command = "--help";
+        return o;
+      case kCompress:
+      case kStrong:
+        if (o.command != "create") usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
+        (c == kCompress ? o.compress : o.strong) = true;
+        break;
+      case kTsv:
+        if (o.command != "list") usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
+        o.tsv = true;
+        break;
+      case kPasswordFile:
+        o.hasPasswordFile = true;
+        o.passwordFile = optarg;
+        break;
+      case kPassword:
+        usage(Messages::kPakNoPasswordOnCommandLine);
+      case ':':
+        usage(Messages::kPakPasswordFileNeedsName);  // the only option that takes a value
+      default:
+        usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
     }
   }
+  for (int i = optind; i < argc; ++i) o.positional.emplace_back(argv[static_cast<size_t>(i)]);
   return o;
 }
 

@@ -651,6 +651,35 @@ TEST_F(KadrixPakTest, UsageAndInputErrors) {
     EXPECT_FALSE(f.startsWith(".stary.pak") || f.startsWith(".x.pak")) << f.toStdString();
   }
 
+  // GNU's forms of options: "=value" or the next word, options among the
+  // names, abbreviations, "--" before a name that starts with "-".
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '\n'});
+  const std::string dashed = write("-a.jpg", test::makeJpeg({}));
+  struct Form {
+    std::vector<std::string> args;
+    int code;
+    const char* inOut;  // expected in standard output, or in standard error for a refusal
+  };
+  const Form forms[] = {
+      {{"create", path("f1.pak"), "--password-file=" + pw, jpeg}, 0, ""},
+      {{"list", path("f1.pak"), "--password-file", pw, "--tsv"}, 0, "\ta\t.jpg"},
+      {{"list", "--tsv", "--password-file=" + pw, path("f1.pak")}, 0, "\ta\t.jpg"},
+      {{"create", "--comp", path("f2.pak"), "--", dashed}, 0, ""},
+      {{"list", "--ts", path("f2.pak")}, 0, "\t-a\t.jpg"},
+      {{"list", path("f1.pak"), "--password-file"}, 1, "wymaga nazwy pliku"},
+      {{"list", path("f1.pak"), "--pass=lato"}, 1, "Nieznana opcja \"--pass\""},
+      {{"list", path("f1.pak"), "--password"}, 1, "nigdy w wierszu"},
+      {{"list", path("f1.pak"), "-x"}, 1, "Nieznana opcja \"-x\""},
+      {{"verify", path("f1.pak"), "--tsv"}, 1, "Nieznana opcja \"--tsv\" polecenia verify"},
+  };
+  for (const Form& f : forms) {
+    const Result r = run(f.args);
+    EXPECT_EQ(r.code, f.code) << r.err;
+    EXPECT_NE((f.code == 0 ? r.out : r.err).find(f.inOut), std::string::npos) << r.out << r.err;
+    // The password given as "=value" never shows in a message.
+    EXPECT_EQ(r.err.find("lato"), std::string::npos) << r.err;
+  }
+
   Result r = run({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Użycie"), std::string::npos);
