@@ -2,8 +2,12 @@
 #include "TerminalPassword.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <iterator>
 
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
@@ -12,18 +16,54 @@ namespace kadrix {
 
 namespace {
 
-// Restores the terminal's settings when it leaves scope.
+// While echo is off, the signals that end a program put the terminal's
+// settings back first (a shell such as dash does not), then end it as they
+// would have. Only one prompt is open at a time.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int gTerminal = -1;
+termios gSaved{};
+volatile sig_atomic_t gEchoOff = 0;
+struct sigaction gPrevious[std::size(kEndingSignals)];
+
+extern "C" void restoreTerminalAndEnd(int signal) {
+  if (gEchoOff != 0) ::tcsetattr(gTerminal, TCSANOW, &gSaved);
+  gEchoOff = 0;
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
+  }
+  // Delivered with the action it had before, once this handler returns.
+  ::raise(signal);
+}
+
+// Turns echo off on fd, and restores the terminal's settings when it leaves
+// scope or a signal ends the program.
 class EchoOff {
  public:
   explicit EchoOff(int fd) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) != 0) return;
+    gTerminal = fd_;
+    gSaved = saved_;
+    struct sigaction ours {};
+    ours.sa_handler = restoreTerminalAndEnd;
+    sigemptyset(&ours.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &gPrevious[i]);
+      // A signal the caller ignores stays ignored.
+      if (gPrevious[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &ours, nullptr);
+    }
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
+    gEchoOff = 1;
     active_ = ::tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+    if (!active_) gEchoOff = 0;
   }
   ~EchoOff() {
     if (active_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    gEchoOff = 0;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (gPrevious[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+    }
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;

@@ -15,9 +15,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -387,6 +389,51 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
   EXPECT_NE(screen.find("1\tplaza\t.jpg"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("tajne"), std::string::npos) << screen;  // never echoed
+}
+
+// A signal at the password prompt ends the tool as it would have, with the
+// terminal's echo back on: the shell may not restore it.
+TEST_F(KadrixPakTest, SignalAtThePasswordPromptRestoresTheEcho) {
+  write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\n'});
+  const std::string picture = write("plaza.jpg", test::makeJpeg({}));
+  const std::string pak = path("tajny.pak");
+  ASSERT_EQ(run({"create", pak, "--password-file", path("haslo.txt"), picture}).code, 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl(KADRIX_PAK_PATH, KADRIX_PAK_PATH, "list", pak.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The terminal as the tool's side sees it, kept open past its end.
+    const int tty = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    std::string screen;
+    for (;;) {
+      pollfd p{terminal, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      char buf[256];
+      const ssize_t n = read(terminal, buf, sizeof buf);
+      if (n <= 0) break;
+      screen.append(buf, static_cast<size_t>(n));
+      if (screen.find("Hasło") != std::string::npos) break;
+    }
+    ASSERT_NE(screen.find("Hasło"), std::string::npos) << screen;
+    termios during{};
+    ASSERT_EQ(tcgetattr(tty, &during), 0);
+    EXPECT_EQ(during.c_lflag & ECHO, 0u);  // asking: no echo
+    ASSERT_EQ(::kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(tty, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    ::close(tty);
+    ::close(terminal);
+  }
 }
 
 TEST_F(KadrixPakTest, HumanListingHasAHeaderAndCleansNames) {
