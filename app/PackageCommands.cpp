@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 // Local
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,8 +250,10 @@ void PackageCommands::openPackageFile(const QString& path) {
   auto refuse = [&](const char* why) {
     dialogs.message(QString::fromUtf8(Messages::kOpenFailed).arg(shown, QString::fromUtf8(why)));
   };
-  if (!QFileInfo(path).isFile()) {
-    refuse(QFileInfo::exists(path) ? Messages::kOpenNotAFile : Messages::kOpenNoSuchFile);
+  struct stat st {};
+  const bool exists = ::stat(localPath(path).c_str(), &st) == 0;
+  if (!exists || !S_ISREG(st.st_mode)) {
+    refuse(exists ? Messages::kOpenNotAFile : Messages::kOpenNoSuchFile);
     return;
   }
 

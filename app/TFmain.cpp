@@ -20,6 +20,9 @@
 #include <QUrl>
 #include <QWindow>
 
+// System
+#include <sys/stat.h>
+
 // Local
 #include "app/ControlDescriptions.h"
 #include "app/ErrorReport.h"
@@ -37,6 +40,7 @@
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/LocalPath.h"
 #include "platform/Messages.h"
 
 namespace kadrix {
@@ -48,7 +52,12 @@ QStringList droppedFiles(const QMimeData* data) {
   QStringList files;
   if (data == nullptr || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+    if (!url.isLocalFile()) continue;
+    // The URL's path carries the file name's bytes, percent-encoded: taken
+    // as bytes, a name that is not valid UTF-8 still names its file.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    struct stat st {};
+    if (::stat(bytes.constData(), &st) == 0 && S_ISREG(st.st_mode)) files << qpath(bytes.toStdString());
   }
   return files;
 }

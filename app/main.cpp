@@ -23,6 +23,7 @@
 #include "app/PackageCommands.h"
 #include "app/TFmain.h"
 #include "display/widgets/Look.h"
+#include "platform/LocalPath.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -52,7 +53,11 @@ int main(int argc, char* argv[]) {
   if (const int status = answered(kadrix::CommandLine::early(argc, argv)); status >= 0) return status;
 
   kadrix::KadrixApplication app(argc, argv);
-  const kadrix::CommandLine::Request request = kadrix::CommandLine::read(QCoreApplication::arguments());
+  // The words Qt left, taken from argv as bytes: a file name that is not
+  // valid UTF-8 still names its file (Qt's own list would have lost them).
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << kadrix::qpath(argv[i]);
+  const kadrix::CommandLine::Request request = kadrix::CommandLine::read(arguments);
   if (const int status = answered(request); status >= 0) return status;
 
   kadrix::look::installFontSubstitutes();

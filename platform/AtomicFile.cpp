@@ -71,15 +71,42 @@ std::string hiddenNameBeside(const std::string& target) {
   return folderOf(target) + "/." + baseOf(target) + "." + suffix;
 }
 
+// The file a path names once its symbolic links are followed, to the end of
+// the chain even when the last one names no file yet; the path itself when it
+// is no link. errno ELOOP for a chain that does not end.
+bool followLinks(std::string path, std::string& file) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      file = path;
+      return true;
+    }
+    std::vector<char> to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) == to.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(to.data(), static_cast<size_t>(n));
+    path = next.starts_with('/') ? next : folderOf(path) + "/" + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
-  fd_ = openUnnamed(folderOf(target_));
+  // A link at the target stays a link: the file it leads to is the one
+  // replaced, in its own folder.
+  if (!followLinks(target_, file_)) throw EFCreateError(target_, errno);
+  fd_ = openUnnamed(folderOf(file_));
   if (fd_ >= 0) {
     unnamed_ = true;
     tempPath_ = procPath(fd_);
   } else {
-    std::string pattern = folderOf(target_) + "/." + baseOf(target_) + ".XXXXXX";
+    std::string pattern = folderOf(file_) + "/." + baseOf(file_) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());
@@ -90,7 +117,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   // A file that is replaced keeps its permissions (a private package stays
   // private); a new one gets those of an ordinary new file.
   struct stat existing {};
-  const bool replaces = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  const bool replaces = ::stat(file_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   ::fchmod(fd_, replaces ? (existing.st_mode & 07777) : (0666 & ~currentUmask()));
 }
 
@@ -110,19 +137,19 @@ void AtomicFile::commit() {
     // linkat cannot replace a file: link under a fresh hidden name, then
     // rename that over the target at once.
     for (int attempt = 0;; ++attempt) {
-      from = hiddenNameBeside(target_);
+      from = hiddenNameBeside(file_);
       if (linkUnnamed(fd_, from)) break;
       if (errno != EEXIST || attempt == 100) throw EWriteError(target_, errno);
     }
   }
-  if (::rename(from.c_str(), target_.c_str()) != 0) {
+  if (::rename(from.c_str(), file_.c_str()) != 0) {
     const int err = errno;
     if (unnamed_) ::unlink(from.c_str());
     throw EWriteError(target_, err);
   }
   committed_ = true;
   // Make the rename itself durable; a folder that cannot be synced is no error.
-  const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(folderOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -15,7 +15,10 @@
 //
 // The file gets the permissions of the regular file it will replace, or
 // those an ordinary new file would get when there is none. A symbolic link
-// at the target is replaced, not followed. Until commit() succeeds the
+// at the target is followed and stays: the file it leads to (at the end of a
+// chain of links, created when the last link names no file yet) is the one
+// replaced, atomically, with its temporary file in that file's folder; a
+// caller that wants a link at the target gone removes it first. Until commit() succeeds the
 // destructor drops the temporary file, so a failed write never leaves a
 // partial target behind. Errors raise EFCreateError / EWriteError naming the
 // target, never the temporary file, and the system's error number.
@@ -47,6 +50,7 @@ class AtomicFile {
 
  private:
   std::string target_;
+  std::string file_;  // target_ with its links followed: the file replaced
   std::string tempPath_;
   int fd_ = -1;
   bool unnamed_ = false;

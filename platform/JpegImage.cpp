@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/JpegImage.h"
+#include "platform/LocalPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +8,6 @@
 #include <functional>
 #include <new>
 #include <utility>
-
-#include <QFile>
 
 #include "platform/BgrRows.h"
 #include "platform/ExifOrientation.h"
@@ -302,7 +301,7 @@ void JpegImage::loadFromStream(Stream& source) {
 }
 
 void JpegImage::loadFromFile(const QString& path) {
-  FileStream file(QFile::encodeName(path).toStdString(), FileStream::Mode::Read);
+  FileStream file(localPath(path), FileStream::Mode::Read);
   loadFromStream(file);
 }
 

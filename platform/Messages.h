@@ -198,7 +198,6 @@ inline constexpr const char* kPakOutputNotPackage =
     "Plik \"%1\" istnieje i nie jest pakietem; nie zastąpię go.";
 inline constexpr const char* kPakStdoutFailed = "Nie mogę zapisać wyniku na standardowe wyjście.";
 inline constexpr const char* kPakInputOutput = "Błąd wejścia/wyjścia: %1";
-inline constexpr const char* kPakPasswordFileUnreadable = "Nie mogę odczytać pliku z hasłem \"%1\": %2";
 inline constexpr const char* kPakPasswordFileEmpty = "Plik z hasłem \"%1\" zaczyna się pustym wierszem.";
 inline constexpr const char* kPakPasswordPrompt = "Hasło do %1: ";
 inline constexpr const char* kPakNoTerminal =

@@ -2,8 +2,6 @@
 #include "KadrixPak.h"
 
 // Qt
-#include <QFile>
-#include <QFileInfo>
 #include <QSize>
 #include <QString>
 
@@ -97,6 +95,14 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
 }
 
 }  // namespace
+
+// A symbolic link where a picture is extracted is replaced, not followed: a
+// name the package chose never leads to a file outside the folder.
+void KadrixPak::replaceLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+    throw EWriteError(path, errno, StreamOp::Delete);
+}
 
 int KadrixPak::run(const std::vector<std::string>& args) {
   const int code = runCommand(args);
@@ -216,11 +222,13 @@ KadrixPak::Options KadrixPak::parse(const std::vector<std::string>& args) {
         return o;
       case kCompress:
       case kStrong:
-        if (o.command != "create") usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
+        if (o.command != "create")
+          usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
         (c == kCompress ? o.compress : o.strong) = true;
         break;
       case kTsv:
-        if (o.command != "list") usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
+        if (o.command != "list")
+          usage(Messages::format(Messages::kPakUnknownOption, {offending(), o.command}));
         o.tsv = true;
         break;
       case kPasswordFile:
@@ -243,19 +251,16 @@ void KadrixPak::printHelp() { out_ << Messages::format(Messages::kPakHelp, {KADR
 
 SecretBytes KadrixPak::passwordFromFile(const Options& o) {
   if (!o.hasPasswordFile) return {};
-  // Opened as a stream first, so a file the system will not give out is
-  // reported with the system's reason, as every file is.
-  const FileStream probe(o.passwordFile, FileStream::Mode::Read);
-  QFile file(qpath(o.passwordFile));
-  if (!file.open(QIODevice::ReadOnly)) {
-    inputOutput(
-        Messages::format(Messages::kPakPasswordFileUnreadable, {o.passwordFile, utf8(file.errorString())}));
-  }
-  QByteArray line = file.readLine();
-  if (line.endsWith('\n')) line.chop(1);
-  if (line.endsWith('\r')) line.chop(1);
-  SecretBytes password(line.toStdString());
-  line.fill('\0');
+  // Read through the system's calls, so that any file name opens and a file
+  // the system will not give out is reported with the system's reason.
+  FileStream file(o.passwordFile, FileStream::Mode::Read);
+  constexpr int64_t kLongestLine = 64 * 1024;
+  std::string bytes(static_cast<size_t>(std::min(file.size(), kLongestLine)), '\0');
+  file.readBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const SecretBytes read(std::move(bytes));
+  std::string_view line = read.view().substr(0, read.view().find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  SecretBytes password{std::string(line)};
   if (password.empty()) usage(Messages::format(Messages::kPakPasswordFileEmpty, {o.passwordFile}));
   return password;
 }
@@ -368,7 +373,8 @@ int KadrixPak::extract(const Options& o) {
   const Mode mode = loadPackage(o, o.positional[0], store);
   std::error_code failed;
   std::filesystem::create_directories(dir, failed);
-  if (failed || !QFileInfo(qpath(dir)).isDir()) {
+  struct stat folder {};
+  if (failed || ::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
     throw EWriteError(dir, failed ? failed.value() : ENOTDIR, StreamOp::CreateFolder);
   }
 
@@ -381,6 +387,7 @@ int KadrixPak::extract(const Options& o) {
     // name, so nothing from the package can lead outside dir.
     const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
     const std::string target = dir + "/" + localPath(fileName);
+    replaceLink(target);
     try {
       store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
       out_ << utf8(fileName) << "\n";

@@ -80,6 +80,8 @@ class KadrixPak {
   int salvage(const Options& o);  // KadrixPakSalvage.cpp
 
   // The password's first line from --password-file (UTF-8); empty when none.
+  // Removes a symbolic link at path (extract and salvage replace links).
+  static void replaceLink(const std::string& path);
   // The first line of the password file, or nothing without one.
   SecretBytes passwordFromFile(const Options& o);
   // The key for a mode, from the password file's password when there is one,

@@ -4,11 +4,11 @@
 #include "KadrixPak.h"
 
 // Qt
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 // Standard
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <iomanip>
@@ -24,6 +24,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
+#include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
 #include "store/Salvage.h"
@@ -79,7 +80,8 @@ int KadrixPak::salvage(const Options& o) {
 
   std::error_code failed;
   std::filesystem::create_directories(dir, failed);
-  if (failed || !QFileInfo(QFile::decodeName(QByteArray::fromStdString(dir))).isDir()) {
+  struct stat folder {};
+  if (failed || ::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
     throw EWriteError(dir, failed ? failed.value() : ENOTDIR, StreamOp::CreateFolder);
   }
 
@@ -93,7 +95,8 @@ int KadrixPak::salvage(const Options& o) {
       // Only the number, the cleaned name and a fixed extension make the file
       // name, so nothing from the package can lead outside dir.
       const QString fileName = Salvage::fileNameOf(p);
-      AtomicFile target(dir + "/" + QFile::encodeName(fileName).toStdString());
+      replaceLink(dir + "/" + localPath(fileName));
+      AtomicFile target(dir + "/" + localPath(fileName));
       {
         const std::unique_ptr<FileStream> stream = target.stream();
         salvaged.writeInSourceFormat(p, *stream);

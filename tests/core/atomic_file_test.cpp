@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -113,6 +115,51 @@ TEST_F(AtomicFileTest, StreamWritesTheContentsAndNamesTheTarget) {
   file.commit();
   EXPECT_EQ(read(target_), "new contents");
   EXPECT_EQ(filesInDir(), 1u);
+}
+
+// A save over a symbolic link keeps the link and replaces the file it leads
+// to, in that file's folder, also through a chain, a relative link, or a
+// link whose file does not exist yet; a loop is an error naming the target.
+TEST_F(AtomicFileTest, LinksAtTheTargetAreFollowedAndKept) {
+  fs::create_directory(dir_ / "real");
+  const std::string real = (dir_ / "real" / "album.pak").string();
+  write(real, "old contents");
+  ::chmod(real.c_str(), 0640);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it says
+    std::string file;                                        // the file that gets the contents
+  };
+  const Case cases[] = {
+      {"absolute", {{"a.pak", real}}, real},
+      {"relative", {{"r.pak", "real/album.pak"}}, real},
+      {"chain", {{"c1.pak", "c2.pak"}, {"c2.pak", real}}, real},
+      {"to a new file", {{"n.pak", "real/nowy.pak"}}, (dir_ / "real" / "nowy.pak").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, to] : c.links) ASSERT_EQ(::symlink(to.c_str(), (dir_ / link).c_str()), 0);
+    const std::string target = (dir_ / c.links.front().first).string();
+    {
+      AtomicFile file(target);
+      if (!file.unnamed()) {
+        EXPECT_EQ(fs::path(file.tempPath()).parent_path(), dir_ / "real");
+      }
+      write(file.tempPath(), c.name);
+      file.commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(read(c.file), c.name);
+    EXPECT_EQ(read(target), c.name);
+    for (const auto& [link, to] : c.links) fs::remove(dir_ / link);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the file's own permissions, not the link's
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / "real"), {})), 2u);
+
+  ASSERT_EQ(::symlink("petla.pak", (dir_ / "petla.pak").c_str()), 0);
+  EXPECT_THROW(AtomicFile((dir_ / "petla.pak").string()), EFCreateError);
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsACreateErrorNamingTheTarget) {

@@ -391,6 +391,23 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   EXPECT_EQ(screen.find("tajne"), std::string::npos) << screen;  // never echoed
 }
 
+// File names are bytes: a picture and a folder whose names are not valid
+// UTF-8 (written on an old Latin-2 disk) are read and written as they are.
+TEST_F(KadrixPakTest, NamesThatAreNotUtf8AreTakenAsBytes) {
+  ASSERT_EQ(::mkdir(path("stary \xb3").c_str(), 0700), 0);
+  const auto jpeg = test::makeJpeg({});
+  const std::string picture = write("stary \xb3/\xb3\x61\x64ny.jpg", jpeg);
+  const std::string pak = path("stary \xb3/album \xb3.pak");
+  Result r = run({"create", pak, picture});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run({"list", pak, "--tsv"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\t?adny\t.jpg"), std::string::npos) << r.out;  // the odd byte shows as "?"
+  r = run({"extract", pak, path("wynik \xb3")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::readFile(path("wynik \xb3/001-_adny.jpg")), jpeg);
+}
+
 // A signal at the password prompt ends the tool as it would have, with the
 // terminal's echo back on: the shell may not restore it.
 TEST_F(KadrixPakTest, SignalAtThePasswordPromptRestoresTheEcho) {

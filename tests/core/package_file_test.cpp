@@ -263,8 +263,9 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
       EXPECT_EQ(result.outcome, *c.outcome);
       // The damage's own words come with the failures that have them.
       EXPECT_EQ(result.detail.empty(), *c.outcome != Outcome::Refused && *c.outcome != Outcome::Damaged);
-      if (*c.outcome != Outcome::Cancelled)
+      if (*c.outcome != Outcome::Cancelled) {
         EXPECT_NE(PackageFile::openFailure(c.file, result).find(c.file.toStdString()), std::string::npos);
+      }
       EXPECT_TRUE(Snapshot::of(s) == before);
     } else {
       c.expectFailure([&] { PackageFile::tryOpen(q, c.file, s); });
