@@ -151,7 +151,7 @@ bool tryResize(std::vector<uint8_t>& buffer, size_t size) {
 // rowBuffer belongs to the caller: nothing changed after setjmp lives in
 // this frame.
 int readRows(std::span<const uint8_t> bytes, const RowSink& sink, std::vector<uint8_t>& rowBuffer,
-             JpegDecodeWarnings& warnings, bool stopAtWarning = false) {
+             JpegDecodeWarnings& warnings, bool stopAtWarning = false, int scaleDenom = 1) {
   jpeg_decompress_struct cinfo;
   jpeg::JpegErrorManager err;
   cinfo.err = jpeg::installErrorManager(err);
@@ -173,6 +173,10 @@ int readRows(std::span<const uint8_t> bytes, const RowSink& sink, std::vector<ui
   if (static_cast<int64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
     ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(kMaxPixels));
   }
+  // libjpeg's own scaling: the inverse transform makes the smaller picture
+  // directly, at a fraction of the work and memory.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scaleDenom);
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
@@ -417,7 +421,7 @@ QSize JpegImage::decodeBands(const RowsBegin& begin, const BandTaker& band) cons
 }
 
 QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin& begin,
-                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warningsOut) {
+                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warningsOut, int scaleDenom) {
   // What begin or band raise is kept here, outside the frame that libjpeg may
   // jump into, and raised again once libjpeg has let go of everything.
   std::exception_ptr raised;
@@ -444,7 +448,7 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
   };
   JpegDecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
-  const int code = readRows(bytes, sink, rowBuffer, warnings);
+  const int code = readRows(bytes, sink, rowBuffer, warnings, false, scaleDenom);
   if (warningsOut) *warningsOut = warnings;
   if (raised) std::rethrow_exception(raised);
   if (code) throw EJpegError(code);

@@ -158,8 +158,12 @@ class JpegImage {
 };
 
 // JpegImage::decodeBands on bytes where they lie (no copy): the same decode,
-// the same errors; the warnings go to *warnings when given.
+// the same errors; the warnings go to *warnings when given. scaleDenom 2, 4
+// or 8 decodes at that fraction of the size (libjpeg's scaled decoding,
+// rounding up), for a thumbnail that needs no more; the size returned and
+// begin's are the scaled ones.
 QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin& begin,
-                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warnings = nullptr);
+                      const JpegImage::BandTaker& band, JpegDecodeWarnings* warnings = nullptr,
+                      int scaleDenom = 1);
 
 }  // namespace kadrix

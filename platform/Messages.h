@@ -172,6 +172,10 @@ inline constexpr const char* kPakHelp =
     "      Odzyskuje z uszkodzonego pakietu każdy obraz, który da się odczytać w całości,\n"
     "      i zapisuje go jak extract; obraz znaleziony bez swojego rekordu dostaje\n"
     "      kolejny numer po obrazach pakietu i nazwę \"znaleziony\".\n"
+    "  kadrix-pak thumbnail PAKIET PLIK.png ROZMIAR\n"
+    "      Zapisuje pierwszy obraz pakietu jawnego lub skompresowanego jako miniaturę PNG\n"
+    "      mieszczącą się w kwadracie ROZMIAR x ROZMIAR (1 do 1024); pakiet zaszyfrowany\n"
+    "      nie dostaje miniatury.\n"
     "  kadrix-pak --help | --version\n"
     "\n"
     "Bez --password-file hasło zaszyfrowanego pakietu jest pobierane z terminala, bez echa.\n"
@@ -214,6 +218,15 @@ inline constexpr const char* kPakJpegWarning = "uszkodzone dane JPEG (JPEG warni
 inline constexpr const char* kPakSizeMismatch = "wymiary %1x%2 nie zgadzają się z zapisanymi %3x%4";
 inline constexpr const char* kPakDamagedOf = "Uszkodzone obrazy: %1 z %2.";
 inline constexpr const char* kPakAllGood = "Wszystkie obrazy są poprawne: %1.";
+inline constexpr const char* kPakThumbnailNeeds = "Polecenie thumbnail wymaga pakietu, pliku PNG i rozmiaru.";
+inline constexpr const char* kPakThumbnailSize = "Rozmiar miniatury \"%1\" nie jest liczbą od 1 do %2.";
+// "%1" the package.
+inline constexpr const char* kPakThumbnailProtected = "Pakiet \"%1\" jest zaszyfrowany: miniatury nie będzie.";
+inline constexpr const char* kPakThumbnailEmpty = "Pakiet \"%1\" nie zawiera obrazów.";
+inline constexpr const char* kPakThumbnailTooLarge =
+    "Pierwszy obraz pakietu \"%1\" jest za duży na miniaturę.";
+inline constexpr const char* kPakThumbnailDamaged =
+    "Pakiet \"%1\" jest uszkodzony albo nie jest pakietem: miniatury nie będzie.";
 
 // text with "%1".."%9" replaced by args in order; a "%" before anything
 // else, or a number without its argument, stays as it is.

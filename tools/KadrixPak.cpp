@@ -2,6 +2,8 @@
 #include "KadrixPak.h"
 
 // Qt
+#include <QBuffer>
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -9,6 +11,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -25,6 +28,7 @@
 #include "container/ECorruptFile.h"
 #include "container/EWeakKey.h"
 #include "container/QuavStreamCol.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/JpegImage.h"
@@ -34,6 +38,7 @@
 #include "store/PackageErrors.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/PackageThumbnail.h"
 #include "store/PasswordKey.h"
 #include "store/PictureExport.h"
 
@@ -180,6 +185,7 @@ int KadrixPak::dispatch(const std::vector<std::string>& args) {
   if (o.command == "extract") return extract(o);
   if (o.command == "verify") return verify(o);
   if (o.command == "salvage") return salvage(o);
+  if (o.command == "thumbnail") return thumbnail(o);
   usage(Messages::format(Messages::kPakUnknownCommand, {o.command}));
 }
 
@@ -438,6 +444,42 @@ int KadrixPak::verify(const Options& o) {
   if (bad > 0)
     damaged(Messages::format(Messages::kPakDamagedOf, {std::to_string(bad), std::to_string(store.count())}));
   out_ << Messages::format(Messages::kPakAllGood, {std::to_string(store.count())}) << "\n";
+  return kOk;
+}
+
+int KadrixPak::thumbnail(const Options& o) {
+  if (o.positional.size() != 3) usage(Messages::kPakThumbnailNeeds);
+  const std::string& sizeText = o.positional[2];
+  int size = 0;
+  const auto [end, fault] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+  if (fault != std::errc() || end != sizeText.data() + sizeText.size() || size < 1 ||
+      size > PackageThumbnail::kMaxSize) {
+    usage(Messages::format(Messages::kPakThumbnailSize, {sizeText, std::to_string(PackageThumbnail::kMaxSize)}));
+  }
+  FileStream in(o.positional[0], FileStream::Mode::Read);
+  const PackageThumbnail made = thumbnailOfPackage(in, size);
+  using Outcome = PackageThumbnail::Outcome;
+  switch (made.outcome) {
+    case Outcome::Made:
+      break;
+    case Outcome::Protected:
+      damaged(Messages::format(Messages::kPakThumbnailProtected, {o.positional[0]}));
+    case Outcome::Empty:
+      damaged(Messages::format(Messages::kPakThumbnailEmpty, {o.positional[0]}));
+    case Outcome::TooLarge:
+      damaged(Messages::format(Messages::kPakThumbnailTooLarge, {o.positional[0]}));
+    case Outcome::Damaged:
+      damaged(Messages::format(Messages::kPakThumbnailDamaged, {o.positional[0]}));
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!made.image.save(&buffer, "PNG")) throw std::bad_alloc();
+  AtomicFile out(o.positional[1]);
+  const std::unique_ptr<FileStream> stream = out.stream();
+  stream->write(png.constData(), png.size());
+  stream->close();
+  out.commit();
   return kOk;
 }
 

@@ -78,6 +78,7 @@ class KadrixPak {
   int extract(const Options& o);
   int verify(const Options& o);
   int salvage(const Options& o);  // KadrixPakSalvage.cpp
+  int thumbnail(const Options& o);
 
   // The password's first line from --password-file (UTF-8); empty when none.
   // Removes a symbolic link at path (extract and salvage replace links).

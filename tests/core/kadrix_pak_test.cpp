@@ -408,6 +408,70 @@ TEST_F(KadrixPakTest, NamesThatAreNotUtf8AreTakenAsBytes) {
   EXPECT_EQ(test::readFile(path("wynik \xb3/001-_adny.jpg")), jpeg);
 }
 
+// The file managers' thumbnail: the first picture of a plain or compressed
+// package, upright and fitting the size; none for a protected package (and
+// no password asked), an empty one, a hostile one or a damaged one.
+TEST_F(KadrixPakTest, ThumbnailOfTheFirstPicture) {
+  test::JpegSpec wide;
+  wide.width = 400;
+  wide.height = 100;
+  wide.pixel = [](int x, int) { return x < 200 ? test::Rgb{250, 0, 0} : test::Rgb{0, 0, 250}; };
+  const std::string first = write("pierwszy.jpg", test::makeJpeg(wide));
+  const std::string second = write("drugi.jpg", test::makeJpeg({}));
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '\n'});
+  ASSERT_EQ(run({"create", path("jawny.pak"), first, second}).code, 0);
+  ASSERT_EQ(run({"create", path("skompresowany.pak"), "--compress", first, second}).code, 0);
+  ASSERT_EQ(run({"create", path("tajny.pak"), "--password-file", pw, first}).code, 0);
+  ASSERT_EQ(run({"create", path("silny.pak"), "--strong", "--password-file", pw, first}).code, 0);
+  // A picture whose header claims 60000 x 60000 pixels, and one cut short.
+  std::vector<uint8_t> huge = test::makeJpeg({});
+  for (size_t i = 0; i + 8 < huge.size(); ++i) {
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 0xEA, huge[i + 6] = 0x60, huge[i + 7] = 0xEA, huge[i + 8] = 0x60;
+      break;
+    }
+  }
+  package("wielki.pak", innerPackage({record(0, int32_t(huge.size()), 1, "wielki")}, huge));
+  const auto jpeg = test::makeJpeg({});
+  package("uciety.pak", innerPackage({record(0, int32_t(jpeg.size()), 1, "a")}, {jpeg.begin(), jpeg.begin() + 20}));
+  package("pusty.pak", innerPackage({}, {}));
+  write("tekst.pak", test::textBytes(300));
+
+  struct Case {
+    const char* file;
+    int code;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {"jawny.pak", 0, ""},
+      {"skompresowany.pak", 0, ""},
+      {"tajny.pak", 2, "zaszyfrowany"},
+      {"silny.pak", 2, "zaszyfrowany"},
+      {"wielki.pak", 2, "za duży"},
+      {"uciety.pak", 2, "uszkodzony"},
+      {"pusty.pak", 2, "nie zawiera obrazów"},
+      {"tekst.pak", 2, "nie jest pakietem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string png = path(std::string(c.file) + ".png");
+    // No terminal to ask on: a question would fail the case.
+    const Result r = run({"thumbnail", path(c.file), png, "128"});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    const QImage made(QString::fromStdString(png));
+    EXPECT_EQ(made.isNull(), c.code != 0);
+    if (c.code == 0) {
+      // The first picture, fitted: 128 x 32, red on the left, blue on the right.
+      EXPECT_EQ(made.size(), QSize(128, 32));
+      EXPECT_GT(qRed(made.pixel(10, 16)), 200);
+      EXPECT_GT(qBlue(made.pixel(118, 16)), 200);
+    }
+  }
+  EXPECT_EQ(run({"thumbnail", path("jawny.pak"), path("x.png"), "0"}).code, 1);
+  EXPECT_EQ(run({"thumbnail", path("jawny.pak"), path("x.png"), "12a"}).code, 1);
+}
+
 // A signal at the password prompt ends the tool as it would have, with the
 // terminal's echo back on: the shell may not restore it.
 TEST_F(KadrixPakTest, SignalAtThePasswordPromptRestoresTheEcho) {
