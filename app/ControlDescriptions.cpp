@@ -7,13 +7,7 @@
 #include <QWidget>
 
 // Local
-#include <algorithm>
-
 #include "app/Hint.h"
-#include "app/PackageView.h"
-#include "display/Thumbnails.h"
-#include "display/widgets/AccessibleWidgets.h"
-#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -43,8 +37,6 @@ constexpr Description kDescriptions[] = {
     {"lblPakiet", nullptr, "Nazwa pliku otwartego pakietu", nullptr},
 };
 
-constexpr int kCells = 5;  // cells of the strip
-
 constexpr const char* kStripName = "Obrazy pakietu";
 constexpr const char* kStripHint =
     "Miniatury obrazów pakietu. Kliknięcie lub strzałki zaznaczają obraz, Enter pokazuje podgląd, "
@@ -63,42 +55,6 @@ void describeMainWindow(QWidget& window, QWidget& strip) {
     if (d.label == nullptr) continue;
     if (auto* label = window.findChild<QLabel*>(QString::fromLatin1(d.label))) label->setBuddy(control);
   }
-}
-
-AccessibleCells* describeStripCells(QWidget& strip, PackageView& view) {
-  const auto shown = [&view] {
-    const int32_t first = view.FirstShown();
-    const int32_t count = view.store().count();
-    if (first < 1 || first > count) return 0;
-    return static_cast<int>(std::min(kCells, count - first + 1));
-  };
-  AccessibleCells::Source source;
-  source.count = shown;
-  source.cell = [&view](int cell) {
-    AccessibleCells::Cell c;
-    PackageStore& store = view.store();
-    c.number = view.FirstShown() + cell;
-    if (const TImageRecord* record = store.picture(c.number)) {
-      c.name = record->nameText();
-      c.type = QString::fromLatin1(KindExtension(record->Kind));
-      c.size = uprightPictureSize(store, *record);
-    }
-    return c;
-  };
-  source.selected = [&view, shown] {
-    const int32_t cell = view.CurrentIndex() - view.FirstShown();
-    return cell >= 0 && cell < shown() ? static_cast<int>(cell) : -1;
-  };
-  // A cell is its thumbnail with its name panel below.
-  const QWidget* thumbnails = strip.findChild<QWidget*>(QStringLiteral("PBxIma"));
-  const QWidget* names = strip.findChild<QWidget*>(QStringLiteral("Pnom0"));
-  source.rect = [thumbnails, names](int cell) {
-    if (thumbnails == nullptr) return QRect();
-    const int bottom = names != nullptr ? names->geometry().bottom() : thumbnails->geometry().bottom();
-    const int width = thumbnails->width() / kCells;
-    return QRect(thumbnails->x() + cell * width, thumbnails->y(), width, bottom - thumbnails->y() + 1);
-  };
-  return new AccessibleCells(&strip, std::move(source));
 }
 
 }  // namespace kadrix

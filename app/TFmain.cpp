@@ -177,7 +177,6 @@ TFmain::TFmain()
       QTimer::singleShot(0, this, [this] { focusStripAfterMenus(); });
     });
   }
-  stripCells_ = describeStripCells(*Panel1, *this);
   describeMainWindow(*this, *Panel1);
   setTabOrder(Panel1, edIlosc);
   setTabOrder(edIlosc, edNazwa);
@@ -523,8 +522,6 @@ void TFmain::AktualizujAll() {
     PreviewHeight = 0;
   }
   edRozmiar->setText(QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
-  // A screen reader hears the picture the selection moved to.
-  if (stripCells_ != nullptr) stripCells_->changed();
 }
 
 void TFmain::showEmptyPackage() {

@@ -52,7 +52,6 @@ class QMenuBar;
 
 namespace kadrix {
 
-class AccessibleCells;
 class BevelPanel;
 class HintTracker;
 class MenuKeys;
@@ -207,7 +206,6 @@ class TFmain : public QMainWindow, public PackageView {
   QMenuBar* MainMenu1;
   QMenu* PopupMenu1;
 
-  AccessibleCells* stripCells_ = nullptr;
   QString AppDir;  // the program's folder, with a trailing '/'
   QString PackagePath;
   QString PackageFileName;

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
-// Local
+// Standard
 #include <algorithm>
 
+// Local
+#include "display/PackageModel.h"
+#include "display/PictureSelection.h"
 #include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
 
@@ -19,13 +22,17 @@ namespace kadrix {
 
 namespace {
 
+const StripAnnouncer* announcerOf(const ThumbnailStrip* strip) {
+  return strip != nullptr ? strip->announcer() : nullptr;
+}
+
 // One cell of the strip: a list item. It holds only its index; what it says
-// is read from the strip's AccessibleCells when asked.
+// is read from the model when asked.
 class AccessibleCell : public QAccessibleInterface {
  public:
-  AccessibleCell(QWidget* strip, int index) : strip_(strip), index_(index) {}
+  AccessibleCell(ThumbnailStrip* strip, int index) : strip_(strip), index_(index) {}
 
-  bool isValid() const override { return strip_ && cells() != nullptr; }
+  bool isValid() const override { return announcer() != nullptr; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(strip_); }
@@ -37,40 +44,37 @@ class AccessibleCell : public QAccessibleInterface {
   void setText(QAccessible::Text, const QString&) override {}
 
   QString text(QAccessible::Text t) const override {
-    const AccessibleCells* c = cells();
-    if (c == nullptr || index_ >= c->count()) return QString();
-    if (t == QAccessible::Name) return AccessibleCells::itemName(c->cell(index_));
-    if (t == QAccessible::Description) return AccessibleCells::itemDescription(c->cell(index_));
+    const StripAnnouncer* a = announcer();
+    if (a == nullptr || index_ >= a->shown()) return QString();
+    if (t == QAccessible::Name) return StripAnnouncer::itemName(a->cell(index_));
+    if (t == QAccessible::Description) return StripAnnouncer::itemDescription(a->cell(index_));
     return QString();
   }
 
   QRect rect() const override {
-    const AccessibleCells* c = cells();
-    if (c == nullptr) return QRect();
-    const QRect r = c->rect(index_);
+    if (!strip_) return QRect();
+    const QRect r = strip_->cellRect(index_);
     return QRect(strip_->mapToGlobal(r.topLeft()), r.size());
   }
 
   QAccessible::State state() const override {
     QAccessible::State s;
-    const AccessibleCells* c = cells();
-    if (c == nullptr || index_ >= c->count()) {
+    const StripAnnouncer* a = announcer();
+    if (a == nullptr || index_ >= a->shown()) {
       s.invisible = true;
       return s;
     }
     s.selectable = true;
     s.focusable = true;
-    s.selected = c->selected() == index_;
+    s.selected = a->selected() == index_;
     s.focused = s.selected && strip_->hasFocus();
     return s;
   }
 
  private:
-  const AccessibleCells* cells() const {
-    return strip_ ? strip_->findChild<AccessibleCells*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-  }
+  const StripAnnouncer* announcer() const { return announcerOf(strip_); }
 
-  QPointer<QWidget> strip_;
+  QPointer<ThumbnailStrip> strip_;
   int index_;
 };
 
@@ -78,7 +82,7 @@ class AccessibleCell : public QAccessibleInterface {
 // interfaces live as long as it does.
 class AccessibleStrip : public QAccessibleWidget {
  public:
-  explicit AccessibleStrip(QWidget* strip) : QAccessibleWidget(strip, QAccessible::List) {
+  explicit AccessibleStrip(ThumbnailStrip* strip) : QAccessibleWidget(strip, QAccessible::List) {
     for (int i = 0; i < kCells; ++i) {
       auto* cell = new AccessibleCell(strip, i);
       ids_[i] = QAccessible::registerAccessibleInterface(cell);
@@ -118,9 +122,9 @@ class AccessibleStrip : public QAccessibleWidget {
   }
 
   QAccessibleInterface* focusChild() const override {
-    const AccessibleCells* c = cells();
-    if (c == nullptr || !widget()->hasFocus()) return nullptr;
-    const int selected = c->selected();
+    const StripAnnouncer* a = announcer();
+    if (a == nullptr || !widget()->hasFocus()) return nullptr;
+    const int selected = a->selected();
     return selected >= 0 && selected < shownCells() ? QAccessible::accessibleInterface(ids_[selected])
                                                     : nullptr;
   }
@@ -129,15 +133,13 @@ class AccessibleStrip : public QAccessibleWidget {
     return index >= 0 && index < kCells ? QAccessible::accessibleInterface(ids_[index]) : nullptr;
   }
 
-  static constexpr int kCells = 5;
+  static constexpr int kCells = ThumbnailStrip::kCells;
 
  private:
-  const AccessibleCells* cells() const {
-    return widget()->findChild<AccessibleCells*>(QString(), Qt::FindDirectChildrenOnly);
-  }
+  const StripAnnouncer* announcer() const { return announcerOf(static_cast<ThumbnailStrip*>(widget())); }
   int shownCells() const {
-    const AccessibleCells* c = cells();
-    return c == nullptr ? 0 : std::clamp(c->count(), 0, kCells);
+    const StripAnnouncer* a = announcer();
+    return a == nullptr ? 0 : a->shown();
   }
   QList<QAbstractButton*> buttons() const {
     return widget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -164,48 +166,80 @@ void installAccessibleWidgets() {
   (void)installed;
 }
 
-AccessibleCells::AccessibleCells(QWidget* strip, Source source)
-    : QObject(strip), strip_(strip), source_(std::move(source)) {
-  setObjectName(QStringLiteral("accessibleCells"));
-  strip->installEventFilter(this);
+StripAnnouncer::StripAnnouncer(ThumbnailStrip& strip) : QObject(&strip), strip_(strip) {
+  setObjectName(QStringLiteral("stripAnnouncer"));
+  strip.installEventFilter(this);
+  const PackageModel& model = strip.model();
+  connect(&strip.selection(), &PictureSelection::currentChanged, this, [this] { changed(); });
+  connect(&model, &QAbstractItemModel::modelReset, this, [this] { changed(); });
+  connect(&model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            // A thumbnail that arrived changes nothing an item says.
+            const bool said = roles.isEmpty() || roles.contains(PackageModel::NameRole) ||
+                              roles.contains(Qt::DisplayRole) ||
+                              roles.contains(PackageModel::ExtensionRole) ||
+                              roles.contains(PackageModel::PictureSizeRole);
+            if (said) changed();
+          });
 }
 
-int AccessibleCells::count() const { return source_.count ? source_.count() : 0; }
-
-AccessibleCells::Cell AccessibleCells::cell(int index) const {
-  return source_.cell ? source_.cell(index) : Cell{};
+int StripAnnouncer::shown() const {
+  const int32_t first = strip_.firstShown();
+  const int32_t count = strip_.model().rowCount();
+  if (first < 1 || first > count) return 0;
+  return static_cast<int>(std::min<int32_t>(ThumbnailStrip::kCells, count - first + 1));
 }
 
-int AccessibleCells::selected() const { return source_.selected ? source_.selected() : -1; }
+StripAnnouncer::Cell StripAnnouncer::cell(int index) const {
+  const PackageModel& model = strip_.model();
+  Cell c;
+  c.number = strip_.firstShown() + index;
+  const QModelIndex row = model.rowOf(c.number);
+  c.name = model.data(row, PackageModel::NameRole).toString();
+  c.type = model.data(row, PackageModel::ExtensionRole).toString();
+  c.size = model.data(row, PackageModel::PictureSizeRole).toSize();
+  return c;
+}
 
-QRect AccessibleCells::rect(int index) const { return source_.rect ? source_.rect(index) : QRect(); }
+int StripAnnouncer::selected() const {
+  const int32_t cell = strip_.selection().current() - strip_.firstShown();
+  return cell >= 0 && cell < shown() ? static_cast<int>(cell) : -1;
+}
 
-QString AccessibleCells::itemName(const Cell& cell) {
+QString StripAnnouncer::itemName(const Cell& cell) {
   return QStringLiteral("Obraz %1: %2").arg(QString::number(cell.number), cell.name);
 }
 
-QString AccessibleCells::itemDescription(const Cell& cell) {
+QString StripAnnouncer::itemDescription(const Cell& cell) {
   return QStringLiteral("typ %1, %2 na %3 pikseli")
       .arg(cell.type, QString::number(cell.size.width()), QString::number(cell.size.height()));
 }
 
-void AccessibleCells::changed() {
+void StripAnnouncer::changed() {
+  if (pending_) return;
+  pending_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { announce(); }, Qt::QueuedConnection);
+}
+
+void StripAnnouncer::announce() {
+  pending_ = false;
   QList<Cell> now;
-  const int n = std::clamp(count(), 0, AccessibleStrip::kCells);
+  const int n = shown();
   for (int i = 0; i < n; ++i) now << cell(i);
   const int selectedNow = selected();
   const bool pageChanged =
-      now.size() != shown_.size() ||
-      !std::equal(now.cbegin(), now.cend(), shown_.cbegin(), [](const Cell& a, const Cell& b) {
+      now.size() != said_.size() ||
+      !std::equal(now.cbegin(), now.cend(), said_.cbegin(), [](const Cell& a, const Cell& b) {
         return a.number == b.number && a.name == b.name && a.type == b.type && a.size == b.size;
       });
   const bool selectionChanged = selectedNow != lastSelected_ || pageChanged;
-  shown_ = now;
+  said_ = now;
   const int before = lastSelected_;
   lastSelected_ = selectedNow;
-  // Nobody listens: no interfaces are made.
-  if (!QAccessible::isActive()) return;
-  auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(strip_));
+  // Qt hands the events to the accessibility bridges, and they on only to a
+  // screen reader that listens; the few made here cost next to nothing.
+  auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(&strip_));
   if (strip == nullptr) return;
   if (pageChanged) {
     QAccessibleEvent reorder(strip, QAccessible::ObjectReorder);
@@ -225,12 +259,10 @@ void AccessibleCells::changed() {
   announceSelected();
 }
 
-void AccessibleCells::announceSelected() {
-  if (!QAccessible::isActive()) return;
-  auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(strip_));
+void StripAnnouncer::announceSelected() {
+  auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(&strip_));
   const int selectedNow = selected();
-  if (strip == nullptr || selectedNow < 0 || selectedNow >= std::clamp(count(), 0, AccessibleStrip::kCells))
-    return;
+  if (strip == nullptr || selectedNow < 0) return;
   QAccessibleInterface* item = strip->cellInterface(selectedNow);
   QAccessible::State chosen;
   chosen.selected = true;
@@ -238,16 +270,16 @@ void AccessibleCells::announceSelected() {
   QAccessible::updateAccessibility(&selectedEvent);
   QAccessibleEvent selection(item, QAccessible::Selection);
   QAccessible::updateAccessibility(&selection);
-  if (strip_->hasFocus()) {
+  if (strip_.hasFocus()) {
     QAccessibleEvent focus(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
   }
 }
 
-bool AccessibleCells::eventFilter(QObject* watched, QEvent* event) {
+bool StripAnnouncer::eventFilter(QObject* watched, QEvent* event) {
   // The strip taking the focus hands it on to its selected picture, after
   // Qt has announced the strip itself.
-  if (watched == strip_ && event->type() == QEvent::FocusIn) {
+  if (watched == &strip_ && event->type() == QEvent::FocusIn) {
     QMetaObject::invokeMethod(
         this, [this] { announceSelected(); }, Qt::QueuedConnection);
   }

@@ -4,76 +4,75 @@
 //
 // Qt describes its standard controls itself; this adds the program's painted
 // ones. The preview's picture is a graphic named after the picture. The
-// thumbnail strip is a list: its items, read from the AccessibleCells its
-// owner gives it, are the cells that show a picture (name: the number and the picture's name;
-// description: its type and size; states: selectable, selected, and focused
-// when the strip has the focus), followed by the strip's buttons. Call
-// installAccessibleWidgets() once the application exists; it installs its
-// factory once per process.
+// thumbnail strip is a list: its items are the cells that show a picture,
+// read from the package model and the selection the strip shows (name: the
+// number and the picture's name; description: its type and size; states:
+// selectable, selected, and focused when the strip has the focus), followed
+// by the strip's buttons. Call installAccessibleWidgets() once the
+// application exists; it installs its factory once per process.
 #pragma once
 
 // Qt
 #include <QObject>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
-// Local
-#include <functional>
-
-class QWidget;
+// Standard
+#include <cstdint>
 
 namespace kadrix {
 
+class ThumbnailStrip;
+
 void installAccessibleWidgets();
 
-// What a strip shows, read when a screen reader asks, and the events that
-// tell it about changes. Made by the strip's owner as a child of the strip;
-// the owner calls changed() after every change of the page or the
-// selection.
-class AccessibleCells : public QObject {
+// Tells screen readers what changed on the strip: the items' names when the
+// page turned or the package changed, and the selection (with it the focus,
+// while the strip has it) when it moved. The strip makes one for itself. It
+// follows the selection and the model on its own; the strip calls changed()
+// when it shows another page. The announcement comes once the event that
+// made the changes is handled, so a move that passes through a page's first
+// picture on its way announces only the picture it stops on.
+class StripAnnouncer : public QObject {
   Q_OBJECT
 
  public:
+  // What a cell shows, as its list item says it.
   struct Cell {
     int32_t number = 0;  // the picture's number in the package
     QString name;
     QString type;  // its kind, e.g. ".jpg"
     QSize size;    // its size in pixels, as seen
   };
-  struct Source {
-    std::function<int()> count;           // cells that show a picture, 0..5
-    std::function<Cell(int cell)> cell;   // what cell 0..count-1 shows
-    std::function<int()> selected;        // the selected cell, or -1
-    std::function<QRect(int cell)> rect;  // where the cell is, in the strip
-  };
 
-  AccessibleCells(QWidget* strip, Source source);
+  explicit StripAnnouncer(ThumbnailStrip& strip);
 
-  int count() const;
+  // Cells that show a picture (0..5), what cell 0..shown()-1 shows, and the
+  // selected cell (-1 when the selected picture is not on the strip).
+  int shown() const;
   Cell cell(int index) const;
   int selected() const;
-  QRect rect(int index) const;
+
   // The item's spoken texts: "Obraz 3: morze" and "typ .jpg, 1024 na 576
   // pikseli".
   static QString itemName(const Cell& cell);
   static QString itemDescription(const Cell& cell);
 
-  // Tells screen readers what changed since the last call: the items'
-  // names when the page turned, the selection (and with it the focus, when
-  // the strip has it) when it moved.
+  // Something the items show may have changed: announce it once the event
+  // loop comes round.
   void changed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void announce();
   void announceSelected();
 
-  QWidget* strip_;
-  Source source_;
-  QList<Cell> shown_;
+  ThumbnailStrip& strip_;
+  QList<Cell> said_;  // the items as last announced
   int lastSelected_ = -1;
+  bool pending_ = false;
 };
 
 }  // namespace kadrix

@@ -13,6 +13,7 @@
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
 #include "display/Thumbnails.h"
+#include "display/widgets/AccessibleWidgets.h"
 #include "display/widgets/Look.h"
 #include "display/widgets/NavGlyph.h"
 #include "display/widgets/SelectionFrame.h"
@@ -90,6 +91,7 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
     pnom_[i] = panel;
     lbn_[i] = label;
   }
+  announcer_ = new StripAnnouncer(*this);
 }
 
 void ThumbnailStrip::CreateSharedObjects() {
@@ -128,6 +130,16 @@ void ThumbnailStrip::selectionChanged() {
   if (onSelectionChanged_) onSelectionChanged_();
 }
 
+void ThumbnailStrip::setFirstShown(int32_t first) {
+  FirstShown = first;
+  announcer_->changed();
+}
+
+QRect ThumbnailStrip::cellRect(int cell) const {
+  const QRect thumbnail(PBxIma->x() + cell * CellWidth, PBxIma->y(), CellWidth, PBxIma->height());
+  return thumbnail.united(QRect(thumbnail.x(), pnom_[0]->y(), CellWidth, pnom_[0]->height()));
+}
+
 BevelPanel* ThumbnailStrip::Pnom(uint8_t i) const { return pnom_.at(i); }
 
 QLabel* ThumbnailStrip::Lbnum(uint8_t i) const { return lbn_.at(i); }
@@ -160,6 +172,7 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   pageIncomplete_ = false;
   StripBitmap = QImage();
   FirstShown = First;
+  announcer_->changed();
   const int32_t Last = std::min(First + kCells - 1, count());
   // A page made wholly from memory is painted once; cells that decode are
   // painted one by one, so each shows while the next one is decoding.
@@ -194,6 +207,7 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
   model_.cancelPreload();
   StripBitmap = QImage();
   FirstShown = First;
+  announcer_->changed();
   const int32_t Last = std::min(First + kCells - 1, count());
   if (Last >= First) widenStrip(Last - First + 1);
   {

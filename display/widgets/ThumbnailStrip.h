@@ -42,6 +42,7 @@
 // Qt
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 // Standard
 #include <array>
@@ -60,6 +61,7 @@ namespace kadrix {
 class PackageModel;
 class PictureSelection;
 class SelectionFrame;
+class StripAnnouncer;
 class ThumbnailLoader;
 class SpeedButton;
 class StripView;
@@ -122,7 +124,7 @@ class ThumbnailStrip : public BevelPanel {
 
   // The picture in the leftmost cell (0 until a page was drawn).
   int32_t firstShown() const { return FirstShown; }
-  void setFirstShown(int32_t first) { FirstShown = first; }
+  void setFirstShown(int32_t first);
   // The selected picture (PictureSelection::current()).
   int32_t currentIndex() const;
   void setCurrentIndex(int32_t index);
@@ -132,6 +134,14 @@ class ThumbnailStrip : public BevelPanel {
   const QImage& stripBitmap() const { return StripBitmap; }
   const QImage& lastThumbnail() const { return ThumbBitmap; }
   const ThumbnailFit& lastFit() const { return ThumbFit; }
+
+  // What the strip shows, for the views beside it (the accessibility tree).
+  PackageModel& model() const { return model_; }
+  PictureSelection& selection() const { return selection_; }
+  // Cell (0..4) with its name panel below, in the strip's coordinates.
+  QRect cellRect(int cell) const;
+  // What tells screen readers about the strip's changes.
+  StripAnnouncer* announcer() const { return announcer_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -182,6 +192,7 @@ class ThumbnailStrip : public BevelPanel {
   bool held_ = false;            // handling a repeat of a held key
   bool pageIncomplete_ = false;  // drawn from memory only, to be completed
   QTimer* completeTimer_;
+  StripAnnouncer* announcer_;
 };
 
 }  // namespace kadrix

@@ -4,9 +4,15 @@
 // that open the menus), every control with a hint shows it on the hint line
 // and as its tooltip, the controls carry Polish names for screen readers,
 // and every text reads against its background in a light and a dark scheme.
+// The strip's pictures are a list whose selected item takes the accessible
+// focus: the events a screen reader hears are watched through a recording
+// bridge of the test's own, which Qt loads as it loads the desktop's
+// accessibility bridge (and hands every event to, offscreen too).
 
 // Qt
 #include <QAccessible>
+#include <QAccessibleBridge>
+#include <QAccessibleBridgePlugin>
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
@@ -21,8 +27,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QtPlugin>
 
 // Local
+#include <algorithm>
 #include <cmath>
 
 #include "GuiFixture.h"
@@ -35,6 +43,45 @@
 #include "display/widgets/PictureView.h"
 
 using namespace kadrix;
+
+// What the recording bridge saw: the events of the object-less interfaces
+// (the strip's items are the program's only ones), with what the item said
+// at that moment.
+struct SeenEvent {
+  QAccessible::Event type;
+  QAccessibleInterface* item;
+  QString name;
+  bool selectedChanged;  // a StateChanged of the selected state
+};
+
+QList<SeenEvent>& seenEvents() {
+  static QList<SeenEvent> seen;
+  return seen;
+}
+
+class RecordingBridge : public QAccessibleBridge {
+ public:
+  void setRootObject(QAccessibleInterface*) override {}
+  void notifyAccessibilityUpdate(QAccessibleEvent* event) override {
+    if (event->object() != nullptr) return;
+    QAccessibleInterface* item = event->accessibleInterface();
+    if (item == nullptr) return;
+    const bool selectedChanged = event->type() == QAccessible::StateChanged &&
+                                 static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().selected;
+    seenEvents() << SeenEvent{event->type(), item, item->text(QAccessible::Name), selectedChanged};
+  }
+};
+
+class RecordingBridgePlugin : public QAccessibleBridgePlugin {
+  Q_OBJECT
+  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE
+                        "accessibility_recorder.json")
+
+ public:
+  QAccessibleBridge* create(const QString&) override { return new RecordingBridge; }
+};
+
+Q_IMPORT_PLUGIN(RecordingBridgePlugin)
 
 namespace {
 
@@ -113,6 +160,8 @@ class AccessibilityTest : public QObject {
   void closedMenuLeavesNoHint();
   void controlsHavePolishNames();
   void stripIsAListOfPictures();
+  void stripAnnouncesTheSelection_data();
+  void stripAnnouncesTheSelection();
   void everyTextReads_data();
   void everyTextReads();
   void defaultTextKeepsThePixels_data();
@@ -445,6 +494,101 @@ void AccessibilityTest::stripIsAListOfPictures() {
     f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
     trigger(f, "mnuNowy");
     QCOMPARE(list->childCount(), 6);
+  }
+}
+
+void AccessibilityTest::stripAnnouncesTheSelection_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<int>("cell");      // the item selected after it, -1: nothing happens
+  QTest::addColumn<QString>("name");  // what it says
+  QTest::addColumn<int>("left");      // the item the selection left on the same page, or -1
+  QTest::addColumn<bool>("newPage");  // every item renamed
+
+  // Twelve pictures, the first page shown and picture 1 selected.
+  QTest::newRow("Right") << "Right" << 1 << "Obraz 2: p02" << 0 << false;
+  QTest::newRow("click") << "click" << 2 << "Obraz 3: p03" << 0 << false;
+  // End shows the last page: the selection passes through its first picture
+  // on the way, and only the picture it stops on is announced.
+  QTest::newRow("End") << "End" << 4 << "Obraz 12: p12" << -1 << true;
+  QTest::newRow("PgDn") << "PgDn" << 0 << "Obraz 6: p06" << -1 << true;
+  QTest::newRow("Left at the start") << "Left" << -1 << "" << -1 << false;
+}
+
+void AccessibilityTest::stripAnnouncesTheSelection() {
+  QFETCH(QString, action);
+  QFETCH(int, cell);
+  QFETCH(QString, name);
+  QFETCH(int, left);
+  QFETCH(bool, newPage);
+
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  f.openPackage(12);
+  activate(&fmain);
+  auto* strip = child<QWidget>(fmain, "Panel1");
+  strip->setFocus();
+  QAccessibleInterface* list = accessible(strip);
+  // Taking the focus hands it on to the selected picture.
+  QTRY_VERIFY(std::any_of(seenEvents().cbegin(), seenEvents().cend(), [&](const SeenEvent& e) {
+    return e.type == QAccessible::Focus && e.item == list->child(0);
+  }));
+  QCoreApplication::processEvents();
+  seenEvents().clear();
+
+  if (action == QLatin1String("click")) {
+    QTest::mouseClick(child<QWidget>(fmain, "PBxIma"), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(2 * 160 + 80, 60));
+  } else {
+    const QHash<QString, Qt::Key> keys = {{QStringLiteral("Right"), Qt::Key_Right},
+                                          {QStringLiteral("Left"), Qt::Key_Left},
+                                          {QStringLiteral("End"), Qt::Key_End},
+                                          {QStringLiteral("PgDn"), Qt::Key_PageDown}};
+    press(keys.value(action));
+  }
+  const auto count = [](QAccessible::Event type) {
+    return std::count_if(seenEvents().cbegin(), seenEvents().cend(),
+                         [type](const SeenEvent& e) { return e.type == type; });
+  };
+  if (cell < 0) {
+    QTest::qWait(50);
+    QVERIFY2(seenEvents().isEmpty(), "a move that moved nothing was announced");
+    QCOMPARE(list->focusChild(), list->child(0));
+    return;
+  }
+  QTRY_COMPARE(count(QAccessible::Focus), 1);
+  QCoreApplication::processEvents();
+  QCOMPARE(count(QAccessible::Focus), 1);
+
+  // The interfaces: the list, its picture and the state of each.
+  QAccessibleInterface* item = list->child(cell);
+  QCOMPARE(list->childCount(), 5 + 6);
+  QCOMPARE(item->text(QAccessible::Name), name);
+  QVERIFY(item->state().selected && item->state().focused);
+  QCOMPARE(list->focusChild(), item);
+  for (int i = 0; i < 5; ++i) {
+    if (i != cell)
+      QVERIFY2(!list->child(i)->state().selected && !list->child(i)->state().focused,
+               qPrintable(QString::number(i)));
+  }
+
+  // The events: the picture is selected, then it has the focus, the last
+  // word; the picture left says it is no longer selected.
+  const SeenEvent& last = seenEvents().last();
+  QCOMPARE(last.type, QAccessible::Focus);
+  QCOMPARE(last.item, item);
+  QCOMPARE(last.name, name);
+  const auto seen = [](QAccessible::Event type, QAccessibleInterface* on) {
+    return std::any_of(seenEvents().cbegin(), seenEvents().cend(), [&](const SeenEvent& e) {
+      return e.type == type && e.item == on && (type != QAccessible::StateChanged || e.selectedChanged);
+    });
+  };
+  QVERIFY(seen(QAccessible::Selection, item));
+  QVERIFY(seen(QAccessible::StateChanged, item));
+  if (left >= 0) QVERIFY(seen(QAccessible::StateChanged, list->child(left)));
+  // A new page renames every item, and says so before the focus moves.
+  QCOMPARE(count(QAccessible::NameChanged), newPage ? 5 : 0);
+  for (const SeenEvent& e : seenEvents()) {
+    if (e.type == QAccessible::NameChanged) QCOMPARE(e.name, e.item->text(QAccessible::Name));
   }
 }
 
