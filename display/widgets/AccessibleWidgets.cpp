@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 // Standard
 #include <algorithm>
+#include <utility>
 
 // Local
 #include "display/PackageModel.h"
@@ -26,11 +28,22 @@ const StripAnnouncer* announcerOf(const ThumbnailStrip* strip) {
   return strip != nullptr ? strip->announcer() : nullptr;
 }
 
-// One cell of the strip: a list item. It holds only its index; what it says
-// is read from the model when asked.
+// One picture on the strip: a list item. It holds only the picture's number;
+// what it says is read from the model when asked. Its cell is the number's
+// place on the page shown; off the page it is invisible and no child of the
+// list.
 class AccessibleCell : public QAccessibleInterface {
  public:
-  AccessibleCell(ThumbnailStrip* strip, int index) : strip_(strip), index_(index) {}
+  AccessibleCell(ThumbnailStrip* strip, int32_t number) : strip_(strip), number_(number) {}
+
+  int32_t number() const { return number_; }
+  // Its cell, or -1 when the picture is not on the page shown.
+  int cell() const {
+    const StripAnnouncer* a = announcer();
+    if (a == nullptr) return -1;
+    const int32_t index = number_ - strip_->firstShown();
+    return index >= 0 && index < a->shown() ? static_cast<int>(index) : -1;
+  }
 
   bool isValid() const override { return announcer() != nullptr; }
   QObject* object() const override { return nullptr; }
@@ -44,29 +57,30 @@ class AccessibleCell : public QAccessibleInterface {
   void setText(QAccessible::Text, const QString&) override {}
 
   QString text(QAccessible::Text t) const override {
-    const StripAnnouncer* a = announcer();
-    if (a == nullptr || index_ >= a->shown()) return QString();
-    if (t == QAccessible::Name) return StripAnnouncer::itemName(a->cell(index_));
-    if (t == QAccessible::Description) return StripAnnouncer::itemDescription(a->cell(index_));
+    const int c = cell();
+    if (c < 0) return QString();
+    if (t == QAccessible::Name) return StripAnnouncer::itemName(announcer()->cell(c));
+    if (t == QAccessible::Description) return StripAnnouncer::itemDescription(announcer()->cell(c));
     return QString();
   }
 
   QRect rect() const override {
-    if (!strip_) return QRect();
-    const QRect r = strip_->cellRect(index_);
+    const int c = cell();
+    if (c < 0) return QRect();
+    const QRect r = strip_->cellRect(c);
     return QRect(strip_->mapToGlobal(r.topLeft()), r.size());
   }
 
   QAccessible::State state() const override {
     QAccessible::State s;
-    const StripAnnouncer* a = announcer();
-    if (a == nullptr || index_ >= a->shown()) {
+    const int c = cell();
+    if (c < 0) {
       s.invisible = true;
       return s;
     }
     s.selectable = true;
     s.focusable = true;
-    s.selected = a->selected() == index_;
+    s.selected = announcer()->selected() == c;
     s.focused = s.selected && strip_->hasFocus();
     return s;
   }
@@ -75,21 +89,19 @@ class AccessibleCell : public QAccessibleInterface {
   const StripAnnouncer* announcer() const { return announcerOf(strip_); }
 
   QPointer<ThumbnailStrip> strip_;
-  int index_;
+  int32_t number_;
 };
 
-// The strip: a list of its picture cells, then its buttons. The five cell
-// interfaces live as long as it does.
+// The strip: a list of the pictures shown, then its buttons. Each picture
+// is an item of its own, made when first asked for and kept while the
+// package stays as it is, so the focus moving to another picture always
+// moves to another item (a screen reader speaks it even when it lands on the
+// same cell) and a picture seen again is the item it was.
 class AccessibleStrip : public QAccessibleWidget {
  public:
-  explicit AccessibleStrip(ThumbnailStrip* strip) : QAccessibleWidget(strip, QAccessible::List) {
-    for (int i = 0; i < kCells; ++i) {
-      auto* cell = new AccessibleCell(strip, i);
-      ids_[i] = QAccessible::registerAccessibleInterface(cell);
-    }
-  }
+  explicit AccessibleStrip(ThumbnailStrip* strip) : QAccessibleWidget(strip, QAccessible::List) {}
   ~AccessibleStrip() override {
-    for (QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
+    for (QAccessible::Id id : std::as_const(items_)) QAccessible::deleteAccessibleInterface(id);
   }
 
   int childCount() const override { return shownCells() + static_cast<int>(buttons().size()); }
@@ -97,14 +109,16 @@ class AccessibleStrip : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override {
     const int shown = shownCells();
     if (index < 0) return nullptr;
-    if (index < shown) return QAccessible::accessibleInterface(ids_[index]);
+    if (index < shown) return item(strip()->firstShown() + index);
     const QList<QAbstractButton*> b = buttons();
     return index - shown < b.size() ? QAccessible::queryAccessibleInterface(b[index - shown]) : nullptr;
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < shownCells(); ++i) {
-      if (QAccessible::accessibleInterface(ids_[i]) == child) return i;
+    if (const auto* cell = dynamic_cast<const AccessibleCell*>(child)) {
+      return items_.value(cell->number()) == QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child))
+                 ? cell->cell()
+                 : -1;
     }
     const QList<QAbstractButton*> b = buttons();
     for (int i = 0; i < b.size(); ++i) {
@@ -123,20 +137,29 @@ class AccessibleStrip : public QAccessibleWidget {
 
   QAccessibleInterface* focusChild() const override {
     const StripAnnouncer* a = announcer();
-    if (a == nullptr || !widget()->hasFocus()) return nullptr;
-    const int selected = a->selected();
-    return selected >= 0 && selected < shownCells() ? QAccessible::accessibleInterface(ids_[selected])
-                                                    : nullptr;
+    if (a == nullptr || !widget()->hasFocus() || a->selected() < 0) return nullptr;
+    return item(strip()->firstShown() + a->selected());
   }
 
-  QAccessibleInterface* cellInterface(int index) const {
-    return index >= 0 && index < kCells ? QAccessible::accessibleInterface(ids_[index]) : nullptr;
+  // The item of picture number, made when there is none yet.
+  QAccessibleInterface* item(int32_t number) const {
+    if (!items_.contains(number)) {
+      items_.insert(number, QAccessible::registerAccessibleInterface(new AccessibleCell(strip(), number)));
+    }
+    return QAccessible::accessibleInterface(items_.value(number));
   }
-
-  static constexpr int kCells = ThumbnailStrip::kCells;
+  // Hands over every item made so far (the package changed): the caller
+  // deletes them once the new ones are made, so no new item takes an old
+  // one's id.
+  QList<QAccessible::Id> takeItems() {
+    const QList<QAccessible::Id> ids = items_.values();
+    items_.clear();
+    return ids;
+  }
 
  private:
-  const StripAnnouncer* announcer() const { return announcerOf(static_cast<ThumbnailStrip*>(widget())); }
+  ThumbnailStrip* strip() const { return static_cast<ThumbnailStrip*>(widget()); }
+  const StripAnnouncer* announcer() const { return announcerOf(strip()); }
   int shownCells() const {
     const StripAnnouncer* a = announcer();
     return a == nullptr ? 0 : a->shown();
@@ -145,7 +168,7 @@ class AccessibleStrip : public QAccessibleWidget {
     return widget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
   }
 
-  QAccessible::Id ids_[kCells] = {};
+  mutable QHash<int32_t, QAccessible::Id> items_;
 };
 
 QAccessibleInterface* accessibleFor(const QString& /*className*/, QObject* object) {
@@ -171,7 +194,10 @@ StripAnnouncer::StripAnnouncer(ThumbnailStrip& strip) : QObject(&strip), strip_(
   strip.installEventFilter(this);
   const PackageModel& model = strip.model();
   connect(&strip.selection(), &PictureSelection::currentChanged, this, [this] { changed(); });
-  connect(&model, &QAbstractItemModel::modelReset, this, [this] { changed(); });
+  connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+    reset_ = true;
+    changed();
+  });
   connect(&model, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
             // A thumbnail that arrived changes nothing an item says.
@@ -224,46 +250,73 @@ void StripAnnouncer::changed() {
 
 void StripAnnouncer::announce() {
   pending_ = false;
-  QList<Cell> now;
-  const int n = shown();
-  for (int i = 0; i < n; ++i) now << cell(i);
-  const int selectedNow = selected();
-  const bool pageChanged =
-      now.size() != said_.size() ||
-      !std::equal(now.cbegin(), now.cend(), said_.cbegin(), [](const Cell& a, const Cell& b) {
-        return a.number == b.number && a.name == b.name && a.type == b.type && a.size == b.size;
-      });
-  const bool selectionChanged = selectedNow != lastSelected_ || pageChanged;
-  said_ = now;
-  const int before = lastSelected_;
-  lastSelected_ = selectedNow;
-  // Qt hands the events to the accessibility bridges, and they on only to a
-  // screen reader that listens; the few made here cost next to nothing.
   auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(&strip_));
   if (strip == nullptr) return;
-  if (pageChanged) {
-    QAccessibleEvent reorder(strip, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&reorder);
-    for (int i = 0; i < n; ++i) {
-      QAccessibleEvent renamed(strip->cellInterface(i), QAccessible::NameChanged);
-      QAccessible::updateAccessibility(&renamed);
+  QHash<int32_t, Cell> now;
+  for (int i = 0; i < shown(); ++i) {
+    const Cell c = cell(i);
+    now.insert(c.number, c);
+  }
+  const auto same = [](const Cell& a, const Cell& b) {
+    return a.name == b.name && a.type == b.type && a.size == b.size;
+  };
+  // Qt hands the events to the accessibility bridges, and they on only to a
+  // screen reader that listens; the few made here cost next to nothing.
+  const auto send = [](QAccessibleInterface* item, QAccessible::Event type) {
+    QAccessibleEvent event(item, type);
+    QAccessible::updateAccessibility(&event);
+  };
+  bool reordered = false;
+  if (reset_) {
+    // A changed package: every picture shown is a new item.
+    const QList<QAccessible::Id> old = strip->takeItems();
+    for (const Cell& c : std::as_const(now)) send(strip->item(c.number), QAccessible::ObjectCreated);
+    for (QAccessible::Id id : old) {
+      send(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+      QAccessible::deleteAccessibleInterface(id);
+    }
+    reordered = true;
+  } else {
+    // Another page: pictures leave it and come onto it.
+    for (auto c = said_.cbegin(); c != said_.cend(); ++c) {
+      if (now.contains(c.key())) continue;
+      send(strip->item(c.key()), QAccessible::ObjectHide);
+      reordered = true;
+    }
+    for (const Cell& c : std::as_const(now)) {
+      const auto before = said_.constFind(c.number);
+      if (before == said_.cend()) {
+        send(strip->item(c.number), QAccessible::ObjectShow);
+        reordered = true;
+      } else if (!same(*before, c)) {
+        send(strip->item(c.number), QAccessible::NameChanged);
+        send(strip->item(c.number), QAccessible::DescriptionChanged);
+      }
     }
   }
-  if (!selectionChanged) return;
-  if (before >= 0 && before < n && before != selectedNow) {
+  if (reordered) send(strip, QAccessible::ObjectReorder);
+  said_ = now;
+  reset_ = false;
+
+  const int32_t selectedNow = selected() >= 0 ? strip_.firstShown() + selected() : 0;
+  const int32_t before = lastSelected_;
+  lastSelected_ = selectedNow;
+  if (selectedNow == before && !reordered) return;
+  if (before != selectedNow && now.contains(before)) {
     QAccessible::State unselected;
     unselected.selected = true;
-    QAccessibleStateChangeEvent left(strip->cellInterface(before), unselected);
+    QAccessibleStateChangeEvent left(strip->item(before), unselected);
     QAccessible::updateAccessibility(&left);
+    // The desktop's bridge says "no longer selected" only for this one.
+    send(strip->item(before), QAccessible::SelectionRemove);
   }
   announceSelected();
 }
 
 void StripAnnouncer::announceSelected() {
   auto* strip = dynamic_cast<AccessibleStrip*>(QAccessible::queryAccessibleInterface(&strip_));
-  const int selectedNow = selected();
-  if (strip == nullptr || selectedNow < 0) return;
-  QAccessibleInterface* item = strip->cellInterface(selectedNow);
+  if (strip == nullptr || selected() < 0) return;
+  QAccessibleInterface* item = strip->item(strip_.firstShown() + selected());
   QAccessible::State chosen;
   chosen.selected = true;
   QAccessibleStateChangeEvent selectedEvent(item, chosen);

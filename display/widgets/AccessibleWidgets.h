@@ -13,6 +13,7 @@
 #pragma once
 
 // Qt
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -26,8 +27,9 @@ class ThumbnailStrip;
 
 void installAccessibleWidgets();
 
-// Tells screen readers what changed on the strip: the items' names when the
-// page turned or the package changed, and the selection (with it the focus,
+// Tells screen readers what changed on the strip: the items that came and
+// went when the page turned or the package changed (a changed package makes
+// every item anew), a renamed picture, and the selection (with it the focus,
 // while the strip has it) when it moved. The strip makes one for itself. It
 // follows the selection and the model on its own; the strip calls changed()
 // when it shows another page. The announcement comes once the event that
@@ -70,8 +72,9 @@ class StripAnnouncer : public QObject {
   void announceSelected();
 
   ThumbnailStrip& strip_;
-  QList<Cell> said_;  // the items as last announced
-  int lastSelected_ = -1;
+  QHash<int32_t, Cell> said_;  // the items as last announced, by number
+  int32_t lastSelected_ = 0;   // the picture last announced selected, or 0
+  bool reset_ = false;         // the package changed since
   bool pending_ = false;
 };
 

@@ -49,7 +49,7 @@ using namespace kadrix;
 // at that moment.
 struct SeenEvent {
   QAccessible::Event type;
-  QAccessibleInterface* item;
+  QAccessible::Id item;
   QString name;
   bool selectedChanged;  // a StateChanged of the selected state
 };
@@ -68,7 +68,8 @@ class RecordingBridge : public QAccessibleBridge {
     if (item == nullptr) return;
     const bool selectedChanged = event->type() == QAccessible::StateChanged &&
                                  static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().selected;
-    seenEvents() << SeenEvent{event->type(), item, item->text(QAccessible::Name), selectedChanged};
+    seenEvents() << SeenEvent{event->type(), QAccessible::uniqueId(item), item->text(QAccessible::Name),
+                              selectedChanged};
   }
 };
 
@@ -501,17 +502,22 @@ void AccessibilityTest::stripAnnouncesTheSelection_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<int>("cell");      // the item selected after it, -1: nothing happens
   QTest::addColumn<QString>("name");  // what it says
-  QTest::addColumn<int>("left");      // the item the selection left on the same page, or -1
-  QTest::addColumn<bool>("newPage");  // every item renamed
+  QTest::addColumn<int>("left");      // the item the selection left, when still shown, or -1
+  QTest::addColumn<int>("came");      // items that came onto the page (and as many left it)
+  QTest::addColumn<int>("made");      // items made anew (and as many deleted)
 
   // Twelve pictures, the first page shown and picture 1 selected.
-  QTest::newRow("Right") << "Right" << 1 << "Obraz 2: p02" << 0 << false;
-  QTest::newRow("click") << "click" << 2 << "Obraz 3: p03" << 0 << false;
+  QTest::newRow("Right") << "Right" << 1 << "Obraz 2: p02" << 0 << 0 << 0;
+  QTest::newRow("click") << "click" << 2 << "Obraz 3: p03" << 0 << 0 << 0;
   // End shows the last page: the selection passes through its first picture
   // on the way, and only the picture it stops on is announced.
-  QTest::newRow("End") << "End" << 4 << "Obraz 12: p12" << -1 << true;
-  QTest::newRow("PgDn") << "PgDn" << 0 << "Obraz 6: p06" << -1 << true;
-  QTest::newRow("Left at the start") << "Left" << -1 << "" << -1 << false;
+  QTest::newRow("End") << "End" << 4 << "Obraz 12: p12" << -1 << 5 << 0;
+  // The focus stays on the first cell, but on another picture's item.
+  QTest::newRow("PgDn") << "PgDn" << 0 << "Obraz 6: p06" << -1 << 5 << 0;
+  QTest::newRow("Ctrl+Right") << "Ctrl+Right" << 0 << "Obraz 2: p02" << -1 << 1 << 0;
+  // A changed package makes every item anew.
+  QTest::newRow("a picture added") << "add" << 0 << "Obraz 1: p01" << -1 << 0 << 5;
+  QTest::newRow("Left at the start") << "Left" << -1 << "" << -1 << 0 << 0;
 }
 
 void AccessibilityTest::stripAnnouncesTheSelection() {
@@ -519,7 +525,8 @@ void AccessibilityTest::stripAnnouncesTheSelection() {
   QFETCH(int, cell);
   QFETCH(QString, name);
   QFETCH(int, left);
-  QFETCH(bool, newPage);
+  QFETCH(int, came);
+  QFETCH(int, made);
 
   GuiFixture f;
   TFmain& fmain = f.fmain();
@@ -528,22 +535,29 @@ void AccessibilityTest::stripAnnouncesTheSelection() {
   auto* strip = child<QWidget>(fmain, "Panel1");
   strip->setFocus();
   QAccessibleInterface* list = accessible(strip);
+  const auto idOf = [list](int i) { return QAccessible::uniqueId(list->child(i)); };
   // Taking the focus hands it on to the selected picture.
   QTRY_VERIFY(std::any_of(seenEvents().cbegin(), seenEvents().cend(), [&](const SeenEvent& e) {
-    return e.type == QAccessible::Focus && e.item == list->child(0);
+    return e.type == QAccessible::Focus && e.item == idOf(0);
   }));
   QCoreApplication::processEvents();
   seenEvents().clear();
+  QList<QAccessible::Id> page;
+  for (int i = 0; i < 5; ++i) page << idOf(i);
 
   if (action == QLatin1String("click")) {
     QTest::mouseClick(child<QWidget>(fmain, "PBxIma"), Qt::LeftButton, Qt::NoModifier,
                       QPoint(2 * 160 + 80, 60));
+  } else if (action == QLatin1String("add")) {
+    f.dialogs->openAnswers.enqueue(QStringList{f.writePicture(13)});
+    trigger(f, "mnuDodaj");
   } else {
-    const QHash<QString, Qt::Key> keys = {{QStringLiteral("Right"), Qt::Key_Right},
-                                          {QStringLiteral("Left"), Qt::Key_Left},
-                                          {QStringLiteral("End"), Qt::Key_End},
-                                          {QStringLiteral("PgDn"), Qt::Key_PageDown}};
-    press(keys.value(action));
+    const QHash<QString, QKeyCombination> keys = {{QStringLiteral("Right"), Qt::Key_Right},
+                                                  {QStringLiteral("Left"), Qt::Key_Left},
+                                                  {QStringLiteral("End"), Qt::Key_End},
+                                                  {QStringLiteral("PgDn"), Qt::Key_PageDown},
+                                                  {QStringLiteral("Ctrl+Right"), Qt::CTRL | Qt::Key_Right}};
+    press(keys.value(action).key(), keys.value(action).keyboardModifiers());
   }
   const auto count = [](QAccessible::Event type) {
     return std::count_if(seenEvents().cbegin(), seenEvents().cend(),
@@ -552,7 +566,7 @@ void AccessibilityTest::stripAnnouncesTheSelection() {
   if (cell < 0) {
     QTest::qWait(50);
     QVERIFY2(seenEvents().isEmpty(), "a move that moved nothing was announced");
-    QCOMPARE(list->focusChild(), list->child(0));
+    QCOMPARE(QAccessible::uniqueId(list->focusChild()), page[0]);
     return;
   }
   QTRY_COMPARE(count(QAccessible::Focus), 1);
@@ -561,35 +575,46 @@ void AccessibilityTest::stripAnnouncesTheSelection() {
 
   // The interfaces: the list, its picture and the state of each.
   QAccessibleInterface* item = list->child(cell);
+  const QAccessible::Id id = QAccessible::uniqueId(item);
   QCOMPARE(list->childCount(), 5 + 6);
   QCOMPARE(item->text(QAccessible::Name), name);
+  QCOMPARE(list->indexOfChild(item), cell);
   QVERIFY(item->state().selected && item->state().focused);
   QCOMPARE(list->focusChild(), item);
+  QVERIFY2(id != page[0], "the focus stayed on the item it was on");
   for (int i = 0; i < 5; ++i) {
     if (i != cell)
       QVERIFY2(!list->child(i)->state().selected && !list->child(i)->state().focused,
                qPrintable(QString::number(i)));
   }
+  // The items that stayed on the page are the ones they were.
+  int stayed = 0;
+  for (int i = 0; i < 5; ++i) stayed += page.contains(idOf(i)) ? 1 : 0;
+  QCOMPARE(stayed, 5 - came - made);
 
   // The events: the picture is selected, then it has the focus, the last
   // word; the picture left says it is no longer selected.
   const SeenEvent& last = seenEvents().last();
   QCOMPARE(last.type, QAccessible::Focus);
-  QCOMPARE(last.item, item);
+  QCOMPARE(last.item, id);
   QCOMPARE(last.name, name);
-  const auto seen = [](QAccessible::Event type, QAccessibleInterface* on) {
+  const auto seen = [](QAccessible::Event type, QAccessible::Id on) {
     return std::any_of(seenEvents().cbegin(), seenEvents().cend(), [&](const SeenEvent& e) {
       return e.type == type && e.item == on && (type != QAccessible::StateChanged || e.selectedChanged);
     });
   };
-  QVERIFY(seen(QAccessible::Selection, item));
-  QVERIFY(seen(QAccessible::StateChanged, item));
-  if (left >= 0) QVERIFY(seen(QAccessible::StateChanged, list->child(left)));
-  // A new page renames every item, and says so before the focus moves.
-  QCOMPARE(count(QAccessible::NameChanged), newPage ? 5 : 0);
-  for (const SeenEvent& e : seenEvents()) {
-    if (e.type == QAccessible::NameChanged) QCOMPARE(e.name, e.item->text(QAccessible::Name));
+  QVERIFY(seen(QAccessible::Selection, id));
+  QVERIFY(seen(QAccessible::StateChanged, id));
+  if (left >= 0) {
+    QVERIFY(seen(QAccessible::StateChanged, idOf(left)));
+    QVERIFY(seen(QAccessible::SelectionRemove, idOf(left)));
   }
+  // The items that came and went say so; none was renamed.
+  QCOMPARE(count(QAccessible::ObjectShow), came);
+  QCOMPARE(count(QAccessible::ObjectHide), came);
+  QCOMPARE(count(QAccessible::ObjectCreated), made);
+  QCOMPARE(count(QAccessible::ObjectDestroyed), made);
+  QCOMPARE(count(QAccessible::NameChanged), 0);
 }
 
 void AccessibilityTest::everyTextReads_data() {
