@@ -235,7 +235,13 @@ void TFmain::layOutForText() {
   Panel2->setGeometry(0, 0, kClientWidth, topHeight);
 
   // The name cells grow with their text; the thumbnails above them do not.
-  const int nameHeight = sc(21);
+  // When an eleven-letter name no longer fits beside a three-digit number,
+  // the cells take two lines: the number, and the name below it across the
+  // cell.
+  const QFontMetrics cellMetrics(Pnom(0)->font());
+  const int oneLine = 5 + cellMetrics.horizontalAdvance(QStringLiteral("000")) + BevelPanel::kCaptionGap +
+                      11 * cellMetrics.averageCharWidth() + Pnom(0)->borderWidth();
+  const int nameHeight = oneLine <= Pnom(0)->width() ? sc(21) : 3 + 2 * cellMetrics.height() + 3;
   int stripHeight = 148;
   for (int i = 0; i < ThumbnailStrip::kCells; ++i) {
     QWidget* name = Pnom(static_cast<uint8_t>(i));

@@ -69,17 +69,24 @@ void BevelPanel::paintEvent(QPaintEvent*) {
 QRect BevelPanel::captionRect() const {
   // Centred in the whole panel unless a child standing at the left (a name
   // cell's number) is in the way: then centred in the room right of it.
-  const int width = QFontMetrics(font()).horizontalAdvance(caption_);
+  const QFontMetrics metrics(font());
+  const int width = metrics.horizontalAdvance(caption_);
   const QRect whole = rect();
   const int centredLeft = whole.left() + (whole.width() - width) / 2;
   int left = whole.left();
+  int below = whole.top();
   for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isHidden() || child->x() >= whole.center().x()) continue;
     left = std::max(left, child->geometry().right() + 1 + kCaptionGap);
+    below = std::max(below, child->geometry().bottom() + 1);
   }
   if (left <= centredLeft) return whole;
   const int right = whole.right() - borderWidth();
-  return QRect(left, whole.top(), std::max(0, right - left + 1), whole.height());
+  const QRect beside(left, whole.top(), std::max(0, right - left + 1), whole.height());
+  // Large text: a name too long for the room beside its number takes the
+  // line below it.
+  const QRect under(whole.left(), below, whole.width(), whole.bottom() - borderWidth() - below + 1);
+  return width > beside.width() && under.height() >= metrics.height() ? under : beside;
 }
 
 bool BevelPanel::event(QEvent* event) {

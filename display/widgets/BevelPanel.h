@@ -30,7 +30,9 @@ class BevelPanel : public QWidget {
   int borderWidth() const;
   // Where the caption is drawn: the whole panel, its text centred, unless a
   // child at the left half would be overprinted; then the room right of
-  // that child. A caption wider than its room ends in an ellipsis.
+  // that child, or, when the caption is wider than that room and the panel
+  // has a line's height below the child, the panel's width below it. A
+  // caption wider than its room ends in an ellipsis.
   QRect captionRect() const;
   static constexpr int kCaptionGap = 4;
 

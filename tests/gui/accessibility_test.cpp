@@ -748,6 +748,12 @@ void AccessibilityTest::largeTextFits() {
     QVERIFY(cell->rect().contains(number->geometry()));
     QVERIFY(!cell->captionRect().intersects(number->geometry()));
     QVERIFY(cell->rect().contains(cell->captionRect()));
+    // A name too long for the room beside the number takes the line below
+    // it, across the cell: eight letters show whole where five did.
+    cell->setCaption(QStringLiteral("zdjecie1"));
+    QVERIFY(!cell->captionRect().intersects(number->geometry()));
+    QVERIFY(cell->rect().contains(cell->captionRect()));
+    QVERIFY(QFontMetrics(cell->font()).horizontalAdvance(cell->caption()) <= cell->captionRect().width());
 
     // The longest hint of the program fits the hint line, wrapped.
     auto* line = child<QLabel>(fmain, "lblHint");
