@@ -140,6 +140,8 @@ QRect ThumbnailStrip::cellRect(int cell) const {
   return thumbnail.united(QRect(thumbnail.x(), pnom_[0]->y(), CellWidth, pnom_[0]->height()));
 }
 
+StripAnnouncer* ThumbnailStrip::announcer() const { return announcer_.data(); }
+
 BevelPanel* ThumbnailStrip::Pnom(uint8_t i) const { return pnom_.at(i); }
 
 QLabel* ThumbnailStrip::Lbnum(uint8_t i) const { return lbn_.at(i); }

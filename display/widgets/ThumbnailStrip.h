@@ -42,6 +42,7 @@
 // Qt
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 // Standard
@@ -141,7 +142,7 @@ class ThumbnailStrip : public BevelPanel {
   // Cell (0..4) with its name panel below, in the strip's coordinates.
   QRect cellRect(int cell) const;
   // What tells screen readers about the strip's changes.
-  StripAnnouncer* announcer() const { return announcer_; }
+  StripAnnouncer* announcer() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -192,7 +193,8 @@ class ThumbnailStrip : public BevelPanel {
   bool held_ = false;            // handling a repeat of a held key
   bool pageIncomplete_ = false;  // drawn from memory only, to be completed
   QTimer* completeTimer_;
-  StripAnnouncer* announcer_;
+  // Gone before the strip is, while its children are deleted.
+  QPointer<StripAnnouncer> announcer_;
 };
 
 }  // namespace kadrix
