@@ -79,7 +79,13 @@ class RecordingBridgePlugin : public QAccessibleBridgePlugin {
                         "accessibility_recorder.json")
 
  public:
-  QAccessibleBridge* create(const QString&) override { return new RecordingBridge; }
+  QAccessibleBridge* create(const QString&) override {
+    // Qt owns its bridges, but offscreen it never deletes them: the pointer
+    // kept here keeps this one reachable to the end, as Qt's own list would.
+    static QAccessibleBridge* made = nullptr;
+    made = new RecordingBridge;
+    return made;
+  }
 };
 
 Q_IMPORT_PLUGIN(RecordingBridgePlugin)
