@@ -82,6 +82,7 @@ AccessibleCells* describeStripCells(QWidget& strip, PackageView& view) {
       c.name = record->nameText();
       c.type = QString::fromLatin1(KindExtension(record->Kind));
       c.size = uprightPictureSize(store, *record);
+      c.damaged = view.pictureDamaged(c.number);
     }
     return c;
   };

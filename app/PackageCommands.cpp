@@ -327,7 +327,11 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
   // The password typed for this open; asked for only when the open stopped
   // before it asked (a sealed file cut short).
   const auto askKey = [this](TQuavStreams::KeyMode mode) {
-    if (!keyAsked_) view_.dialogs().password();
+    if (!keyAsked_) {
+      QGuiApplication::restoreOverrideCursor();  // the dialog shows the usual pointer
+      view_.dialogs().password();
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     keyAsked_ = true;
     return passwordKey(view_.typedPassword(), mode).str();
   };

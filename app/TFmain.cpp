@@ -579,17 +579,28 @@ void TFmain::showEmptyPackage() {
 }
 
 void TFmain::refreshStrip(int32_t first) {
-  AfficherLesImages(first);
+  drawStrip(first);
   if (store_.count() == 0) Panel1->showBlankCell();
   Panel1->moveFrameToCell(0);
   AktualizujAll();
+}
+
+void TFmain::drawStrip(int32_t first) {
+  try {
+    AfficherLesImages(first);
+  } catch (...) {
+    // Memory ran short on the way: the caption, count and details still
+    // show the package the strip began to show.
+    AktualizujAll();
+    throw;
+  }
 }
 
 void TFmain::showOpenedPackage() {
   // Another package: its damaged pictures are told afresh.
   damageTold_.clear();
   Panel1->showBlankCell();
-  AfficherLesImages(1);
+  drawStrip(1);
   Panel1->moveFrameToCell(0);
   AktualizujAll();
 }

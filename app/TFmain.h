@@ -201,6 +201,9 @@ class TFmain : public QMainWindow, public PackageView {
   void noteDamaged(int32_t n, const std::exception_ptr& error);
   // Tells the pictures noted, all in one message, and refreshes the details.
   void tellDamaged();
+  // Draws the strip from picture first; the details are refreshed also when
+  // that fails.
+  void drawStrip(int32_t first);
 
   // --- Controls ------------------------------------------------------------
   BevelPanel* Panel2;

@@ -14,6 +14,7 @@
 
 #include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -185,8 +186,11 @@ QString AccessibleCells::itemName(const Cell& cell) {
 }
 
 QString AccessibleCells::itemDescription(const Cell& cell) {
-  return QStringLiteral("typ %1, %2 na %3 pikseli")
-      .arg(cell.type, QString::number(cell.size.width()), QString::number(cell.size.height()));
+  const QString description =
+      QStringLiteral("typ %1, %2 na %3 pikseli")
+          .arg(cell.type, QString::number(cell.size.width()), QString::number(cell.size.height()));
+  return cell.damaged ? QString::fromUtf8(Messages::kPictureDamaged) + QStringLiteral(", ") + description
+                      : description;
 }
 
 void AccessibleCells::changed() {
@@ -197,7 +201,8 @@ void AccessibleCells::changed() {
   const bool pageChanged =
       now.size() != shown_.size() ||
       !std::equal(now.cbegin(), now.cend(), shown_.cbegin(), [](const Cell& a, const Cell& b) {
-        return a.number == b.number && a.name == b.name && a.type == b.type && a.size == b.size;
+        return a.number == b.number && a.name == b.name && a.type == b.type && a.size == b.size &&
+               a.damaged == b.damaged;
       });
   const bool selectionChanged = selectedNow != lastSelected_ || pageChanged;
   shown_ = now;

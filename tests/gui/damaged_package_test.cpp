@@ -22,6 +22,7 @@
 #include "container/SealedStream.h"
 #include "display/PackageModel.h"
 #include "display/Thumbnails.h"
+#include "display/widgets/AccessibleWidgets.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Messages.h"
 #include "store/PackageStore.h"
@@ -169,6 +170,10 @@ void DamagedPackageTest::damagedPictureNeverBlocksItsPackage() {
   QCOMPARE(cellOf(strip, 0), makeDamagedCell().convertToFormat(QImage::Format_RGB32));
   QVERIFY(cellOf(strip, 1) != makeDamagedCell().convertToFormat(QImage::Format_RGB32));
   QCOMPARE(w.Pnom(0)->caption(), QStringLiteral("p08"));
+  const AccessibleCells* spoken = child<AccessibleCells>(*strip, "accessibleCells");
+  QVERIFY(spoken->cell(0).damaged && !spoken->cell(1).damaged);
+  QVERIFY(
+      AccessibleCells::itemDescription(spoken->cell(0)).startsWith(QStringLiteral("uszkodzony, typ .jpg")));
   QVERIFY(w.model().damaged(8));
   QVERIFY(!w.model().damaged(7) && !w.model().damaged(9));
   QVERIFY(w.model().data(w.model().rowOf(8), PackageModel::DamagedRole).toBool());
