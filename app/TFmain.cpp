@@ -614,18 +614,19 @@ void TFmain::mnuPokazClick() {
         QString::fromUtf8(Messages::kDamagedNoPreview).arg(QString::number(index), record.nameText()));
   };
   if (model_.damaged(index)) return refuse();
+  // Not yet tried on the strip (a page a held key passed): damaged from now.
+  const auto found = [&] {
+    model_.markDamaged(index);
+    AktualizujAll();
+    refuse();
+  };
   LoadedPicture picture;
   try {
     picture = store_.loadUprightPicture(record);
   } catch (const EJpegError&) {
-    // Not yet shown on the strip (a page a held key passed): damaged now.
-    model_.markDamaged(index);
-    AktualizujAll();
-    return refuse();
+    return found();
   } catch (const EReadError&) {
-    model_.markDamaged(index);
-    AktualizujAll();
-    return refuse();
+    return found();
   }
   Form2->setPicture(picture.JpegImage, picture.SourceBitmap);
   Form2->setWindowTitle(record.nameText());

@@ -213,6 +213,16 @@ void DamagedPackageTest::damagedPictureIsNeitherShownNorExported() {
   QTest::keyClick(strip, Qt::Key_Return);
   QVERIFY(f.windows().Form2->isVisible());
   QCOMPARE(f.dialogs->messages.size(), 2);
+
+  // Damaged after the strip last drew it: the preview finds it out, marks it
+  // and says so in its details.
+  damagePicture(w.store(), 3);
+  QTest::keyClick(strip, Qt::Key_Return);
+  QCOMPARE(f.dialogs->messages.size(), 3);
+  QCOMPARE(f.dialogs->messages.last(), text(Messages::kDamagedNoPreview).arg("3", "p03"));
+  QVERIFY(w.model().damaged(3));
+  QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), text(Messages::kDamagedDetails));
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 void DamagedPackageTest::damagedFileOffersRecovery_data() {
