@@ -59,6 +59,10 @@ class Dialogs {
   // Asks whether to save unsaved changes: "Zapisz", "Nie zapisuj" and
   // "Anuluj" (also Escape and closing the box).
   virtual SaveChangesAnswer saveChanges(const QString& text) = 0;
+  // Offers to recover what survives of a damaged package: "Odzyskaj" (the
+  // default) and "Anuluj" (also Escape and closing the box). True only for
+  // "Odzyskaj".
+  virtual bool offerRecovery(const QString& text) = 0;
   // Shows the password dialog modally; its field and the main window's mirror
   // keep what was typed. Returns 1 for OK, 2 for Cancel or any other close.
   virtual int password() = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -27,9 +28,11 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
+#include "platform/MemoryStream.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/Salvage.h"
 
 namespace kadrix {
 
@@ -137,7 +140,10 @@ QString PackageCommands::packageFolder() {
 
 QString PackageCommands::defaultPackageFile() const {
   if (!savedPath_.isEmpty()) return savedPath_;
-  return QDir(packageFolder()).filePath(store().packageName() + QStringLiteral(".pak"));
+  const QString named = QDir(packageFolder()).filePath(store().packageName() + QStringLiteral(".pak"));
+  // A recovered package is never offered its damaged file.
+  if (samePath(named, recoveredFrom_)) return QString();
+  return named;
 }
 
 bool PackageCommands::modified() const {
@@ -147,6 +153,7 @@ bool PackageCommands::modified() const {
 void PackageCommands::markSaved(const QString& path) {
   savedGeneration_ = store().generation();
   savedPath_ = path;
+  recoveredFrom_.clear();
   if (!path.isEmpty()) {
     userSettings().setValue(QString::fromLatin1(kLastFolderKey), QFileInfo(path).absolutePath());
   }
@@ -172,7 +179,7 @@ QString PackageCommands::chooseSaveTarget() {
   const QString offered = defaultPackageFile();
   FileDialogSpec& dlg = SDlg;
   dlg.fileName = offered;
-  dlg.initialDir = QFileInfo(offered).absolutePath();
+  dlg.initialDir = offered.isEmpty() ? packageFolder() : QFileInfo(offered).absolutePath();
   dlg.askBeforeReplacing = false;  // asked below, only for another file
   const QString path = view_.dialogs().saveFile(dlg);
   if (path.isEmpty()) return QString();
@@ -224,6 +231,7 @@ void PackageCommands::mnuNowyClick() {
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.newPackage(name);
   savedPath_.clear();
+  recoveredFrom_.clear();
   setPackagePath(defaultPackageFile());
   markSaved(QString());
   view_.showEmptyPackage();
@@ -262,7 +270,14 @@ void PackageCommands::openPackageFile(const QString& path) {
   // point before the package is replaced leaves everything as it was.
   std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
   PackageFile::OpenResult result;
+  keyAsked_ = false;
   try {
+    // The container's "damaged" waits: the offer to recover may say it.
+    holdCorrupt_ = true;
+    struct Release {
+      bool& hold;
+      ~Release() { hold = false; }
+    } release{holdCorrupt_};
     const ContainerProgress told(QuavS1, *progress);
     result = PackageFile::tryOpen(QuavS1, path, store());
   } catch (const EStreamError& e) {
@@ -273,16 +288,22 @@ void PackageCommands::openPackageFile(const QString& path) {
   }
   progress.reset();
   using Outcome = PackageFile::OpenResult::Outcome;
+  const QString failure = QString::fromStdString(PackageFile::openFailure(shown, result));
   switch (result.outcome) {
     case Outcome::Opened:
       break;
-    case Outcome::Refused:    // QuavS1Corrupt has told the user
     case Outcome::Cancelled:  // the user stopped it; nothing has changed
+      return;
+    case Outcome::Refused:
+      // A wrong password and damage look alike here.
+      if (!offerRecovery(path, failure)) QuavS1Corrupt(QuavS1);
       return;
     case Outcome::Damaged:
     case Outcome::CutShort:
+      if (!offerRecovery(path, failure)) dialogs.message(failure);
+      return;
     case Outcome::NoPackage:
-      dialogs.message(QString::fromStdString(PackageFile::openFailure(shown, result)));
+      dialogs.message(failure);
       return;
   }
   setPackagePath(path);
@@ -297,7 +318,65 @@ void PackageCommands::openNamedPackage(const QString& path) {
   openPackageFile(absolute);
 }
 
+bool PackageCommands::offerRecovery(const QString& path, const QString& failure) {
+  MemoryStream file;
+  {
+    FileStream in(localPath(path), FileStream::Mode::Read);
+    file.readFrom(in, in.size());
+  }
+  // The password typed for this open; asked for only when the open stopped
+  // before it asked (a sealed file cut short).
+  const auto askKey = [this](TQuavStreams::KeyMode mode) {
+    if (!keyAsked_) {
+      QGuiApplication::restoreOverrideCursor();  // the dialog shows the usual pointer
+      view_.dialogs().password();
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    keyAsked_ = true;
+    return passwordKey(view_.typedPassword(), mode).str();
+  };
+  std::unique_ptr<Salvage> salvaged;
+  {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    try {
+      salvaged = std::make_unique<Salvage>(std::move(file), askKey);
+    } catch (const EKeyWithoutBytes&) {
+      return false;  // an empty password deciphers nothing
+    }
+  }
+  // Nothing proved intact: nothing to offer (a wrong password ends here).
+  if (salvaged->recoveredCount() == 0) return false;
+  Dialogs& dialogs = view_.dialogs();
+  if (!dialogs.offerRecovery(QString::fromUtf8(Messages::kOfferRecovery).arg(failure))) return true;
+
+  MemoryStream inner;
+  salvaged->recoveredPackage(inner);
+  store().ChargerUnPaquet(std::move(inner), path);
+  // Saved again, the pictures keep the protection the file had.
+  QuavS1.SetCompressed(salvaged->compressed());
+  QuavS1.SetEncrypted(salvaged->encrypted());
+  QuavS1.SetSealed(salvaged->sealed());
+  if (salvaged->encrypted() || salvaged->sealed()) {
+    QuavS1.SetKey(passwordKey(view_.typedPassword(), salvaged->sealed() ? TQuavStreams::KeyMode::Sealed
+                                                                        : TQuavStreams::KeyMode::Encrypted)
+                      .str());
+  }
+  // A new package, not the file: nothing saved yet, and no file to save to.
+  savedPath_.clear();
+  recoveredFrom_ = path;
+  setPackagePath(store().packageName());
+  view_.showOpenedPackage();
+  dialogs.message(
+      QString::fromUtf8(Messages::kRecoveredOf)
+          .arg(QString::number(salvaged->recoveredCount()), QString::number(salvaged->knownCount())));
+  return true;
+}
+
 std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
+  keyAsked_ = true;
   view_.dialogs().password();  // OK and Cancel alike: the field's text is tried
   return passwordKey(view_.typedPassword(), Sender.KeyAskedFor()).str();
 }
@@ -317,7 +396,16 @@ bool PackageCommands::packageOpen() {
 }
 
 void PackageCommands::QuavS1Corrupt(TQuavStreams&) {
+  if (holdCorrupt_) return;  // the open tells it, or offers recovery instead
   view_.dialogs().message(QString::fromUtf8(kCorruptText));
+}
+
+bool PackageCommands::refusedAsDamaged(const char* text) {
+  const int32_t index = view_.CurrentIndex();
+  const TImageRecord* record = store().picture(index);
+  if (record == nullptr || !view_.pictureDamaged(index)) return false;
+  view_.dialogs().message(QString::fromUtf8(text).arg(QString::number(index), record->nameText()));
+  return true;
 }
 
 bool PackageCommands::savePackage(const QString& path) {
@@ -492,6 +580,7 @@ void PackageCommands::mnuUsunClick() {
 
 void PackageCommands::mnuZapiszClick() {
   if (!selectionValid()) return;
+  if (refusedAsDamaged(Messages::kDamagedNoExport)) return;
   PackageStore& s = store();
   QString path = view_.dialogs().saveFile(SPDlg);
   if (path.isEmpty()) return;

@@ -31,6 +31,19 @@
 // whole: a failed or cancelled open or save leaves them, and the package in
 // memory, as they were. A failed open tells the user which file and why.
 //
+// A damaged file: when the open fails as damaged, cut short or refused (the
+// container's "wrong password or damaged"), what survives is salvaged
+// (store/Salvage.h) with the password typed for this open. Only when that
+// proves at least one picture intact is "Odzyskaj" offered beside "Anuluj";
+// a wrong password proves nothing (the sealed mode authenticates nothing
+// under it, and the compatible one's garbage never decodes cleanly), so it
+// only ever gets the old message. Recovering opens the intact pictures as a
+// new, unsaved package named after the file, with the file's protection
+// marks, and tells how many of how many were recovered. The package has no
+// file: the caption shows its name, the first save asks where, and the save
+// dialog never offers the damaged file (replacing it takes the question any
+// other existing file takes).
+//
 // The strong save seals the package (QuavS1's Sealed): it asks for the
 // password twice, refuses an empty one or two that differ, and clears the
 // mark once its save has run, as the encrypted save does. A package opened
@@ -215,11 +228,23 @@ class PackageCommands {
   // (told to the user, nothing written).
   bool savePackage(const QString& path);
   static QString refusedPictureText(const QString& path);
+  // The offer after a failed open (see above): false when nothing could be
+  // proved intact (the caller then tells failure alone), true once offered.
+  bool offerRecovery(const QString& path, const QString& failure);
+  // Tells text ("%1" the number, "%2" the name) and returns true when the
+  // selected picture is damaged.
+  bool refusedAsDamaged(const char* text);
 
   PackageView& view_;
   uint64_t savedGeneration_ = 0;
   // The file the package was last opened from or saved to; empty for a new one.
   QString savedPath_;
+  // The damaged file a recovered package came from, until it is saved.
+  QString recoveredFrom_;
+  // While an open runs: the container's "damaged" is held back (the offer
+  // may tell it instead), and whether the key was asked for.
+  bool holdCorrupt_ = false;
+  bool keyAsked_ = false;
 };
 
 }  // namespace kadrix

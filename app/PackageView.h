@@ -52,6 +52,9 @@ class PackageView {
 
   // The password typed in the password dialog (empty until it was shown).
   virtual QString typedPassword() const = 0;
+  // Whether picture index is known to be damaged (it could not be read or
+  // decoded when it was shown).
+  virtual bool pictureDamaged(int32_t index) const = 0;
 };
 
 }  // namespace kadrix

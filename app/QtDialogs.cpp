@@ -22,6 +22,7 @@
 #include "app/ErrorReport.h"
 #include "app/TFHaslo.h"
 #include "display/widgets/PicturePreview.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -233,6 +234,17 @@ SaveChangesAnswer QtDialogs::saveChanges(const QString& text) {
   if (box.clickedButton() == save) return SaveChangesAnswer::Save;
   if (box.clickedButton() == discard) return SaveChangesAnswer::Discard;
   return SaveChangesAnswer::Cancel;
+}
+
+bool QtDialogs::offerRecovery(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::NoButton, owner_);
+  QPushButton* recover = box.addButton(QString::fromUtf8(Messages::kRecoverButton), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QString::fromUtf8(Messages::kCancelButton), QMessageBox::RejectRole);
+  box.setDefaultButton(recover);
+  box.setEscapeButton(cancel);
+  box.exec();
+  afterModal();
+  return box.clickedButton() == recover;
 }
 
 int QtDialogs::password() {

@@ -36,6 +36,7 @@ class QtDialogs : public Dialogs {
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
+  bool offerRecovery(const QString& text) override;
   int password() override;
   int repeatPassword() override;
   void errorReport(const QString& message) override;

@@ -3,6 +3,7 @@
 
 // Qt
 #include <QApplication>
+#include <QByteArrayView>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -40,6 +41,7 @@
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
 #include "platform/Messages.h"
 
@@ -134,6 +136,7 @@ TFmain::TFmain()
   // Enter and Delete on the strip run the menu items, as their shortcuts do.
   Panel1->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
   Panel1->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
+  Panel1->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
   Panel1->setFocus();
   buildBottomPanels(client);
 
@@ -486,6 +489,8 @@ void TFmain::runCommand(const std::function<void()>& command) {
   } leave{*this};
   if (dialogs_ != nullptr) {
     ErrorReport::run(*dialogs_, command);
+    // The damaged pictures it met, once the outermost command is done.
+    if (commandDepth_ == 1) ErrorReport::run(*dialogs_, [this] { tellDamaged(); });
     return;
   }
   try {
@@ -493,6 +498,38 @@ void TFmain::runCommand(const std::function<void()>& command) {
   } catch (const std::exception& e) {
     ErrorReport::show(this, QString::fromStdString(Messages::describe(e)));
   }
+}
+
+void TFmain::noteDamaged(int32_t n, const std::exception_ptr& error) {
+  const TImageRecord* record = store_.picture(n);
+  if (record == nullptr) return;
+  // Told once per picture: known by its bytes, or by where they should be
+  // when they lie outside the data block.
+  std::pair<int64_t, size_t> identity{-1 - int64_t{record->Offset}, size_t(record->Size)};
+  try {
+    const std::span<const uint8_t> bytes = store_.storedBytes(*record);
+    identity = {static_cast<int64_t>(bytes.size()),
+                qHash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                     static_cast<qsizetype>(bytes.size())))};
+  } catch (const EReadError&) {
+  }
+  if (!damageTold_.insert(identity).second) return;
+  QString why;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    why = ErrorReport::text(QString::fromStdString(Messages::describe(e)));
+  }
+  damageToTell_
+      << QString::fromUtf8(Messages::kPictureUnreadable).arg(QString::number(n), record->nameText(), why);
+}
+
+void TFmain::tellDamaged() {
+  if (damageToTell_.isEmpty()) return;
+  const QString text = damageToTell_.join(QLatin1Char('\n'));
+  damageToTell_.clear();
+  AktualizujAll();
+  dialogs_->message(text);
 }
 
 void TFmain::AfficherLesImages(int32_t First) { Panel1->AfficherLesImages(First); }
@@ -512,6 +549,7 @@ void TFmain::AktualizujAll() {
   // package exists.
   const TImageRecord* selected =
       index == 0 && store_.hasPackage() ? &store_.templateRecord() : store_.picture(index);
+  bool damaged = false;
   if (selected != nullptr) {
     const TImageRecord& record = *selected;
     edNazwa->setText(record.nameText());
@@ -521,16 +559,19 @@ void TFmain::AktualizujAll() {
     const QSize seen = uprightPictureSize(store_, record);
     PreviewWidth = seen.width();
     PreviewHeight = seen.height();
+    damaged = index > 0 && model_.damaged(index);
   } else {
     edNazwa->setText(QStringLiteral("brak"));
     edRoz->setText(QStringLiteral("brak"));
     PreviewWidth = 0;
     PreviewHeight = 0;
   }
-  edRozmiar->setText(QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
+  edRozmiar->setText(damaged ? QString::fromUtf8(Messages::kDamagedDetails)
+                             : QStringLiteral("Szer/Wys: %1/%2").arg(PreviewWidth).arg(PreviewHeight));
 }
 
 void TFmain::showEmptyPackage() {
+  damageTold_.clear();
   Panel1->showBlankCell();
   Panel1->clearCaptions();
   Panel1->moveFrameToCell(0);
@@ -541,15 +582,28 @@ void TFmain::showEmptyPackage() {
 }
 
 void TFmain::refreshStrip(int32_t first) {
-  AfficherLesImages(first);
+  drawStrip(first);
   if (store_.count() == 0) Panel1->showBlankCell();
   Panel1->moveFrameToCell(0);
   AktualizujAll();
 }
 
+void TFmain::drawStrip(int32_t first) {
+  try {
+    AfficherLesImages(first);
+  } catch (...) {
+    // Memory ran short on the way: the caption, count and details still
+    // show the package the strip began to show.
+    AktualizujAll();
+    throw;
+  }
+}
+
 void TFmain::showOpenedPackage() {
+  // Another package: its damaged pictures are told afresh.
+  damageTold_.clear();
   Panel1->showBlankCell();
-  AfficherLesImages(1);
+  drawStrip(1);
   Panel1->moveFrameToCell(0);
   AktualizujAll();
 }
@@ -558,7 +612,25 @@ void TFmain::mnuPokazClick() {
   const int32_t index = selection_.current();
   if (store_.picture(index) == nullptr || Form2 == nullptr) return;
   const TImageRecord record = *store_.picture(index);
-  const LoadedPicture picture = store_.loadUprightPicture(record);
+  const auto refuse = [&] {
+    dialogs().message(
+        QString::fromUtf8(Messages::kDamagedNoPreview).arg(QString::number(index), record.nameText()));
+  };
+  if (model_.damaged(index)) return refuse();
+  // Not yet tried on the strip (a page a held key passed): damaged from now.
+  const auto found = [&] {
+    model_.markDamaged(index);
+    AktualizujAll();
+    refuse();
+  };
+  LoadedPicture picture;
+  try {
+    picture = store_.loadUprightPicture(record);
+  } catch (const EJpegError&) {
+    return found();
+  } catch (const EReadError&) {
+    return found();
+  }
   Form2->setPicture(picture.JpegImage, picture.SourceBitmap);
   Form2->setWindowTitle(record.nameText());
   if (auto* image = Form2->findChild<QWidget*>(QStringLiteral("Image21"))) {

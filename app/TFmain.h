@@ -17,6 +17,12 @@
 // error report (ErrorReport::run), so no exception reaches Qt's event loop.
 // The package commands see it only as a PackageView.
 //
+// A damaged picture (one that cannot be read or decoded) never stops the
+// package: the strip shows its damaged cell, its details say so, and the
+// sentence naming it with the decoder's words comes once per picture per
+// opened package, told when the command that met it ends. The preview and
+// the export of a damaged picture only say it is damaged.
+//
 // Closing the window frees the strip's shared objects and ends the program;
 // with unsaved changes it first asks whether to save them (cancel keeps the
 // program running), as "Koniec pracy" does. Ending while a command waits in
@@ -35,8 +41,11 @@
 
 // Local
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "app/CommandMenus.h"
 #include "app/Dialogs.h"
@@ -94,6 +103,7 @@ class TFmain : public QMainWindow, public PackageView {
   QString packageFileName() const { return PackageFileName; }
   // The password dialog's text: TFHaslo owns it, lblHaslo mirrors it.
   QString typedPassword() const override;
+  bool pictureDamaged(int32_t index) const override { return model_.damaged(index); }
 
   int32_t PreviewWidth = 0;
   int32_t PreviewHeight = 0;
@@ -185,6 +195,14 @@ class TFmain : public QMainWindow, public PackageView {
   void endNow();
   // Asks about unsaved changes once no command is running, then ends or not.
   void askBeforeEndingLater();
+  // The strip met picture n damaged: its sentence waits for the end of the
+  // command, unless this picture was told since the package was opened.
+  void noteDamaged(int32_t n, const std::exception_ptr& error);
+  // Tells the pictures noted, all in one message, and refreshes the details.
+  void tellDamaged();
+  // Draws the strip from picture first; the details are refreshed also when
+  // that fails.
+  void drawStrip(int32_t first);
 
   // --- Controls ------------------------------------------------------------
   BevelPanel* Panel2;
@@ -219,6 +237,11 @@ class TFmain : public QMainWindow, public PackageView {
   int commandDepth_ = 0;       // commands running (nested in modal windows)
   QSize placedFrameSize_;
   bool sharedObjectsFreed_ = false;
+  // Damaged pictures told since the package was opened or made, by their
+  // bytes (so a picture keeps its place in this when others move), and the
+  // sentences still to tell.
+  std::set<std::pair<int64_t, size_t>> damageTold_;
+  QStringList damageToTell_;
 };
 
 }  // namespace kadrix

@@ -120,18 +120,26 @@ void PackageModel::forgetDamageOnChange() {
   damageGeneration_ = store_.generation();
 }
 
+void PackageModel::markDamaged(int32_t n) {
+  forgetDamageOnChange();
+  const QModelIndex at = rowOf(n);
+  if (at.isValid() && failed_.insert(n).second) emit dataChanged(at, at, {DamagedRole});
+}
+
+bool PackageModel::damaged(int32_t n) const { return data(rowOf(n), DamagedRole).toBool(); }
+
 void PackageModel::loadThumbnails(int32_t first, int32_t last, const PictureStep& starting,
-                                  const ThumbnailReady& ready) {
+                                  const ThumbnailReady& ready, const PictureDamaged& onDamaged) {
   sync();
   forgetDamageOnChange();
   loader_.loadPage(store_, first, last, starting, [&](const ThumbnailResult& result) {
     if (result.progressive) store_.setJpegProgressive(*result.progressive);
     const QModelIndex at = rowOf(result.n);
     if (!result.ok()) {
-      if (damagedBy(result.error) && failed_.insert(result.n).second) {
-        emit dataChanged(at, at, {DamagedRole});
-      }
-      std::rethrow_exception(result.error);
+      if (!damagedBy(result.error)) std::rethrow_exception(result.error);
+      markDamaged(result.n);
+      onDamaged(result.n, result.error);
+      return;
     }
     ready(result.n, result.thumbnail);
     emit dataChanged(at, at, {Qt::DecorationRole, ThumbnailRole});

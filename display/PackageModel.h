@@ -32,16 +32,19 @@
 // rows are those of the last sync, their roles read live; a row the package
 // no longer has gives an empty QVariant.
 //
-// Thumbnails: loadThumbnails(first, last, starting, ready) hands over the
+// Thumbnails: loadThumbnails(first, last, starting, ready, onDamaged) hands over the
 // thumbnails of pictures first..last in order (ThumbnailLoader: from memory
 // or decoded, in parallel where it can), each as soon as it and those before
 // it are ready, and announces each new one (dataChanged, ThumbnailRole). A
 // picture shown is a picture looked at: as each is handed over, the store's
 // carried progressive flag becomes that picture's (left as it was when its
 // header cannot be read) -- the one thing of the store the model changes. A
-// picture that cannot be read or decoded is marked damaged (dataChanged,
-// DamagedRole) and its error (EJpegError, EReadError, std::bad_alloc) is
-// raised, with the pictures before it handed over. cachedThumbnail(n) and
+// picture that cannot be read or decoded (EJpegError, EReadError) is marked
+// damaged (dataChanged, DamagedRole, the first time) and handed over in its
+// place, with its error, to onDamaged(n, error); the page goes on, so one bad
+// picture never stops its package. Any other error (std::bad_alloc) is
+// raised, with the pictures before it handed over. markDamaged(n) marks a
+// picture that failed elsewhere (the preview). cachedThumbnail(n) and
 // preloadAround() never decode on the calling thread.
 //
 // Not thread-safe: the window's thread uses it. It keeps a reference to the
@@ -54,6 +57,7 @@
 
 // Standard
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <set>
 
@@ -80,6 +84,7 @@ class PackageModel : public QAbstractListModel {
 
   using PictureStep = std::function<void(int32_t n)>;
   using ThumbnailReady = std::function<void(int32_t n, const CachedThumbnail& thumbnail)>;
+  using PictureDamaged = std::function<void(int32_t n, const std::exception_ptr& error)>;
 
   explicit PackageModel(PackageStore& store, QObject* parent = nullptr);
   ~PackageModel() override;
@@ -101,7 +106,12 @@ class PackageModel : public QAbstractListModel {
 
   // --- Thumbnails ---------------------------------------------------------
   // See above. first..last must be pictures of the package.
-  void loadThumbnails(int32_t first, int32_t last, const PictureStep& starting, const ThumbnailReady& ready);
+  void loadThumbnails(int32_t first, int32_t last, const PictureStep& starting, const ThumbnailReady& ready,
+                      const PictureDamaged& onDamaged);
+  // Marks picture n damaged until the package changes (see above).
+  void markDamaged(int32_t n);
+  // Whether picture n is damaged (its DamagedRole); false for no picture.
+  bool damaged(int32_t n) const;
   // Picture n's thumbnail when it is in memory, else nullptr; valid until
   // the next call of the model.
   const CachedThumbnail* cachedThumbnail(int32_t n);

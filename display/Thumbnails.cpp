@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/Thumbnails.h"
 
+// Qt
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+
+// Standard
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,10 +15,12 @@
 #include <new>
 #include <vector>
 
+// Local
 #include "display/ResampleBoxes.h"
 #include "platform/BgrRows.h"
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
+#include "platform/Messages.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -67,6 +75,29 @@ QImage makeBlankCell() {
     std::memset(cell.scanLine(y) + 3 * (CellWidth - 1), 0, 3);
   }
   return cell;
+}
+
+QImage makeDamagedCell() {
+  QImage cell = makeBlankCell().convertToFormat(QImage::Format_RGB32);
+  // Dark red on white: a contrast of about 8 to 1.
+  const QColor mark(0xA0, 0x00, 0x00);
+  QPainter p(&cell);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(mark, 3));
+  p.drawRect(QRectF(6.5, 6.5, CellWidth - 13, CellHeight - 13));
+  // A cross over where the picture would be.
+  const QRectF cross(CellWidth / 2 - 22, 20, 44, 44);
+  p.setPen(QPen(mark, 6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(cross.topLeft(), cross.bottomRight());
+  p.drawLine(cross.topRight(), cross.bottomLeft());
+  QFont font(QStringLiteral("sans-serif"));
+  font.setPixelSize(17);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(mark);
+  p.drawText(QRect(8, 70, CellWidth - 16, 36), Qt::AlignCenter, QString::fromUtf8(Messages::kPictureDamaged));
+  p.end();
+  return cell.convertToFormat(QImage::Format_BGR888);
 }
 
 QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) {

@@ -49,6 +49,11 @@ struct ThumbnailFit {
 
 // The blank cell: CellWidth x CellHeight, white with a one-pixel black outline.
 QImage makeBlankCell();
+// The cell of a picture that cannot be decoded: the blank cell with a dark
+// red frame, a cross and the word "uszkodzony" (Messages::kPictureDamaged)
+// drawn in it. Its colours are its own, so it reads alike in every colour
+// scheme.
+QImage makeDamagedCell();
 
 // The size record's picture is seen at: its stored Width and Height, swapped
 // when the EXIF orientation of its stored bytes in store turns it a quarter.

@@ -101,6 +101,22 @@ inline constexpr const char* kFoundPictureName = "znaleziony";
 // "%1" recovered of "%2" known.
 inline constexpr const char* kRecoveredOf = "Odzyskano obrazów: %1 z %2.";
 inline constexpr const char* kPackageWhole = "Pakiet jest cały.";
+// The window's offer, when a package file will not open: "%1" the failure
+// (kOpenFailed filled in). The buttons: recover (the default) and cancel.
+inline constexpr const char* kOfferRecovery =
+    "%1\n\nOdzyskać obrazy, które przetrwały w całości? Otworzą się jako nowy, niezapisany pakiet; "
+    "uszkodzony plik pozostanie nietknięty.";
+inline constexpr const char* kRecoverButton = "Odzyskaj";
+inline constexpr const char* kCancelButton = "Anuluj";
+
+// --- A damaged picture in the window ------------------------------------------
+// "%1" its number, "%2" its name, "%3" the decoder's or the store's words.
+inline constexpr const char* kPictureUnreadable = "Obraz nr %1 („%2”) jest uszkodzony: %3";
+// "%1" its number, "%2" its name.
+inline constexpr const char* kDamagedNoPreview = "Obraz nr %1 („%2”) jest uszkodzony; nie mogę go pokazać.";
+inline constexpr const char* kDamagedNoExport = "Obraz nr %1 („%2”) jest uszkodzony; nie mogę go zapisać.";
+// Its details, where its size would be.
+inline constexpr const char* kDamagedDetails = "Obraz uszkodzony";
 
 // --- Opening and saving a package in the window ----------------------------------
 // "%1" the file, "%2" why (one of the reasons below, or the damage's words).

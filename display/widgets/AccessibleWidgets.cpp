@@ -19,6 +19,7 @@
 #include "display/PictureSelection.h"
 #include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Messages.h"
 
 namespace kadrix {
 
@@ -224,6 +225,7 @@ StripAnnouncer::Cell StripAnnouncer::cell(int index) const {
   c.name = model.data(row, PackageModel::NameRole).toString();
   c.type = model.data(row, PackageModel::ExtensionRole).toString();
   c.size = model.data(row, PackageModel::PictureSizeRole).toSize();
+  c.damaged = model.data(row, PackageModel::DamagedRole).toBool();
   return c;
 }
 
@@ -237,8 +239,11 @@ QString StripAnnouncer::itemName(const Cell& cell) {
 }
 
 QString StripAnnouncer::itemDescription(const Cell& cell) {
-  return QStringLiteral("typ %1, %2 na %3 pikseli")
-      .arg(cell.type, QString::number(cell.size.width()), QString::number(cell.size.height()));
+  const QString description =
+      QStringLiteral("typ %1, %2 na %3 pikseli")
+          .arg(cell.type, QString::number(cell.size.width()), QString::number(cell.size.height()));
+  return cell.damaged ? QString::fromUtf8(Messages::kPictureDamaged) + QStringLiteral(", ") + description
+                      : description;
 }
 
 void StripAnnouncer::changed() {
@@ -258,7 +263,7 @@ void StripAnnouncer::announce() {
     now.insert(c.number, c);
   }
   const auto same = [](const Cell& a, const Cell& b) {
-    return a.name == b.name && a.type == b.type && a.size == b.size;
+    return a.name == b.name && a.type == b.type && a.size == b.size && a.damaged == b.damaged;
   };
   // Qt hands the events to the accessibility bridges, and they on only to a
   // screen reader that listens; the few made here cost next to nothing.

@@ -43,8 +43,9 @@ class StripAnnouncer : public QObject {
   struct Cell {
     int32_t number = 0;  // the picture's number in the package
     QString name;
-    QString type;  // its kind, e.g. ".jpg"
-    QSize size;    // its size in pixels, as seen
+    QString type;          // its kind, e.g. ".jpg"
+    QSize size;            // its size in pixels, as seen
+    bool damaged = false;  // it cannot be read or decoded
   };
 
   explicit StripAnnouncer(ThumbnailStrip& strip);
@@ -56,7 +57,7 @@ class StripAnnouncer : public QObject {
   int selected() const;
 
   // The item's spoken texts: "Obraz 3: morze" and "typ .jpg, 1024 na 576
-  // pikseli".
+  // pikseli", after "uszkodzony, " for a damaged picture.
   static QString itemName(const Cell& cell);
   static QString itemDescription(const Cell& cell);
 

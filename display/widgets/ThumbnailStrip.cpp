@@ -97,12 +97,14 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
 void ThumbnailStrip::CreateSharedObjects() {
   StripBitmap = QImage();
   BlankCell = makeBlankCell();
+  DamagedCell = makeDamagedCell();
   ThumbBitmap = QImage();
 }
 
 void ThumbnailStrip::FreeSharedObjects() {
   StripBitmap = QImage();
   BlankCell = QImage();
+  DamagedCell = QImage();
   ThumbBitmap = QImage();
 }
 
@@ -197,6 +199,16 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
           PBxIma->repaint();
         }
         setCellCaptions(j, pictureName(n), QString::number(n));
+      },
+      [&](int32_t n, const std::exception_ptr& error) {
+        const int j = n - First;
+        {
+          QPainter p(&StripBitmap);
+          p.drawImage(j * CellWidth, 0, DamagedCell);
+        }
+        PBxIma->repaint();
+        setCellCaptions(j, pictureName(n), QString::number(n));
+        if (onDamaged_) onDamaged_(n, error);
       });
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
@@ -216,7 +228,8 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
     QPainter p(&StripBitmap);
     for (int32_t n = First; n <= Last; ++n) {
       const int j = n - First;
-      p.drawImage(j * CellWidth, 0, BlankCell);
+      // A picture known to be damaged keeps its mark while the key is held.
+      p.drawImage(j * CellWidth, 0, model_.damaged(n) ? DamagedCell : BlankCell);
       if (const CachedThumbnail* t = model_.cachedThumbnail(n)) {
         p.drawImage(j * CellWidth + t->fit.ThumbOffsetX, t->fit.ThumbOffsetY, t->ThumbBitmap);
       }

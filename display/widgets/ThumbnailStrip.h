@@ -18,8 +18,12 @@
 //
 // AfficherLesImages takes the thumbnails from the model (its ThumbnailLoader),
 // so a page already seen is drawn from memory and missing pictures may decode
-// in parallel; the cells still appear left to right. It propagates decoder and
-// read errors to its caller with the cells drawn so far left on the strip.
+// in parallel; the cells still appear left to right. A picture that cannot be
+// read or decoded gets the damaged cell (makeDamagedCell) under its own name
+// and number, and the owner is told (onDamaged, with the picture's number and
+// error, every time the page is drawn); the page goes on past it. Other
+// errors (lack of memory) propagate to the caller with the cells drawn so far
+// left on the strip.
 //
 // Keyboard, while the strip has the focus (clicks on it give it the focus):
 // Left and Right move the selection by one picture, showing the previous or
@@ -48,6 +52,7 @@
 // Standard
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 // Local
@@ -83,8 +88,10 @@ class ThumbnailStrip : public BevelPanel {
   void setOnPopup(std::function<void(QPoint)> handler) { onPopup_ = std::move(handler); }
   void setOnPreview(std::function<void()> handler) { onPreview_ = std::move(handler); }
   void setOnDelete(std::function<void()> handler) { onDelete_ = std::move(handler); }
+  using DamagedHandler = std::function<void(int32_t n, const std::exception_ptr& error)>;
+  void setOnDamaged(DamagedHandler handler) { onDamaged_ = std::move(handler); }
 
-  // Creates StripBitmap (empty), BlankCell (drawn) and ThumbBitmap (empty)
+  // Creates StripBitmap (empty), BlankCell and DamagedCell (drawn) and ThumbBitmap (empty)
   // afresh; the strip does this itself when it is made.
   void CreateSharedObjects();
   // Releases them (the window does this when it closes).
@@ -167,10 +174,11 @@ class ThumbnailStrip : public BevelPanel {
   int32_t FirstShown = 0;
 
   // The strip's pictures: the off-screen strip PBxIma shows, the blank cell
-  // under every thumbnail, and the last thumbnail drawn with its place in
+  // under every thumbnail, the cell of a damaged picture, and the last thumbnail drawn with its place in
   // its cell.
   QImage StripBitmap;
   QImage BlankCell;
+  QImage DamagedCell;
   QImage ThumbBitmap;
   ThumbnailFit ThumbFit;
 
@@ -189,6 +197,7 @@ class ThumbnailStrip : public BevelPanel {
   std::function<void(QPoint)> onPopup_;
   std::function<void()> onPreview_;
   std::function<void()> onDelete_;
+  DamagedHandler onDamaged_;
   bool preload_ = true;
   bool held_ = false;            // handling a repeat of a held key
   bool pageIncomplete_ = false;  // drawn from memory only, to be completed

@@ -162,7 +162,8 @@ TEST(PackageModelTest, ShownThumbnailsCarryTheFlagAndBecomeCells) {
     s.setJpegProgressive(!progressive);
     std::vector<int32_t> handed;
     m.loadThumbnails(
-        1, last, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); });
+        1, last, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); },
+        [](int32_t n, const std::exception_ptr&) { ADD_FAILURE() << n; });
     EXPECT_EQ(handed.size(), static_cast<size_t>(last));
     EXPECT_EQ(s.jpegProgressive(), progressive);  // the last picture shown decides
   }
@@ -174,7 +175,7 @@ TEST(PackageModelTest, ShownThumbnailsCarryTheFlagAndBecomeCells) {
   }
 }
 
-TEST(PackageModelTest, APictureThatFailsIsDamagedAndRaises) {
+TEST(PackageModelTest, APictureThatFailsIsDamagedAndThePageGoesOn) {
   Pictures files;
   PackageStore s;
   s.newPackage(QStringLiteral("test"));
@@ -188,17 +189,34 @@ TEST(PackageModelTest, APictureThatFailsIsDamagedAndRaises) {
   watchChanges(m, changed);
 
   s.setJpegProgressive(false);
-  std::vector<int32_t> handed;
-  EXPECT_THROW(m.loadThumbnails(
-                   1, 4, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); }),
-               EJpegError);
+  std::vector<int32_t> handed, failed;
+  const auto load = [&](int32_t first, int32_t last) {
+    m.loadThumbnails(
+        first, last, [](int32_t) {}, [&](int32_t n, const CachedThumbnail&) { handed.push_back(n); },
+        [&](int32_t n, const std::exception_ptr& error) {
+          failed.push_back(n);
+          EXPECT_THROW(std::rethrow_exception(error), EJpegError);
+        });
+  };
+  load(1, 3);
   EXPECT_EQ(handed, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(failed, (std::vector<int32_t>{3}));
   EXPECT_TRUE(s.jpegProgressive());  // picture 2's: 3's header could not be read
+  load(3, 4);                        // the page goes on past it
+  EXPECT_EQ(handed, (std::vector<int32_t>{1, 2, 4}));
+  EXPECT_EQ(failed, (std::vector<int32_t>{3, 3}));
   EXPECT_TRUE(role(m, 3, PackageModel::DamagedRole).toBool());
+  EXPECT_TRUE(m.damaged(3));
   EXPECT_FALSE(role(m, 4, PackageModel::DamagedRole).toBool());
-  EXPECT_EQ(changed, (std::vector<int32_t>{1, 2, 3}));  // two thumbnails, one damaged
+  EXPECT_EQ(changed, (std::vector<int32_t>{1, 2, 3, 4}));  // announced damaged once
 
-  // Another package state forgets the mark.
+  // Marked from elsewhere (the preview), announced the same way.
+  m.markDamaged(4);
+  EXPECT_TRUE(m.damaged(4));
+  EXPECT_EQ(changed.back(), 4);
+  EXPECT_FALSE(m.damaged(9));
+
+  // Another package state forgets the marks.
   s.deletePicture(3);
   m.sync();
   EXPECT_FALSE(role(m, 3, PackageModel::DamagedRole).toBool());

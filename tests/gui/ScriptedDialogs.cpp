@@ -59,6 +59,11 @@ SaveChangesAnswer ScriptedDialogs::saveChanges(const QString& text) {
   return saveChangesAnswers.isEmpty() ? SaveChangesAnswer::Cancel : saveChangesAnswers.dequeue();
 }
 
+bool ScriptedDialogs::offerRecovery(const QString& text) {
+  recoveryOffers.append(text);
+  return recoveryAnswers.isEmpty() ? false : recoveryAnswers.dequeue();
+}
+
 int ScriptedDialogs::password() { return passwordScript ? passwordScript() : 2; }
 
 int ScriptedDialogs::repeatPassword() {

@@ -23,6 +23,7 @@ class ScriptedDialogs : public Dialogs {
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
+  bool offerRecovery(const QString& text) override;
   int password() override;
   // Played by passwordScript too; repeats counts these showings.
   int repeatPassword() override;
@@ -35,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
   QQueue<QString> inputAnswers;
   QQueue<bool> confirmAnswers;
   QQueue<SaveChangesAnswer> saveChangesAnswers;
+  QQueue<bool> recoveryAnswers;  // true: "Odzyskaj"
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
   int repeats = 0;
@@ -56,6 +58,7 @@ class ScriptedDialogs : public Dialogs {
   QStringList messages;
   QStringList confirmations;
   QStringList saveChangesQuestions;
+  QStringList recoveryOffers;
   // Whether each open dialog allowed several files, in order.
   QList<bool> multiSelects;
   QStringList errors;

@@ -11,6 +11,7 @@
 // Local
 #include "GuiFixture.h"
 #include "app/TFmain.h"
+#include "display/Thumbnails.h"
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/StripView.h"
@@ -42,7 +43,7 @@ class StripTest : public QObject {
   void releaseOutsideStripIsIgnored();
   void rightClickSelectsThenOpensPopup();
   void detailsAfterDeletionPastTheEnd();
-  void undecodablePictureIsReportedAndStopsTheStrip();
+  void undecodablePictureIsMarkedAndTheStripGoesOn();
 };
 
 void StripTest::navigation_data() {
@@ -211,7 +212,7 @@ void StripTest::detailsAfterDeletionPastTheEnd() {
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
 }
 
-void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
+void StripTest::undecodablePictureIsMarkedAndTheStripGoesOn() {
   GuiFixture f;
   f.openPackage(12);
   TFmain& fmain = f.fmain();
@@ -224,22 +225,33 @@ void StripTest::undecodablePictureIsReportedAndStopsTheStrip() {
 
   QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
 
-  QCOMPARE(f.dialogs->errors.size(), 1);
-  QVERIFY2(f.dialogs->errors.front().startsWith(QStringLiteral("JPEG error #")),
-           qPrintable(f.dialogs->errors.front()));
-  QVERIFY(f.dialogs->errors.front().endsWith(QLatin1Char('.')));
-  // The strip got as far as picture 7; the later cells keep their old
-  // labels, the frame stays and the details are not refreshed.
+  // Told once, by number and name, in the decoder's words; never an error.
+  QVERIFY(f.dialogs->errors.isEmpty());
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  const QString& told = f.dialogs->messages.front();
+  QVERIFY2(told.startsWith(QStringLiteral("Obraz nr 8 („p08”) jest uszkodzony: JPEG error #")),
+           qPrintable(told));
+  QVERIFY(told.endsWith(QLatin1Char('.')));
+  // The whole page is drawn, the damaged cell among the others, and the
+  // details follow the selection.
+  ThumbnailStrip* strip = child<ThumbnailStrip>(fmain, "Panel1");
   QCOMPARE(fmain.FirstShown(), 6);
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->stripBitmap().width(), 3 * 160);
-  QCOMPARE(cellNumbers(fmain), (QStringList{"6", "7", "3", "4", "5"}));
-  QCOMPARE(child<ThumbnailStrip>(fmain, "Panel1")->frameCell(), 1);
-  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p02"));
+  QCOMPARE(strip->stripBitmap().width(), 5 * 160);
+  QCOMPARE(cellNumbers(fmain), expectedNumbers(6, 12));
+  QCOMPARE(strip->stripBitmap().copy(2 * 160, 0, 160, 120).convertToFormat(QImage::Format_RGB32),
+           makeDamagedCell().convertToFormat(QImage::Format_RGB32));
+  QCOMPARE(strip->frameCell(), 0);
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("p06"));
 
-  // The program goes on: the first page still works.
+  // Past it and back: not told again.
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
+  QCOMPARE(fmain.FirstShown(), 11);
   QTest::mouseClick(child<SpeedButton>(fmain, "SBGdeb"), Qt::LeftButton);
   QCOMPARE(cellNumbers(fmain), expectedNumbers(1, 12));
-  QCOMPARE(f.dialogs->errors.size(), 1);
+  QTest::mouseClick(child<SpeedButton>(fmain, "SBDdeb"), Qt::LeftButton);
+  QCOMPARE(cellNumbers(fmain), expectedNumbers(8, 12));
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 QTEST_MAIN(StripTest)
