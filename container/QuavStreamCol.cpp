@@ -385,6 +385,17 @@ void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) co
   }
 }
 
+void TQuavStreams::WriteSingleEntryHead(Stream& dest, std::string_view name, int64_t size) {
+  if (name.size() > kMaxNameLength) throw ENameTooLong();
+  if (size < 0 || size > INT32_MAX) throw ETooLarge(size);
+  const uint8_t flags[2] = {kCompressFlag[0], kEncryptFlag[0]};
+  dest.write(flags, 2);
+  dest.write(kStreamSignature, kSignatureSize);
+  dest.writeI32(1);
+  WriteEntryName(dest, name);
+  dest.writeI32(static_cast<int32_t>(size));
+}
+
 void TQuavStreams::SaveToStream(Stream& dest) {
   checkSizesForSave();  // before anything is written
   std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();
@@ -490,10 +501,13 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     askKey(KeyMode::Sealed, key);
     const ProgressHook* told = progress.next();
     refusingDamage([&] {
-      MemoryStream plain;
-      SealedStream::Open(std::span<const uint8_t>(prefix), *header,
-                         payload.bytes().subspan(SealedStream::kPrefixBytes - 2), key.view(), plain, told);
-      payload.swap(plain);  // the sealed bytes are no longer needed
+      // Opened in place: the plain bytes take the front of the block the
+      // sealed ones were read into, so the payload is never held twice.
+      const int64_t plainSize =
+          SealedStream::OpenInPlace(std::span<const uint8_t>(prefix), *header,
+                                    std::span<uint8_t>(payload.data(), static_cast<size_t>(payload.size())),
+                                    static_cast<size_t>(SealedStream::kPrefixBytes - 2), key.view(), told);
+      payload.setSize(plainSize);
       payload.seek(0);
     });
   } else if (encrypted) {
