@@ -5,8 +5,9 @@
 //   thumbnail_probe make FILE WIDTH HEIGHT   writes a photo-like JPEG
 //                                            (quality 90, 4:2:0), encoded a
 //                                            row at a time
-//   thumbnail_probe bands FILE...            each file's thumbnail a band at a
-//                                            time (what the strip does)
+//   thumbnail_probe bands FILE...            each file's thumbnail as the strip
+//                                            makes it (makeThumbnail: a band
+//                                            of rows at a time)
 //   thumbnail_probe whole FILE...            each file's thumbnail from the
 //                                            whole decoded picture (the way
 //                                            before bands)
@@ -18,13 +19,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "display/BandThumbnail.h"
+#include "display/ThumbnailResult.h"
 #include "display/Thumbnails.h"
 #include "platform/JpegImage.h"
 
@@ -67,12 +70,15 @@ int main(int argc, char** argv) {
   }
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     QImage thumb;
     kadrix::ThumbnailFit fit;
     try {
       if (mode == "bands") {
-        fit = kadrix::fitJpegInBands(bytes, thumb);
+        kadrix::ThumbnailResult result = kadrix::makeThumbnail(i, std::move(bytes), kadrix::bandDecode());
+        if (!result.ok()) std::rethrow_exception(result.error);
+        fit = result.thumbnail.fit;
+        thumb = std::move(result.thumbnail.ThumbBitmap);
       } else {
         kadrix::JpegImage jpeg;
         jpeg.loadFromBytes(bytes);

@@ -92,7 +92,7 @@ struct Planned {
 
 }  // namespace
 
-ThumbnailLoader::ThumbnailLoader(size_t cacheCapacity) : cache_(cacheCapacity), decode_(uprightDecode()) {}
+ThumbnailLoader::ThumbnailLoader(size_t cacheCapacity) : cache_(cacheCapacity), decode_(bandDecode()) {}
 
 ThumbnailLoader::~ThumbnailLoader() = default;
 

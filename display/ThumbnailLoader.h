@@ -18,13 +18,12 @@
 //
 // Each picture of a page is decoded once. The cache's thumbnails are taken
 // when the page starts; the stored bytes of the pictures it lacks are copied
-// (the workers never read the store) and decoded at full size, several at a
-// time on worker threads when there are two or more of them and more than
-// one thread is allowed, each worker with its own JPEG object. The cells are
-// still handed over left to right, each as soon as it and every cell before
-// it are ready. A record whose bytes lie outside the data block gets the
-// store's EReadError without a decode. The workers are stopped and joined
-// before loadPage returns or lets an exception through.
+// (the workers never read the store) and decoded into thumbnails a band of
+// rows at a time (makeThumbnail), several at a time on worker threads when there are two or more of them and
+// more than one thread is allowed, each worker with its own JPEG object. The cells are still handed over left
+// to right, each as soon as it and every cell before it are ready. A record whose bytes lie outside the data
+// block gets the store's EReadError without a decode. The workers are stopped and joined before loadPage
+// returns or lets an exception through.
 //
 // preloadAround(store, first, last) queues the pictures of the page after
 // first..last and of the page before it that the cache lacks, to be decoded
@@ -85,9 +84,8 @@ class ThumbnailLoader {
   // calling thread only.
   void setThreads(unsigned threads) { threads_ = threads; }
   unsigned threads() const;
-  // The full-size decode, upright (JpegImage::decodeUpright unless
-  // replaced). It is called from several threads at once; set it before the
-  // first page.
+  // The decode into a thumbnail (bandDecode unless replaced). It is called
+  // from several threads at once; set it before the first page.
   void setDecode(Decode decode) { decode_ = std::move(decode); }
 
  private:

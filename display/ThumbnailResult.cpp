@@ -2,7 +2,7 @@
 #include "display/ThumbnailResult.h"
 
 // Local
-#include "display/Thumbnails.h"
+#include "display/BandThumbnail.h"
 #include "platform/JpegImage.h"
 
 // Standard
@@ -10,8 +10,8 @@
 
 namespace kadrix {
 
-ThumbnailDecode uprightDecode() {
-  return [](const JpegImage& jpeg) { return jpeg.decodeUpright(); };
+ThumbnailDecode bandDecode() {
+  return [](const JpegImage& jpeg, QImage& ThumbBitmap) { return fitJpegInBands(jpeg.bytes(), ThumbBitmap); };
 }
 
 ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const ThumbnailDecode& decode) {
@@ -21,8 +21,7 @@ ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const Thumb
     JpegImage jpeg;
     jpeg.loadFromBytes(std::move(bytes));
     result.progressive = jpeg.progressive();
-    const QImage source = decode(jpeg);
-    result.thumbnail.fit = FormatujMiniaturki(source, result.thumbnail.ThumbBitmap);
+    result.thumbnail.fit = decode(jpeg, result.thumbnail.ThumbBitmap);
     result.thumbnail.progressive = jpeg.progressive();
   } catch (...) {
     result.thumbnail = CachedThumbnail{};

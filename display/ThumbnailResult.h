@@ -3,11 +3,13 @@
 // value handed from the decoding threads to the window's thread.
 //
 // makeThumbnail is the one place where a picture's stored bytes become its
-// thumbnail: the JPEG header is read, the picture decoded at full size by the
-// given decode (upright by default), and fitted into a cell by
-// FormatujMiniaturki. It never throws; whatever reading or decoding raised
-// is the result's error, to be raised again where the picture is shown. It
-// keeps nothing and is safe on any thread, as far as decode is.
+// thumbnail: the JPEG header is read, then the given decode makes the
+// thumbnail -- by default a band of rows at a time (fitJpegInBands), never
+// holding the whole decoded picture, pixel for pixel what the upright
+// full-size decode fitted by FormatujMiniaturki gives. It never throws;
+// whatever reading or decoding raised is the result's error, to be raised
+// again where the picture is shown. It keeps nothing and is safe on any
+// thread, as far as decode is.
 #pragma once
 
 // Qt
@@ -22,6 +24,7 @@
 
 // Local
 #include "display/ThumbnailCache.h"
+#include "display/Thumbnails.h"
 
 namespace kadrix {
 
@@ -36,12 +39,14 @@ struct ThumbnailResult {
   bool ok() const { return !error; }
 };
 
-// The full-size decode of a JPEG whose header was read. Called from several
+// The decode of a JPEG whose header was read into its thumbnail, written to
+// ThumbBitmap, with the thumbnail's fit in the cell. Called from several
 // threads at once; it may throw.
-using ThumbnailDecode = std::function<QImage(const JpegImage&)>;
+using ThumbnailDecode = std::function<ThumbnailFit(const JpegImage& jpeg, QImage& ThumbBitmap)>;
 
-// The upright full-size decode (JpegImage::decodeUpright).
-ThumbnailDecode uprightDecode();
+// The thumbnail made a band of rows at a time (fitJpegInBands over the
+// JPEG's bytes).
+ThumbnailDecode bandDecode();
 
 // Picture n's thumbnail made from a copy of its stored bytes, which the JPEG
 // object takes over (see above).

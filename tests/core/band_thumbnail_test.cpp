@@ -2,13 +2,16 @@
 // Thumbnails made a band of rows at a time: pixel for pixel the thumbnails of
 // the whole-bitmap path (the full-size decode turned upright, then
 // FormatujMiniaturki), for every orientation, colour kind and size that
-// takes a different way through the boxes.
+// takes a different way through the boxes; and the strip's thumbnails
+// (makeThumbnail, which takes the band path) the same as well.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "display/BandThumbnail.h"
+#include "display/ThumbnailResult.h"
 #include "display/Thumbnails.h"
 #include "platform/JpegImage.h"
 #include "support/ExifSegment.h"
@@ -42,6 +45,16 @@ void expectSameThumbnail(const std::vector<uint8_t>& bytes) {
   EXPECT_EQ(banded.format(), QImage::Format_BGR888);
   EXPECT_EQ(banded.size(), whole.size());
   EXPECT_TRUE(banded == whole);
+  // The strip's way from the stored bytes to a cell.
+  const ThumbnailResult strip = makeThumbnail(7, bytes, bandDecode());
+  ASSERT_TRUE(strip.ok());
+  EXPECT_EQ(strip.n, 7);
+  const ThumbnailFit& stripFit = strip.thumbnail.fit;
+  EXPECT_EQ(std::tie(stripFit.ThumbWidth, stripFit.ThumbHeight, stripFit.ThumbOffsetX, stripFit.ThumbOffsetY,
+                     stripFit.resampled),
+            std::tie(expected.ThumbWidth, expected.ThumbHeight, expected.ThumbOffsetX, expected.ThumbOffsetY,
+                     expected.resampled));
+  EXPECT_TRUE(strip.thumbnail.ThumbBitmap == whole);
 }
 
 TEST(BandThumbnailTest, EqualsTheWholeBitmapPathForEverySizeAndOrientation) {

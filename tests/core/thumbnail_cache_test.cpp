@@ -79,9 +79,9 @@ bool operator==(const Cell& a, const Cell& b) {
 struct Counted {
   std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
   void attach(ThumbnailLoader& loader) const {
-    loader.setDecode([d = decodes](const JpegImage& jpeg) {
+    loader.setDecode([d = decodes](const JpegImage& jpeg, QImage& thumb) {
       ++*d;
-      return jpeg.decodeUpright();
+      return bandDecode()(jpeg, thumb);
     });
   }
   int take() const { return decodes->exchange(0); }
@@ -422,13 +422,13 @@ struct Gate {
   bool open = false;
 
   void attach(ThumbnailLoader& loader, const Counted& counted) {
-    loader.setDecode([this, d = counted.decodes](const JpegImage& jpeg) {
+    loader.setDecode([this, d = counted.decodes](const JpegImage& jpeg, QImage& thumb) {
       ++*d;
       std::unique_lock lock(mutex);
       entered = true;
       changed.notify_all();
       changed.wait(lock, [&] { return open; });
-      return jpeg.decodeUpright();
+      return bandDecode()(jpeg, thumb);
     });
   }
   void waitEntered() {

@@ -20,6 +20,7 @@
 
 #include "GuiFixture.h"
 #include "app/TFmain.h"
+#include "display/ThumbnailResult.h"
 #include "display/Thumbnails.h"
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/StripView.h"
@@ -34,9 +35,9 @@ namespace {
 // Decodes through the strip's loader, counted; safe on the worker threads.
 std::shared_ptr<std::atomic<int>> countDecodes(ThumbnailStrip& strip) {
   auto decodes = std::make_shared<std::atomic<int>>(0);
-  strip.thumbnails().setDecode([decodes](const JpegImage& jpeg) {
+  strip.thumbnails().setDecode([decodes](const JpegImage& jpeg, QImage& thumb) {
     ++*decodes;
-    return jpeg.decodeUpright();
+    return bandDecode()(jpeg, thumb);
   });
   return decodes;
 }
@@ -82,10 +83,12 @@ void StripCacheTest::pagingBackDecodesNothing() {
   // Counting decodes: nothing decoded ahead in the background.
   child<ThumbnailStrip>(fmain, "Panel1")->setPreload(false);
   auto decodes = std::make_shared<std::atomic<int>>(0);
-  child<ThumbnailStrip>(fmain, "Panel1")->thumbnails().setDecode([decodes](const JpegImage& jpeg) {
-    ++*decodes;
-    return jpeg.decodeUpright();
-  });
+  child<ThumbnailStrip>(fmain, "Panel1")
+      ->thumbnails()
+      .setDecode([decodes](const JpegImage& jpeg, QImage& thumb) {
+        ++*decodes;
+        return bandDecode()(jpeg, thumb);
+      });
 
   QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
   QCOMPARE(decodes->exchange(0), 5);
