@@ -5,13 +5,19 @@
 #   plain `list` of a ~500 MiB package   vs  cat FILE > /dev/null
 #   compressed + encrypted `list`        vs  the cipher and the decoder alone on
 #                                            the same bytes (payload_bench)
+#   sealed `list` of a stored ~500 MiB    vs  `age -d` of the same payload (an
+#     package                                  X25519 identity: no key derivation
+#                                              on its side; ours, timed on a
+#                                              one-picture sealed package, is
+#                                              subtracted)
 #   plain `create` of ~1 GiB              vs  dd conv=fsync of the same bytes
 # Peak memory is the whole process's peak RSS (/usr/bin/time -v). Each time is
 # the median of RUNS runs, the file in the page cache; the ratios are what
 # counts on a shared machine.
 #
 # Usage: bench/one_copy.sh [BUILD_DIR] [WORK_DIR]   (BUILD_DIR configured with
-# -DKADRIX_BUILD_BENCH=ON, kadrix-pak and payload_bench built)
+# -DKADRIX_BUILD_BENCH=ON, kadrix-pak and payload_bench built; age and
+# age-keygen installed)
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 WORK=${2:-$(mktemp -d)}
@@ -48,6 +54,10 @@ pictures() {  # pictures MIB: enough copies of noise.jpg for MIB mebibytes
 [ -f plain.pak ] || pictures 500 | xargs "$PAK" create plain.pak
 [ -f sealed.pak ] || pictures 120 | xargs "$PAK" create sealed.pak --compress --password-file key.txt
 [ -f sealed-plain.pak ] || pictures 120 | xargs "$PAK" create sealed-plain.pak
+[ -f strong.pak ] || pictures 500 | xargs "$PAK" create strong.pak --strong --password-file key.txt
+[ -f strong-one.pak ] || "$PAK" create strong-one.pak --strong --password-file key.txt noise.jpg
+[ -f age.key ] || age-keygen -o age.key 2>/dev/null
+[ -f plain.age ] || age -r "$(age-keygen -y age.key)" -o plain.age plain.pak
 pictures 1024 > big.list
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
@@ -92,6 +102,23 @@ decoded=$(( $(stat -c %s sealed-plain.pak) - 2 ))
 rss=$(( $(peak_kib "$PAK" list sealed.pak --password-file key.txt) * 1024 ))
 echo "compressed+encrypted list: wall ${msw}s vs cipher+decoder ${peer_wall}s = $(ratio "$msw" "$peer_wall")x; cpu ${msc}s vs ${peer_cpu}s = $(ratio "$msc" "$peer_cpu")x"
 echo "  $(ratio "$decoded" 1048576) MiB decoded; peak RSS $(ratio "$rss" "$decoded")x the decoded payload"
+
+# Sealed list: the chunks are opened where they were read.
+kw=() sw=() aw=()
+for _ in $(seq "$RUNS"); do
+  t=$(times "$PAK" list strong-one.pak --password-file key.txt); kw+=("${t% *}")
+  t=$(times "$PAK" list strong.pak --password-file key.txt); sw+=("${t% *}")
+  t=$(times age -d -i age.key -o /dev/null plain.age); aw+=("${t% *}")
+done
+mkw=$(printf '%s\n' "${kw[@]}" | median); msw=$(printf '%s\n' "${sw[@]}" | median)
+maw=$(printf '%s\n' "${aw[@]}" | median)
+opened=$(echo "$msw - $mkw" | bc -l)
+echo "sealed list: wall ${msw}s, key derivation ${mkw}s, so ${opened}s vs age -d ${maw}s = $(ratio "$opened" "$maw")x"
+payload=$(( $(stat -c %s strong.pak) - 2 ))
+rss=$(( $(peak_kib "$PAK" list strong.pak --password-file key.txt) * 1024 ))
+kdf=$(( $(peak_kib "$PAK" list strong-one.pak --password-file key.txt) * 1024 ))
+echo "  $(ratio "$payload" 1048576) MiB payload; peak RSS $(ratio "$rss" "$payload")x the payload," \
+  "$(ratio $((rss - kdf)) "$payload")x besides the key derivation's ($(ratio "$kdf" 1048576) MiB)"
 
 BEFORE='rm -f big.pak dd.out'
 A=(sh -c "xargs '$PAK' create big.pak < big.list"); B=(dd if=plain-1g.pak of=dd.out bs=1M conv=fsync status=none)

@@ -490,10 +490,13 @@ void TQuavStreams::LoadFromStream(Stream& src) {
     askKey(KeyMode::Sealed, key);
     const ProgressHook* told = progress.next();
     refusingDamage([&] {
-      MemoryStream plain;
-      SealedStream::Open(std::span<const uint8_t>(prefix), *header,
-                         payload.bytes().subspan(SealedStream::kPrefixBytes - 2), key.view(), plain, told);
-      payload.swap(plain);  // the sealed bytes are no longer needed
+      // Opened in place: the plain bytes take the front of the block the
+      // sealed ones were read into, so the payload is never held twice.
+      const int64_t plainSize =
+          SealedStream::OpenInPlace(std::span<const uint8_t>(prefix), *header,
+                                    std::span<uint8_t>(payload.data(), static_cast<size_t>(payload.size())),
+                                    static_cast<size_t>(SealedStream::kPrefixBytes - 2), key.view(), told);
+      payload.setSize(plainSize);
       payload.seek(0);
     });
   } else if (encrypted) {

@@ -13,6 +13,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -173,9 +174,11 @@ std::optional<Header> ReadHeader(std::span<const uint8_t> prefix, int64_t fileSi
   return h;
 }
 
-void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const uint8_t> chunks,
-          std::string_view password, MemoryStream& plain, const ProgressHook* progress) {
-  const int64_t plainSize = plainSizeOf(static_cast<int64_t>(chunks.size()));
+int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::span<uint8_t> buffer,
+                    size_t chunksAt, std::string_view password, const ProgressHook* progress) {
+  if (chunksAt > buffer.size()) throw ESealBroken();
+  const int64_t chunkBytes = static_cast<int64_t>(buffer.size() - chunksAt);
+  const int64_t plainSize = plainSizeOf(chunkBytes);
   if (prefix.size() != static_cast<size_t>(kPrefixBytes) || plainSize < 0 || !costAccepted(header.cost))
     throw ESealBroken();
   initSodium();
@@ -185,48 +188,45 @@ void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const
     throw ESealBroken();
   sodium_memzero(s.key, sizeof s.key);
 
-  // Opened straight into a buffer of its own; it reaches plain only whole.
-  MemoryStream opened;
-  opened.setSize(plainSize);
+  // Chunk k's plain bytes go to k * kChunkBytes, wholly before chunk k + 1's
+  // sealed bytes (which start kChunkOverhead * (k + 1) + chunksAt later): the
+  // copy only ever covers sealed bytes already opened.
+  ChunkBuffers scratch(std::max<int64_t>(std::min(plainSize, kChunkBytes), 1));
+  uint8_t* const front = buffer.data();
+  uint8_t* out = front;
   bool ok = true;
   try {
     if (progress) ProgressStream::report(*progress, 0, plainSize);
-    const uint8_t* in = chunks.data();
-    const uint8_t* const end = in + chunks.size();
-    uint8_t* out = opened.data();
+    const uint8_t* in = front + chunksAt;
+    const uint8_t* const end = front + buffer.size();
     while (ok) {
       const int64_t left = end - in;
       const bool last = left < kSealedChunkBytes;
       const int64_t n = last ? left : kSealedChunkBytes;
       unsigned long long openedBytes = 0;
       unsigned char tag = 0;
-      ok = crypto_secretstream_xchacha20poly1305_pull(&s.stream, out, &openedBytes, &tag, in,
+      ok = crypto_secretstream_xchacha20poly1305_pull(&s.stream, scratch.plain.data(), &openedBytes, &tag, in,
                                                       static_cast<unsigned long long>(n), prefix.data(),
                                                       static_cast<unsigned long long>(prefix.size())) == 0 &&
            openedBytes == static_cast<unsigned long long>(n - kChunkOverhead) &&
            tag == (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                         : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+      if (!ok) break;
+      std::memcpy(out, scratch.plain.data(), static_cast<size_t>(openedBytes));
       in += n;
       out += openedBytes;
-      if (progress) ProgressStream::report(*progress, out - opened.data(), plainSize);
+      if (progress) ProgressStream::report(*progress, out - front, plainSize);
       if (last) break;
     }
   } catch (...) {
-    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
+    sodium_memzero(front, static_cast<size_t>(out - front));
     throw;
   }
   if (!ok) {
-    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
+    sodium_memzero(front, static_cast<size_t>(out - front));
     throw ESealBroken();
   }
-  opened.seek(plainSize);
-  if (plain.size() == 0) {
-    plain.swap(opened);
-  } else {
-    plain.seek(plain.size());
-    plain.write(opened.data(), plainSize);
-    sodium_memzero(opened.data(), static_cast<size_t>(opened.size()));
-  }
+  return plainSize;
 }
 
 bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain) {

@@ -128,12 +128,18 @@ struct Header {
 // short to hold a final chunk, or its size cannot be cut into chunks.
 std::optional<Header> ReadHeader(std::span<const uint8_t> prefix, int64_t fileSize);
 
-// Opens the sealed chunks of a file whose prefix is the kPrefixBytes before
-// them and whose header has passed ReadHeader. Appends the plain bytes to
-// plain only once every chunk has been authenticated and the final one found
-// at the very end. Throws ESealBroken otherwise, leaving plain as it was.
-void Open(std::span<const uint8_t> prefix, const Header& header, std::span<const uint8_t> chunks,
-          std::string_view password, MemoryStream& plain, const ProgressHook* progress);
+// Opens the sealed chunks of a file in place. buffer holds them from byte
+// chunksAt on (what lies before is the caller's); their prefix, the
+// kPrefixBytes of the file before them, is passed apart, and its header has
+// passed ReadHeader. Each chunk is authenticated, then opened, into a chunk
+// buffer of its own and copied to the front of buffer, over sealed bytes
+// already used: no second block the payload's size is needed. Returns the
+// plain size; the plain bytes are buffer's first ones. When a chunk does not
+// authenticate, or the final one is not found at the very end, the plain
+// bytes written so far are wiped and ESealBroken thrown; buffer's other bytes
+// are then undefined.
+int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::span<uint8_t> buffer,
+                    size_t chunksAt, std::string_view password, const ProgressHook* progress);
 
 // Opens a sealed file as far as it authenticates, for recovering a damaged
 // one. file is the whole file, flag bytes included. The prefix is read as

@@ -658,20 +658,24 @@ namespace {
 // Running out of memory in any stage of a load says so: the file is not
 // damaged, and is not reported as damaged (nor as a wrong password). Each
 // case leaves room for the file and a little more, not for what its stage
-// makes of it.
+// makes of it. A sealed payload is opened where it was read, so that room
+// is enough to unseal a stored one.
 TEST(TQuavStreams, LackOfMemoryInAnyStageIsNoDamage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
   REQUIRE_CODEC();
+  constexpr int kOutOfMemory = 0, kLoaded = 11;
   struct Case {
     const char* stage;
     bool compressed, encrypted, sealed;
+    int exit;
   };
   const Case cases[] = {
-      {"decompress", true, false, false},
-      {"decipher, then decompress", true, true, false},
-      {"unseal", false, false, true},
+      {"decompress", true, false, false, kOutOfMemory},
+      {"decipher, then decompress", true, true, false, kOutOfMemory},
+      {"unseal, then decompress", true, false, true, kOutOfMemory},
+      {"unseal in place", false, false, true, kLoaded},
   };
   constexpr int64_t kPayload = int64_t{96} << 20;
   for (const Case& c : cases) {
@@ -721,8 +725,8 @@ TEST(TQuavStreams, LackOfMemoryInAnyStageIsNoDamage) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
+    EXPECT_EQ(WEXITSTATUS(status), c.exit)
+        << "0: out of memory, 10: no limit, 11: loaded, 12/13: reported as damage, 14: another error";
   }
 #endif
 }
