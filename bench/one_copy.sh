@@ -104,16 +104,18 @@ echo "compressed+encrypted list: wall ${msw}s vs cipher+decoder ${peer_wall}s = 
 echo "  $(ratio "$decoded" 1048576) MiB decoded; peak RSS $(ratio "$rss" "$decoded")x the decoded payload"
 
 # Sealed list: the chunks are opened where they were read.
-kw=() sw=() aw=()
+kw=() sw=() aw=() kc=() sc=() ac=()
 for _ in $(seq "$RUNS"); do
-  t=$(times "$PAK" list strong-one.pak --password-file key.txt); kw+=("${t% *}")
-  t=$(times "$PAK" list strong.pak --password-file key.txt); sw+=("${t% *}")
-  t=$(times age -d -i age.key -o /dev/null plain.age); aw+=("${t% *}")
+  t=$(times "$PAK" list strong-one.pak --password-file key.txt); kw+=("${t% *}"); kc+=("${t#* }")
+  t=$(times "$PAK" list strong.pak --password-file key.txt); sw+=("${t% *}"); sc+=("${t#* }")
+  t=$(times age -d -i age.key -o /dev/null plain.age); aw+=("${t% *}"); ac+=("${t#* }")
 done
-mkw=$(printf '%s\n' "${kw[@]}" | median); msw=$(printf '%s\n' "${sw[@]}" | median)
-maw=$(printf '%s\n' "${aw[@]}" | median)
-opened=$(echo "$msw - $mkw" | bc -l)
-echo "sealed list: wall ${msw}s, key derivation ${mkw}s, so ${opened}s vs age -d ${maw}s = $(ratio "$opened" "$maw")x"
+med() { printf '%s\n' "$@" | median; }
+mkw=$(med "${kw[@]}"); msw=$(med "${sw[@]}"); maw=$(med "${aw[@]}")
+mkc=$(med "${kc[@]}"); msc=$(med "${sc[@]}"); mac=$(med "${ac[@]}")
+ow=$(echo "$msw - $mkw" | bc -l); oc=$(echo "$msc - $mkc" | bc -l)
+echo "sealed list, key derivation (${mkw}s wall, ${mkc}s cpu) subtracted: wall ${ow}s vs age -d ${maw}s =" \
+  "$(ratio "$ow" "$maw")x; cpu ${oc}s vs ${mac}s = $(ratio "$oc" "$mac")x"
 payload=$(( $(stat -c %s strong.pak) - 2 ))
 rss=$(( $(peak_kib "$PAK" list strong.pak --password-file key.txt) * 1024 ))
 kdf=$(( $(peak_kib "$PAK" list strong-one.pak --password-file key.txt) * 1024 ))

@@ -385,6 +385,17 @@ void TQuavStreams::WriteEntries(MemoryStream& fields, ByteChainStream& block) co
   }
 }
 
+void TQuavStreams::WriteSingleEntryHead(Stream& dest, std::string_view name, int64_t size) {
+  if (name.size() > kMaxNameLength) throw ENameTooLong();
+  if (size < 0 || size > INT32_MAX) throw ETooLarge(size);
+  const uint8_t flags[2] = {kCompressFlag[0], kEncryptFlag[0]};
+  dest.write(flags, 2);
+  dest.write(kStreamSignature, kSignatureSize);
+  dest.writeI32(1);
+  WriteEntryName(dest, name);
+  dest.writeI32(static_cast<int32_t>(size));
+}
+
 void TQuavStreams::SaveToStream(Stream& dest) {
   checkSizesForSave();  // before anything is written
   std::unique_ptr<SealedStream::Sealer> sealer = sealerForSave();

@@ -187,6 +187,13 @@ class TQuavStreams {
   // Reads a container from the whole of src, replacing the entries.
   void LoadFromStream(Stream& src);
 
+  // The bytes of a stored, unencrypted container file holding the one entry
+  // name of size bytes, up to where that entry's bytes begin: what
+  // SaveToStream writes in front of them. For writing such a file as its
+  // entry's bytes come, without holding them. Throws ETooLarge when size does
+  // not fit its field, ENameTooLong for a name AddStream refuses.
+  static void WriteSingleEntryHead(Stream& dest, std::string_view name, int64_t size);
+
   // Whether the first bytes of src (read from its start, at most 10) could
   // begin a container this class writes: known flag bytes, and for a plain
   // payload the entries block's signature. Cheap, and no proof of a sound

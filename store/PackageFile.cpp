@@ -2,7 +2,9 @@
 #include "store/PackageFile.h"
 
 // Standard
+#include <climits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -20,7 +22,10 @@
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
+#include "store/InnerPackage.h"
+#include "store/PackageErrors.h"
 #include "store/PackageStore.h"
+#include "store/PictureImport.h"
 
 namespace kadrix::PackageFile {
 
@@ -149,6 +154,67 @@ void save(TQuavStreams& container, const QString& path, PackageStore& store) {
     }
     giveBack();
   });
+}
+
+struct PlainWriter::Output {
+  AtomicFile file;
+  std::unique_ptr<FileStream> stream;
+  explicit Output(const QString& path) : file(localPath(path)), stream(file.stream()) {}
+
+  // Runs a write; its errors name the target, never the temporary file.
+  template <typename Write>
+  void writing(Write&& write) {
+    try {
+      write(*stream);
+    } catch (const EStreamError& e) {
+      throw EWriteError(file.target(), e.error(), e.operation());
+    }
+  }
+};
+
+PlainWriter::PlainWriter(const QString& path, int32_t count) : count_(count) {
+  if (count < 0) throw std::invalid_argument("PlainWriter: a negative count");
+  MemoryStream head;
+  TQuavStreams::WriteSingleEntryHead(head, PayloadEntryName, 0);
+  dataStart_ = head.size() + InnerPackage::headerSize(count);
+  records_.reserve(static_cast<size_t>(count));
+  out_ = std::make_unique<Output>(path);
+}
+
+PlainWriter::~PlainWriter() = default;
+
+void PlainWriter::add(const QString& file) {
+  if (records_.size() >= static_cast<size_t>(count_))
+    throw std::logic_error("PlainWriter: more pictures than counted");
+  const int64_t offset = records_.empty() ? 0 : int64_t{records_.back().Offset} + records_.back().Size;
+  picture_.setSize(0);
+  picture_.seek(0);
+  TImageRecord record = importPictureFile(file, TImageRecord::templateRecord(), picture_, progressive_);
+  if (record.Kind < 0) throw std::invalid_argument("PlainWriter: not a picture file");
+  if (offset + record.Size > INT32_MAX) throw EPackageTooLarge();
+  record.Offset = static_cast<int32_t>(offset);
+  out_->writing([&](FileStream& stream) {
+    stream.seek(dataStart_ + offset);
+    stream.write(picture_.data(), record.Size);
+  });
+  records_.push_back(record);
+}
+
+void PlainWriter::commit() {
+  if (records_.size() != static_cast<size_t>(count_)) throw std::logic_error("PlainWriter: pictures missing");
+  const int64_t dataSize = records_.empty() ? 0 : int64_t{records_.back().Offset} + records_.back().Size;
+  const int64_t innerSize = InnerPackage::size(count_, dataSize);
+  MemoryStream head;
+  TQuavStreams::WriteSingleEntryHead(head, PayloadEntryName, innerSize);
+  const int64_t fields = head.size();
+  head.setSize(dataStart_);
+  InnerPackage::encodeHeader(records_, static_cast<int32_t>(dataSize), head.data() + fields);
+  out_->writing([&](FileStream& stream) {
+    stream.seek(0);
+    stream.write(head.data(), head.size());
+    stream.close();
+  });
+  out_->file.commit();
 }
 
 }  // namespace kadrix::PackageFile

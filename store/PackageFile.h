@@ -26,14 +26,39 @@
 // old file at path stays byte for byte as it was, the temporary file is gone
 // and the package in memory is whole. A write error names path, never the
 // temporary name. The container holds no entry afterwards.
+//
+// PlainWriter: a new plain package (stored, not encrypted) written to path as
+// its pictures are read, for kadrix-pak's create: the package is never held
+// whole. The writer makes the target's temporary file (AtomicFile) at once,
+// with room in front for the container's fields and the count pictures'
+// records. add() reads one picture file as PackageStore::Ajouter does (a
+// JPEG's bytes as they are, its header checked; a BMP encoded, with the
+// carried progressive flag) into a buffer used again for every picture and
+// writes it at the end of the data block; commit() writes the fields and the
+// records in front, flushes the file and renames it over path. The bytes are
+// exactly those that save() writes for a store filled by Ajouter with the
+// same pictures. Memory: the largest picture and the records.
+//
+// Errors: add() raises what Ajouter raises for the picture (naming it) and
+// EPackageTooLarge once the data block would pass 2 GiB; commit() raises
+// ETooLarge for a package the container cannot state; writes raise
+// EWriteError naming path. Until commit() succeeds the old file at path stays
+// as it was and a destroyed writer leaves no temporary file (AtomicFile).
 #pragma once
 
 // Qt
 #include <QString>
 
 // Standard
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+// Local
+#include "platform/MemoryStream.h"
+#include "store/TImageRecord.h"
 
 namespace kadrix {
 
@@ -81,6 +106,30 @@ std::string openFailure(const QString& path, const OpenResult& result);
 
 // Saves store's package to path through container.
 void save(TQuavStreams& container, const QString& path, PackageStore& store);
+
+class PlainWriter {
+ public:
+  // A package of count pictures, to be written to path.
+  PlainWriter(const QString& path, int32_t count);
+  ~PlainWriter();
+  PlainWriter(const PlainWriter&) = delete;
+  PlainWriter& operator=(const PlainWriter&) = delete;
+
+  // Reads the picture file (its kind from its extension; std::invalid_argument
+  // for one Ajouter refuses) and writes its bytes; std::logic_error past count.
+  void add(const QString& file);
+  // Once count pictures were added (std::logic_error otherwise).
+  void commit();
+
+ private:
+  struct Output;
+  std::unique_ptr<Output> out_;
+  int32_t count_;
+  int64_t dataStart_ = 0;  // where the data block starts in the file
+  std::vector<TImageRecord> records_;
+  MemoryStream picture_;      // the picture being added
+  bool progressive_ = false;  // the carried flag, as a new store has it
+};
 
 }  // namespace PackageFile
 

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <new>
@@ -325,18 +326,32 @@ int KadrixPak::create(const Options& o) {
     key = passwordKey(password.view(), TQuavStreams::KeyMode::Encrypted);
   }
 
+  // Each picture is read as a store adds it (Ajouter): what it raises is said
+  // the same way whichever way the package is written.
+  const auto eachPicture = [&](const std::function<void(const QString&)>& add) {
+    for (size_t i = 1; i < o.positional.size(); ++i) {
+      const std::string& picture = o.positional[i];
+      try {
+        add(qpath(picture));
+      } catch (const EStreamError& e) {
+        inputOutput(e.what());
+      } catch (const Exception& e) {
+        inputOutput(Messages::format(Messages::kPakPictureUnreadable, {picture, e.what()}));
+      }
+    }
+  };
+
+  if (!o.compress && !o.hasPasswordFile) {
+    // A plain package is written as its pictures are read, never held whole.
+    PackageFile::PlainWriter writer(qpath(outPath), static_cast<int32_t>(o.positional.size() - 1));
+    eachPicture([&](const QString& picture) { writer.add(picture); });
+    writer.commit();
+    return kOk;
+  }
+
   PackageStore store;
   store.newPackage(NomPaquet(fileNamePart(qpath(outPath))));
-  for (size_t i = 1; i < o.positional.size(); ++i) {
-    const std::string& picture = o.positional[i];
-    try {
-      store.Ajouter(qpath(picture));
-    } catch (const EStreamError& e) {
-      inputOutput(e.what());
-    } catch (const Exception& e) {
-      inputOutput(Messages::format(Messages::kPakPictureUnreadable, {picture, e.what()}));
-    }
-  }
+  eachPicture([&](const QString& picture) { store.Ajouter(picture); });
 
   TQuavStreams container;
   container.SetCompressed(o.compress);

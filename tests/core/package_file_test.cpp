@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "container/EWeakKey.h"
 #include "container/QuavStreamCol.h"
 #include "platform/Exceptions.h"
+#include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
@@ -320,6 +322,97 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
   EXPECT_EQ(test::toVector(s.dataBlock()), test::toVector(source.dataBlock()));
   EXPECT_TRUE(q.Encrypted());
   EXPECT_TRUE(q.Compressed());
+}
+
+// A plain package written as its pictures are read is byte for byte the
+// file save() writes for a store that Ajouter filled with the same pictures:
+// the offsets, the names, the BMPs encoded with the flag the JPEG before them
+// carried.
+TEST_F(PackageFileTest, PlainWriterWritesWhatSaveWrites) {
+  test::JpegSpec progressive;
+  progressive.width = 40;
+  progressive.height = 30;
+  progressive.progressive = true;
+  const auto gradient = [](int x, int y) { return test::Rgb{uint8_t(x * 9), uint8_t(y * 7), 90}; };
+  test::writeFile(local(path(QStringLiteral("baseline.jpg"))), test::jpegOfSize(5000, 30));
+  test::writeFile(local(path(QStringLiteral("postęp.jpe"))), test::makeJpeg(progressive));
+  test::writeFile(local(path(QStringLiteral("skan.bmp"))), test::makeBmp24(33, 17, gradient));
+  test::writeFile(local(path(QStringLiteral("duży.JPG"))), test::jpegOfSize(70000, 200));
+  test::writeFile(local(path(QStringLiteral("szary.BMP"))),
+                  test::makeBmp8Gray(21, 11, [](int x, int y) { return uint8_t(x * y); }));
+  struct Case {
+    const char* what;
+    std::vector<QString> pictures;
+  };
+  const Case cases[] = {
+      {"no pictures", {}},
+      {"one JPEG", {QStringLiteral("baseline.jpg")}},
+      {"a BMP first, with the flag a new store carries",
+       {QStringLiteral("skan.bmp"), QStringLiteral("duży.JPG")}},
+      {"BMPs after a progressive JPEG",
+       {QStringLiteral("baseline.jpg"), QStringLiteral("postęp.jpe"), QStringLiteral("skan.bmp"),
+        QStringLiteral("duży.JPG"), QStringLiteral("szary.BMP"), QStringLiteral("baseline.jpg")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackageStore store;
+    store.newPackage(QStringLiteral("album"));
+    for (const QString& p : c.pictures) ASSERT_GT(store.Ajouter(path(p)), 0);
+    TQuavStreams container;
+    container.SetCompressed(false);
+    PackageFile::save(container, path(QStringLiteral("saved.pak")), store);
+
+    PackageFile::PlainWriter writer(path(QStringLiteral("written.pak")),
+                                    static_cast<int32_t>(c.pictures.size()));
+    for (const QString& p : c.pictures) writer.add(path(p));
+    writer.commit();
+    EXPECT_EQ(read(path(QStringLiteral("written.pak"))), read(path(QStringLiteral("saved.pak"))));
+  }
+}
+
+// A writer that fails or is dropped part way leaves the old file as it was
+// and nothing beside it; a write error names the file chosen.
+TEST_F(PackageFileTest, PlainWriterThatFailsKeepsTheOldFile) {
+  const QString target = path(QStringLiteral("album.pak"));
+  PackageStore older;
+  fill(older, 2, 1500, 10);
+  TQuavStreams container;
+  container.SetCompressed(false);
+  PackageFile::save(container, target, older);
+  const std::vector<uint8_t> oldFile = read(target);
+  const QString good = path(QStringLiteral("dobry.jpg"));
+  test::writeFile(local(good), test::jpegOfSize(3000, 77));
+  const QString junk = path(QStringLiteral("zly.jpg"));
+  test::writeFile(local(junk), test::textBytes(100));
+
+  {
+    PackageFile::PlainWriter writer(target, 3);
+    writer.add(good);
+    EXPECT_THROW(writer.add(junk), EJpegError);
+  }
+  EXPECT_EQ(read(target), oldFile);
+  EXPECT_EQ(files(), QStringList{"album.pak"});
+  {
+    PackageFile::PlainWriter writer(target, 2);
+    writer.add(good);
+    EXPECT_THROW(writer.commit(), std::logic_error);  // a picture short
+  }
+  EXPECT_EQ(read(target), oldFile);
+  EXPECT_EQ(files(), QStringList{"album.pak"});
+  {
+    const FileSizeLimit limit(4096);  // the new file cannot grow past 4 KiB
+    PackageFile::PlainWriter writer(target, 2);
+    writer.add(good);
+    try {
+      writer.add(good);
+      ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+      EXPECT_NE(std::string(e.what()).find(local(target)), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("/.album.pak."), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(read(target), oldFile);
+  EXPECT_EQ(files(), QStringList{"album.pak"});
 }
 
 }  // namespace
