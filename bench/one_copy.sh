@@ -126,4 +126,8 @@ BEFORE='rm -f big.pak dd.out'
 A=(sh -c "xargs '$PAK' create big.pak < big.list"); B=(dd if=plain-1g.pak of=dd.out bs=1M conv=fsync status=none)
 [ -f plain-1g.pak ] || xargs "$PAK" create plain-1g.pak < big.list
 compare "plain create of $(ratio "$(stat -c %s plain-1g.pak)" 1048576) MiB" "dd conv=fsync"
+rm -f big.pak
+rss=$(( $(peak_kib sh -c "xargs '$PAK' create big.pak < big.list") * 1024 ))
+cmp -s big.pak plain-1g.pak && same="bytes identical to plain-1g.pak (written when WORK was first set up)" || same="bytes DIFFER from plain-1g.pak"
+echo "  peak RSS $(ratio "$rss" 1048576) MiB ($(ratio "$rss" "$(stat -c %s big.pak)")x the package); $same"
 rm -f big.pak dd.out
