@@ -237,7 +237,8 @@ inline constexpr const char* kPakAllGood = "Wszystkie obrazy są poprawne: %1.";
 inline constexpr const char* kPakThumbnailNeeds = "Polecenie thumbnail wymaga pakietu, pliku PNG i rozmiaru.";
 inline constexpr const char* kPakThumbnailSize = "Rozmiar miniatury \"%1\" nie jest liczbą od 1 do %2.";
 // "%1" the package.
-inline constexpr const char* kPakThumbnailProtected = "Pakiet \"%1\" jest zaszyfrowany: miniatury nie będzie.";
+inline constexpr const char* kPakThumbnailProtected =
+    "Pakiet \"%1\" jest zaszyfrowany: miniatury nie będzie.";
 inline constexpr const char* kPakThumbnailEmpty = "Pakiet \"%1\" nie zawiera obrazów.";
 inline constexpr const char* kPakThumbnailTooLarge =
     "Pierwszy obraz pakietu \"%1\" jest za duży na miniaturę.";

@@ -152,7 +152,8 @@ PackageThumbnail thumbnailOfPackage(Stream& file, int size) {
     if (file.size() < 2) throw Refused{Outcome::Damaged};
     const uint8_t compressed = file.readU8();
     const uint8_t protection = file.readU8();
-    if (protection == kEncryptedFlag || protection == SealedStream::kSealedFlag) throw Refused{Outcome::Protected};
+    if (protection == kEncryptedFlag || protection == SealedStream::kSealedFlag)
+      throw Refused{Outcome::Protected};
     std::vector<uint8_t> jpeg;
     if (compressed == kCompressedFlag) {
       MemoryStream expanded;

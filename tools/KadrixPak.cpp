@@ -469,7 +469,8 @@ int KadrixPak::thumbnail(const Options& o) {
   const auto [end, fault] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
   if (fault != std::errc() || end != sizeText.data() + sizeText.size() || size < 1 ||
       size > PackageThumbnail::kMaxSize) {
-    usage(Messages::format(Messages::kPakThumbnailSize, {sizeText, std::to_string(PackageThumbnail::kMaxSize)}));
+    usage(Messages::format(Messages::kPakThumbnailSize,
+                           {sizeText, std::to_string(PackageThumbnail::kMaxSize)}));
   }
   FileStream in(o.positional[0], FileStream::Mode::Read);
   const PackageThumbnail made = thumbnailOfPackage(in, size);

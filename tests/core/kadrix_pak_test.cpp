@@ -433,7 +433,8 @@ TEST_F(KadrixPakTest, ThumbnailOfTheFirstPicture) {
   }
   package("wielki.pak", innerPackage({record(0, int32_t(huge.size()), 1, "wielki")}, huge));
   const auto jpeg = test::makeJpeg({});
-  package("uciety.pak", innerPackage({record(0, int32_t(jpeg.size()), 1, "a")}, {jpeg.begin(), jpeg.begin() + 20}));
+  package("uciety.pak",
+          innerPackage({record(0, int32_t(jpeg.size()), 1, "a")}, {jpeg.begin(), jpeg.begin() + 20}));
   package("pusty.pak", innerPackage({}, {}));
   write("tekst.pak", test::textBytes(300));
 
