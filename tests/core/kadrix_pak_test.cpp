@@ -354,6 +354,20 @@ TEST_F(KadrixPakTest, CompatibleModeRefusesPasswordsItWouldWeaken) {
   EXPECT_NE(r.err.find("--password-file"), std::string::npos) << r.err;
 }
 
+// Appends what the terminal shows to screen until the tool ends, nothing
+// comes for 10 s, or done() says enough (called after each read).
+void readTerminal(int terminal, std::string& screen, const std::function<bool()>& done) {
+  for (;;) {
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return;
+    char buf[256];
+    const ssize_t n = read(terminal, buf, sizeof buf);
+    if (n <= 0) return;
+    screen.append(buf, static_cast<size_t>(n));
+    if (done()) return;
+  }
+}
+
 TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   write("haslo.txt", {'t', 'a', 'j', 'n', 'e', '\n'});
   const std::string picture = write("plaza.jpg", test::makeJpeg({}));
@@ -370,18 +384,12 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   // Everything the terminal shows, until the tool ends.
   std::string screen;
   bool answered = false;
-  for (;;) {
-    pollfd p{terminal, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    char buf[256];
-    const ssize_t n = read(terminal, buf, sizeof buf);
-    if (n <= 0) break;
-    screen.append(buf, static_cast<size_t>(n));
+  readTerminal(terminal, screen, [&] {
     if (!answered && screen.find("Hasło") != std::string::npos) {
-      ASSERT_EQ(::write(terminal, "tajne\n", 6), 6);
-      answered = true;
+      answered = ::write(terminal, "tajne\n", 6) == 6;
     }
-  }
+    return false;
+  });
   int status = 0;
   waitpid(pid, &status, 0);
   close(terminal);
@@ -493,15 +501,7 @@ TEST_F(KadrixPakTest, SignalAtThePasswordPromptRestoresTheEcho) {
     const int tty = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
     ASSERT_GE(tty, 0);
     std::string screen;
-    for (;;) {
-      pollfd p{terminal, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) break;
-      char buf[256];
-      const ssize_t n = read(terminal, buf, sizeof buf);
-      if (n <= 0) break;
-      screen.append(buf, static_cast<size_t>(n));
-      if (screen.find("Hasło") != std::string::npos) break;
-    }
+    readTerminal(terminal, screen, [&] { return screen.find("Hasło") != std::string::npos; });
     ASSERT_NE(screen.find("Hasło"), std::string::npos) << screen;
     termios during{};
     ASSERT_EQ(tcgetattr(tty, &during), 0);
