@@ -147,7 +147,7 @@ std::vector<uint8_t> innerPackage(const std::vector<TImageRecord>& records,
 
 // A small JPEG whose frame header claims width x height (the picture's data
 // runs out long before).
-std::vector<uint8_t> jpegClaiming(int width, int height) {
+[[maybe_unused]] std::vector<uint8_t> jpegClaiming(int width, int height) {
   auto jpeg = test::makeJpeg({});
   const uint8_t marker[] = {0xFF, 0xC0};
   const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
