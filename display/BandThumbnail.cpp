@@ -184,6 +184,10 @@ std::unique_ptr<BoxGatherer> gathererFor(BoxPlan plan, QImage& target) {
 }  // namespace
 
 ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) {
+  return fitJpegInBands(jpeg, ThumbBitmap, ThumbnailBox{});
+}
+
+ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
   const int orientation = exifOrientation(jpeg);
   ThumbnailFit fit;
   QImage whole;  // a picture that fits a cell as it is
@@ -194,15 +198,15 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) 
       jpeg,
       [&](int width, int height, bool gray) {
         const QSize upright = uprightSize(width, height, orientation);
-        fit = fitInCell(upright.width(), upright.height());
+        fit = fitInBox(upright.width(), upright.height(), box);
         stride = static_cast<size_t>(width) * (gray ? 1 : 3);
         if (!fit.resampled) {
           whole = QImage(width, height, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
           if (whole.isNull()) throw std::bad_alloc();
           return;
         }
-        const int32_t targetWidth = std::max<int32_t>(fit.ThumbWidth, 1);
-        const int32_t targetHeight = std::max<int32_t>(fit.ThumbHeight, 1);
+        const int32_t targetWidth = fit.BitmapWidth;
+        const int32_t targetHeight = fit.BitmapHeight;
         target = QImage(targetWidth, targetHeight, QImage::Format_BGR888);
         if (target.isNull()) throw std::bad_alloc();
         gatherer =
@@ -219,6 +223,7 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) 
       });
   if (gatherer) {
     ThumbBitmap = std::move(target);
+    ThumbBitmap.setDevicePixelRatio(box.ratio);
     return fit;
   }
   if (whole.format() == QImage::Format_Indexed8) {
@@ -226,7 +231,7 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) 
     for (int i = 0; i < 256; ++i) grays[i] = qRgb(i, i, i);
     whole.setColorTable(grays);
   }
-  return FormatujMiniaturki(orientUpright(whole, orientation), ThumbBitmap);
+  return FormatujMiniaturki(orientUpright(whole, orientation), ThumbBitmap, box);
 }
 
 }  // namespace kadrix

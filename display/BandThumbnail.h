@@ -35,5 +35,7 @@
 namespace kadrix {
 
 ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap);
+// The same for a cell of box: FormatujMiniaturki with box, pixel for pixel.
+ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, const ThumbnailBox& box);
 
 }  // namespace kadrix

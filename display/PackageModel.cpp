@@ -60,6 +60,9 @@ QVariant PackageModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case NameRole:
       return record->nameText();
+    case Qt::AccessibleTextRole:
+      // What a screen reader says of a grid's cell, as of the strip's.
+      return QStringLiteral("Obraz %1: %2").arg(QString::number(n), record->nameText());
     case KindRole:
       return record->Kind;
     case ExtensionRole:
@@ -77,7 +80,7 @@ QVariant PackageModel::data(const QModelIndex& index, int role) const {
       QImage cell(CellWidth, CellHeight, QImage::Format_RGB32);
       QPainter p(&cell);
       p.drawImage(0, 0, blankCell_);
-      p.drawImage(thumbnail->fit.ThumbOffsetX, thumbnail->fit.ThumbOffsetY, thumbnail->ThumbBitmap);
+      drawThumbnail(p, QPoint(0, 0), thumbnail->ThumbBitmap, thumbnail->fit);
       return cell;
     }
     case DamagedRole: {
@@ -129,26 +132,34 @@ void PackageModel::markDamaged(int32_t n) {
 bool PackageModel::damaged(int32_t n) const { return data(rowOf(n), DamagedRole).toBool(); }
 
 void PackageModel::loadThumbnails(int32_t first, int32_t last, const PictureStep& starting,
-                                  const ThumbnailReady& ready, const PictureDamaged& onDamaged) {
+                                  const ThumbnailReady& ready, const PictureDamaged& onDamaged,
+                                  const ThumbnailBox& box) {
   sync();
   forgetDamageOnChange();
-  loader_.loadPage(store_, first, last, starting, [&](const ThumbnailResult& result) {
-    if (result.progressive) store_.setJpegProgressive(*result.progressive);
-    const QModelIndex at = rowOf(result.n);
-    if (!result.ok()) {
-      if (!damagedBy(result.error)) std::rethrow_exception(result.error);
-      markDamaged(result.n);
-      onDamaged(result.n, result.error);
-      return;
-    }
-    ready(result.n, result.thumbnail);
-    emit dataChanged(at, at, {Qt::DecorationRole, ThumbnailRole});
-  });
+  loader_.loadPage(
+      store_, first, last, starting,
+      [&](const ThumbnailResult& result) {
+        if (result.progressive) store_.setJpegProgressive(*result.progressive);
+        const QModelIndex at = rowOf(result.n);
+        if (!result.ok()) {
+          if (!damagedBy(result.error)) std::rethrow_exception(result.error);
+          markDamaged(result.n);
+          onDamaged(result.n, result.error);
+          return;
+        }
+        ready(result.n, result.thumbnail);
+        emit dataChanged(at, at, {Qt::DecorationRole, ThumbnailRole});
+      },
+      box);
 }
 
-const CachedThumbnail* PackageModel::cachedThumbnail(int32_t n) { return loader_.cached(store_, n); }
+const CachedThumbnail* PackageModel::cachedThumbnail(int32_t n, const ThumbnailBox& box) {
+  return loader_.cached(store_, n, box);
+}
 
-void PackageModel::preloadAround(int32_t first, int32_t last) { loader_.preloadAround(store_, first, last); }
+void PackageModel::preloadAround(int32_t first, int32_t last, const ThumbnailBox& box) {
+  loader_.preloadAround(store_, first, last, box);
+}
 
 void PackageModel::cancelPreload() { loader_.cancelPreload(); }
 

@@ -7,6 +7,8 @@
 // design's numbers start at 1: pictureNumber() and rowOf() convert). One
 // column, no children. Roles of a row:
 //   Qt::DisplayRole, NameRole  QString  the picture's name
+//   Qt::AccessibleTextRole     QString  "Obraz <number>: <name>", as screen
+//                                       readers name a cell
 //   KindRole                   int      its Kind: 0 BMP, 1 JPEG (another value
 //                                       only in a damaged package)
 //   ExtensionRole              QString  KindExtension of it: ".bmp", ".jpg", "?"
@@ -32,8 +34,9 @@
 // rows are those of the last sync, their roles read live; a row the package
 // no longer has gives an empty QVariant.
 //
-// Thumbnails: loadThumbnails(first, last, starting, ready, onDamaged) hands over the
-// thumbnails of pictures first..last in order (ThumbnailLoader: from memory
+// Thumbnails: loadThumbnails(first, last, starting, ready, onDamaged, box)
+// hands over the thumbnails for a cell of box (ThumbnailBox: the strip's
+// 160 x 120 at ratio 1 unless given) of pictures first..last in order (ThumbnailLoader: from memory
 // or decoded, in parallel where it can), each as soon as it and those before
 // it are ready, and announces each new one (dataChanged, ThumbnailRole). A
 // picture shown is a picture looked at: as each is handed over, the store's
@@ -107,16 +110,16 @@ class PackageModel : public QAbstractListModel {
   // --- Thumbnails ---------------------------------------------------------
   // See above. first..last must be pictures of the package.
   void loadThumbnails(int32_t first, int32_t last, const PictureStep& starting, const ThumbnailReady& ready,
-                      const PictureDamaged& onDamaged);
+                      const PictureDamaged& onDamaged, const ThumbnailBox& box = {});
   // Marks picture n damaged until the package changes (see above).
   void markDamaged(int32_t n);
   // Whether picture n is damaged (its DamagedRole); false for no picture.
   bool damaged(int32_t n) const;
   // Picture n's thumbnail when it is in memory, else nullptr; valid until
   // the next call of the model.
-  const CachedThumbnail* cachedThumbnail(int32_t n);
+  const CachedThumbnail* cachedThumbnail(int32_t n, const ThumbnailBox& box = {});
   // Decodes the pages next to first..last in the background.
-  void preloadAround(int32_t first, int32_t last);
+  void preloadAround(int32_t first, int32_t last, const ThumbnailBox& box = {});
   void cancelPreload();
   // Where the thumbnails come from: its cache, its threads, its decode.
   ThumbnailLoader& thumbnails() { return loader_; }

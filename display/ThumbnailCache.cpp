@@ -2,11 +2,13 @@
 #include "display/ThumbnailCache.h"
 
 // Standard
+#include <iterator>
 #include <utility>
 
 namespace kadrix {
 
-ThumbnailCache::ThumbnailCache(size_t capacity) : capacity_(capacity) {}
+ThumbnailCache::ThumbnailCache(size_t capacity, size_t byteBudget)
+    : capacity_(capacity), byteBudget_(byteBudget) {}
 
 void ThumbnailCache::setGeneration(uint64_t generation) {
   if (generation == generation_) return;
@@ -14,32 +16,40 @@ void ThumbnailCache::setGeneration(uint64_t generation) {
   generation_ = generation;
 }
 
-const CachedThumbnail* ThumbnailCache::find(int32_t index, const TImageRecord& record) {
-  const auto it = byIndex_.find(index);
-  if (it == byIndex_.end()) return nullptr;
+const CachedThumbnail* ThumbnailCache::find(int32_t index, const TImageRecord& record,
+                                            const ThumbnailBox& box) {
+  const auto it = byKey_.find(Key{index, box});
+  if (it == byKey_.end()) return nullptr;
   const Entry& entry = *it->second;
   if (entry.offset != record.Offset || entry.size != record.Size) return nullptr;
   entries_.splice(entries_.begin(), entries_, it->second);
   return &entries_.front().thumbnail;
 }
 
-void ThumbnailCache::insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail) {
+void ThumbnailCache::erase(std::list<Entry>::iterator entry) {
+  bytes_ -= static_cast<size_t>(entry->thumbnail.ThumbBitmap.sizeInBytes());
+  byKey_.erase(entry->key);
+  entries_.erase(entry);
+}
+
+void ThumbnailCache::insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail,
+                            const ThumbnailBox& box) {
   if (capacity_ == 0) return;
-  if (const auto it = byIndex_.find(index); it != byIndex_.end()) {
-    entries_.erase(it->second);
-    byIndex_.erase(it);
+  const Key key{index, box};
+  if (const auto it = byKey_.find(key); it != byKey_.end()) erase(it->second);
+  const auto added = static_cast<size_t>(thumbnail.ThumbBitmap.sizeInBytes());
+  while (!entries_.empty() && (entries_.size() >= capacity_ || bytes_ + added > byteBudget_)) {
+    erase(std::prev(entries_.end()));
   }
-  while (entries_.size() >= capacity_) {
-    byIndex_.erase(entries_.back().index);
-    entries_.pop_back();
-  }
-  entries_.push_front(Entry{index, record.Offset, record.Size, std::move(thumbnail)});
-  byIndex_[index] = entries_.begin();
+  entries_.push_front(Entry{key, record.Offset, record.Size, std::move(thumbnail)});
+  byKey_[key] = entries_.begin();
+  bytes_ += added;
 }
 
 void ThumbnailCache::clear() {
   entries_.clear();
-  byIndex_.clear();
+  byKey_.clear();
+  bytes_ = 0;
 }
 
 }  // namespace kadrix

@@ -3,12 +3,15 @@
 // only (a package may be encrypted, so nothing derived from its pictures is
 // ever written to disk).
 //
-// An entry is one picture's thumbnail as FormatujMiniaturki made it, with its
-// fit and its JPEG's progressive flag, filed under the picture's number and valid only for the record's
-// Offset and Size and for the store generation it was made in: setGeneration
-// with another value empties the cache, so every change of the package drops
-// every thumbnail. At most capacity() entries are kept; inserting past that
-// drops the least recently used one. Not thread-safe: one thread uses it.
+// An entry is one picture's thumbnail as FormatujMiniaturki made it for one
+// cell (a ThumbnailBox: its size and device pixel ratio), with its fit and
+// its JPEG's progressive flag, filed under the picture's number and the box
+// and valid only for the record's Offset and Size and for the store
+// generation it was made in: setGeneration with another value empties the
+// cache, so every change of the package drops every thumbnail. At most
+// capacity() entries of at most byteBudget() bytes of bitmaps together are
+// kept; inserting past either drops the least recently used ones (the entry
+// inserted stays, however large). Not thread-safe: one thread uses it.
 #pragma once
 
 // Qt
@@ -18,7 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <unordered_map>
+#include <map>
+#include <utility>
 
 // Local
 #include "display/Thumbnails.h"
@@ -34,10 +38,14 @@ struct CachedThumbnail {
 
 class ThumbnailCache {
  public:
-  // 200 thumbnails of at most 160 x 120 x 3 bytes: about 11.5 MB, forty pages.
-  static constexpr size_t kDefaultCapacity = 200;
+  // The strip's 160 x 120 thumbnails take at most 57,600 bytes each: a
+  // thousand of them fit the budget of 96 MiB; a grid of small thumbnails on
+  // a large screen shows a few hundred at once, with the screens before and
+  // after it preloaded.
+  static constexpr size_t kDefaultCapacity = 2000;
+  static constexpr size_t kDefaultByteBudget = size_t{96} << 20;
 
-  explicit ThumbnailCache(size_t capacity = kDefaultCapacity);
+  explicit ThumbnailCache(size_t capacity = kDefaultCapacity, size_t byteBudget = kDefaultByteBudget);
 
   // Empties the cache when generation differs from the one it holds.
   void setGeneration(uint64_t generation);
@@ -46,26 +54,36 @@ class ThumbnailCache {
   // The thumbnail of picture index as record describes it, or nullptr; a hit
   // becomes the most recently used entry. The pointer is valid until the next
   // change of the cache.
-  const CachedThumbnail* find(int32_t index, const TImageRecord& record);
-  // Files thumbnail under index and record, replacing any entry of index.
-  void insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail);
+  const CachedThumbnail* find(int32_t index, const TImageRecord& record, const ThumbnailBox& box = {});
+  // Files thumbnail under index, box and record, replacing any entry of
+  // index and box.
+  void insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail,
+              const ThumbnailBox& box = {});
   void clear();
 
   size_t size() const { return entries_.size(); }
   size_t capacity() const { return capacity_; }
+  size_t byteBudget() const { return byteBudget_; }
+  // The bytes of the bitmaps kept.
+  size_t bytes() const { return bytes_; }
 
  private:
+  using Key = std::pair<int32_t, ThumbnailBox>;
   struct Entry {
-    int32_t index;
+    Key key;
     int32_t offset;
     int32_t size;
     CachedThumbnail thumbnail;
   };
 
+  void erase(std::list<Entry>::iterator entry);
+
   size_t capacity_;
+  size_t byteBudget_;
+  size_t bytes_ = 0;
   uint64_t generation_ = 0;
   std::list<Entry> entries_;  // most recently used first
-  std::unordered_map<int32_t, std::list<Entry>::iterator> byIndex_;
+  std::map<Key, std::list<Entry>::iterator> byKey_;
 };
 
 }  // namespace kadrix

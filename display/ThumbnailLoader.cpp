@@ -63,7 +63,7 @@ class Workers {
       const size_t k = next_++;
       if (k >= jobs_.size() || stop_) return;
       ThumbnailPreload::Job& job = jobs_[k];
-      ThumbnailResult result = makeThumbnail(job.n, std::move(job.bytes), decode_);
+      ThumbnailResult result = makeThumbnail(job.n, std::move(job.bytes), decode_, job.box);
       {
         std::lock_guard lock(mutex_);
         slots_[k].result = std::move(result);
@@ -99,23 +99,26 @@ ThumbnailLoader::~ThumbnailLoader() = default;
 void ThumbnailLoader::takePreloaded() {
   if (!preload_) return;
   for (ThumbnailPreload::Result& r : preload_->collect(cache_.generation())) {
-    cache_.insert(r.n, r.record, std::move(r.thumbnail));
+    cache_.insert(r.n, r.record, std::move(r.thumbnail), r.box);
   }
 }
 
-const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_t n) {
+const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_t n,
+                                               const ThumbnailBox& box) {
   cache_.setGeneration(store.generation());
   takePreloaded();
   const TImageRecord* r = store.picture(n);
-  return r != nullptr ? cache_.find(n, *r) : nullptr;
+  return r != nullptr ? cache_.find(n, *r, box) : nullptr;
 }
 
-void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last) {
+void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last,
+                                    const ThumbnailBox& box) {
   cache_.setGeneration(store.generation());
   if (!preload_) {
-    preload_ = std::make_unique<ThumbnailPreload>(threads(), [this](int32_t n, std::vector<uint8_t> bytes) {
-      return makeThumbnail(n, std::move(bytes), decode_);
-    });
+    preload_ = std::make_unique<ThumbnailPreload>(
+        threads(), [this](int32_t n, std::vector<uint8_t> bytes, const ThumbnailBox& cell) {
+          return makeThumbnail(n, std::move(bytes), decode_, cell);
+        });
   }
   takePreloaded();
   // The page after this one first: browsing goes forward more often.
@@ -124,9 +127,9 @@ void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, in
   const auto queue = [&](int32_t from, int32_t to) {
     for (int32_t n = std::max(from, 1); n <= std::min(to, store.count()); ++n) {
       const TImageRecord& r = *store.picture(n);
-      if (cache_.find(n, r) != nullptr) continue;
+      if (cache_.find(n, r, box) != nullptr) continue;
       try {
-        jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r)});
+        jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r), box});
       } catch (const EReadError&) {
         // Left to the page that shows it, which reports the error.
       }
@@ -152,7 +155,7 @@ unsigned ThumbnailLoader::threads() const {
 }
 
 void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last,
-                               const CellStep& starting, const CellReady& ready) {
+                               const CellStep& starting, const CellReady& ready, const ThumbnailBox& box) {
   if (last < first) return;
   cache_.setGeneration(store.generation());
   if (preload_) {
@@ -169,11 +172,11 @@ void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t
     const TImageRecord* record = store.picture(n);
     if (record == nullptr) throw std::out_of_range("picture number");
     Planned p{*record, std::nullopt, 0};
-    if (const CachedThumbnail* hit = cache_.find(n, p.record)) {
+    if (const CachedThumbnail* hit = cache_.find(n, p.record, box)) {
       p.known = ThumbnailResult{n, *hit, nullptr, hit->progressive};
     } else {
       try {
-        jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record)});
+        jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record), box});
         p.job = jobs.size() - 1;
       } catch (const EReadError&) {
         p.known = ThumbnailResult{n, {}, std::current_exception(), std::nullopt};
@@ -194,8 +197,8 @@ void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t
       continue;
     }
     ThumbnailResult made =
-        workers ? workers->take(p.job) : makeThumbnail(n, std::move(jobs[p.job].bytes), decode_);
-    if (made.ok()) cache_.insert(n, p.record, made.thumbnail);
+        workers ? workers->take(p.job) : makeThumbnail(n, std::move(jobs[p.job].bytes), decode_, box);
+    if (made.ok()) cache_.insert(n, p.record, made.thumbnail, box);
     ready(made);
   }
 }

@@ -3,6 +3,10 @@
 // cache where it has them and decoded otherwise. It hands over values and
 // changes nothing of the store.
 //
+// Every call takes the cell the thumbnails are made for (a ThumbnailBox; the
+// strip's 160 x 120 at ratio 1 unless given); the cache keeps the thumbnails
+// of each cell apart.
+//
 // loadPage(store, first, last, starting, ready) goes through pictures
 // first..last of store in order. For each picture n it calls starting(n),
 // then ready(result) with n's ThumbnailResult: the thumbnail exactly as
@@ -67,15 +71,15 @@ class ThumbnailLoader {
   // first..last must be pictures of store (std::out_of_range otherwise,
   // before anything is handed over); nothing happens when last < first.
   void loadPage(const PackageStore& store, int32_t first, int32_t last, const CellStep& starting,
-                const CellReady& ready);
+                const CellReady& ready, const ThumbnailBox& box = {});
 
   ThumbnailCache& cache() { return cache_; }
 
   // Picture n's thumbnail if the cache (or a finished preload) has it, for
   // the package as store holds it now; nullptr otherwise. Decodes nothing.
-  const CachedThumbnail* cached(const PackageStore& store, int32_t n);
+  const CachedThumbnail* cached(const PackageStore& store, int32_t n, const ThumbnailBox& box = {});
 
-  void preloadAround(const PackageStore& store, int32_t first, int32_t last);
+  void preloadAround(const PackageStore& store, int32_t first, int32_t last, const ThumbnailBox& box = {});
   void cancelPreload();
   // Waits until the queued pictures are decoded and puts them in the cache.
   void finishPreload();

@@ -46,7 +46,9 @@ void ThumbnailPreload::start(uint64_t generation, std::vector<Job> jobs) {
     queue_.clear();
     queueGeneration_ = generation;
     for (Job& job : jobs) {
-      const auto sameJob = [&](const Running& r) { return r.n == job.n && r.generation == generation; };
+      const auto sameJob = [&](const Running& r) {
+        return r.n == job.n && r.box == job.box && r.generation == generation;
+      };
       if (std::none_of(running_.begin(), running_.end(), sameJob)) queue_.push_back(std::move(job));
     }
   }
@@ -106,19 +108,20 @@ void ThumbnailPreload::run() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     const uint64_t generation = queueGeneration_;
-    running_.push_back(Running{job.n, generation, pthread_self()});
+    running_.push_back(Running{job.n, job.box, generation, pthread_self()});
     setIdle(pthread_self(), !urgent_);
     lock.unlock();
 
     // A picture that fails is left to the page that shows it, which reports
     // the error.
-    ThumbnailResult made = make_(job.n, std::move(job.bytes));
+    ThumbnailResult made = make_(job.n, std::move(job.bytes), job.box);
 
     lock.lock();
     running_.erase(std::find_if(running_.begin(), running_.end(),
                                 [](const Running& r) { return pthread_equal(r.thread, pthread_self()); }));
     if (made.ok())
-      finished_.push_back(Finished{generation, Result{job.n, job.record, std::move(made.thumbnail)}});
+      finished_.push_back(
+          Finished{generation, Result{job.n, job.record, std::move(made.thumbnail), job.box}});
     done_.notify_all();
   }
 }

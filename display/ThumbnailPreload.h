@@ -4,8 +4,8 @@
 // page on screen and the rest of the program never wait for them.
 //
 // start(jobs) replaces whatever was queued before with jobs: each one is a
-// picture number, its record and its own copy of the picture's bytes, so the
-// workers never touch the store. Jobs already taken by a worker finish; their
+// picture number, its record, the cell it is made for and its own copy of the
+// picture's bytes, so the workers never touch the store. Jobs already taken by a worker finish; their
 // results, like every result, stay until collect() hands them over.
 // cancel() drops the queued jobs. settle(first, last) cancels and then waits
 // for the pictures first..last a worker is decoding right now, so a page about
@@ -42,19 +42,22 @@ namespace kadrix {
 
 class ThumbnailPreload {
  public:
-  // Makes picture n's thumbnail from its bytes (makeThumbnail); called on
-  // the workers, so it must be safe to call from several threads at once.
-  using Make = std::function<ThumbnailResult(int32_t n, std::vector<uint8_t> bytes)>;
+  // Makes picture n's thumbnail for a cell of box from its bytes
+  // (makeThumbnail); called on the workers, so it must be safe to call from
+  // several threads at once.
+  using Make = std::function<ThumbnailResult(int32_t n, std::vector<uint8_t> bytes, const ThumbnailBox& box)>;
 
   struct Job {
     int32_t n = 0;
     TImageRecord record;
     std::vector<uint8_t> bytes;
+    ThumbnailBox box;
   };
   struct Result {
     int32_t n = 0;
     TImageRecord record;
     CachedThumbnail thumbnail;
+    ThumbnailBox box;
   };
 
   ThumbnailPreload(unsigned threads, Make make);
@@ -88,6 +91,7 @@ class ThumbnailPreload {
   uint64_t queueGeneration_ = 0;
   struct Running {
     int32_t n;
+    ThumbnailBox box;
     uint64_t generation;
     pthread_t thread;
   };

@@ -11,17 +11,20 @@
 namespace kadrix {
 
 ThumbnailDecode bandDecode() {
-  return [](const JpegImage& jpeg, QImage& ThumbBitmap) { return fitJpegInBands(jpeg.bytes(), ThumbBitmap); };
+  return [](const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
+    return fitJpegInBands(jpeg.bytes(), ThumbBitmap, box);
+  };
 }
 
-ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const ThumbnailDecode& decode) {
+ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const ThumbnailDecode& decode,
+                              const ThumbnailBox& box) {
   ThumbnailResult result;
   result.n = n;
   try {
     JpegImage jpeg;
     jpeg.loadFromBytes(std::move(bytes));
     result.progressive = jpeg.progressive();
-    result.thumbnail.fit = decode(jpeg, result.thumbnail.ThumbBitmap);
+    result.thumbnail.fit = decode(jpeg, result.thumbnail.ThumbBitmap, box);
     result.thumbnail.progressive = jpeg.progressive();
   } catch (...) {
     result.thumbnail = CachedThumbnail{};

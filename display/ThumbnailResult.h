@@ -39,17 +39,19 @@ struct ThumbnailResult {
   bool ok() const { return !error; }
 };
 
-// The decode of a JPEG whose header was read into its thumbnail, written to
-// ThumbBitmap, with the thumbnail's fit in the cell. Called from several
-// threads at once; it may throw.
-using ThumbnailDecode = std::function<ThumbnailFit(const JpegImage& jpeg, QImage& ThumbBitmap)>;
+// The decode of a JPEG whose header was read into its thumbnail for a cell of
+// box, written to ThumbBitmap, with the thumbnail's fit in the cell. Called
+// from several threads at once; it may throw.
+using ThumbnailDecode =
+    std::function<ThumbnailFit(const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box)>;
 
 // The thumbnail made a band of rows at a time (fitJpegInBands over the
 // JPEG's bytes).
 ThumbnailDecode bandDecode();
 
-// Picture n's thumbnail made from a copy of its stored bytes, which the JPEG
-// object takes over (see above).
-ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const ThumbnailDecode& decode);
+// Picture n's thumbnail for a cell of box made from a copy of its stored
+// bytes, which the JPEG object takes over (see above).
+ThumbnailResult makeThumbnail(int32_t n, std::vector<uint8_t> bytes, const ThumbnailDecode& decode,
+                              const ThumbnailBox& box = {});
 
 }  // namespace kadrix

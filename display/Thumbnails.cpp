@@ -63,7 +63,19 @@ void resampleRows(const QImage& source, QImage& target, const std::vector<int64_
 
 }  // namespace
 
-QImage makeBlankCell() {
+QImage makeBlankCell(double ratio) {
+  if (ratio != 1.0) {
+    const ThumbnailBox box{CellWidth, CellHeight, ratio};
+    QImage cell(box.device(CellWidth), box.device(CellHeight), QImage::Format_BGR888);
+    cell.setDevicePixelRatio(ratio);
+    cell.fill(Qt::white);
+    QPainter p(&cell);
+    for (const QRect edge : {QRect(0, 0, CellWidth, 1), QRect(0, CellHeight - 1, CellWidth, 1),
+                             QRect(0, 0, 1, CellHeight), QRect(CellWidth - 1, 0, 1, CellHeight)}) {
+      p.fillRect(edge, Qt::black);
+    }
+    return cell;
+  }
   QImage cell(CellWidth, CellHeight, QImage::Format_BGR888);
   cell.fill(Qt::white);
   for (int x = 0; x < CellWidth; ++x) {
@@ -77,8 +89,8 @@ QImage makeBlankCell() {
   return cell;
 }
 
-QImage makeDamagedCell() {
-  QImage cell = makeBlankCell().convertToFormat(QImage::Format_RGB32);
+QImage makeDamagedCell(double ratio) {
+  QImage cell = makeBlankCell(ratio).convertToFormat(QImage::Format_RGB32);
   // Dark red on white: a contrast of about 8 to 1.
   const QColor mark(0xA0, 0x00, 0x00);
   QPainter p(&cell);
@@ -97,7 +109,9 @@ QImage makeDamagedCell() {
   p.setPen(mark);
   p.drawText(QRect(8, 70, CellWidth - 16, 36), Qt::AlignCenter, QString::fromUtf8(Messages::kPictureDamaged));
   p.end();
-  return cell.convertToFormat(QImage::Format_BGR888);
+  QImage damaged = cell.convertToFormat(QImage::Format_BGR888);
+  damaged.setDevicePixelRatio(ratio);
+  return damaged;
 }
 
 QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) {
@@ -110,44 +124,81 @@ QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) 
   return uprightSize(record.Width, record.Height, orientation);
 }
 
-ThumbnailFit fitInCell(int64_t width, int64_t height) {
+int32_t ThumbnailBox::device(int32_t n) const {
+  return static_cast<int32_t>(std::lround(static_cast<double>(n) * ratio));
+}
+
+bool ThumbnailBox::operator<(const ThumbnailBox& other) const {
+  if (width != other.width) return width < other.width;
+  if (height != other.height) return height < other.height;
+  return ratio < other.ratio;
+}
+
+ThumbnailFit fitInCell(int64_t width, int64_t height) { return fitInBox(width, height, ThumbnailBox{}); }
+
+ThumbnailFit fitInBox(int64_t width, int64_t height, const ThumbnailBox& box) {
   // Products in 64 bits: the same results as 32-bit arithmetic wherever that
   // does not overflow, and no overflow for tall pictures.
+  const int64_t boxWidth = box.width;
+  const int64_t boxHeight = box.height;
   int64_t w = width;
   int64_t h = height;
-  bool shrunk = false;
-  if (w > CellWidth) {
-    h = h * CellWidth / w;
-    w = CellWidth;
-    shrunk = true;
+  if (w > boxWidth) {
+    h = h * boxWidth / w;
+    w = boxWidth;
   }
-  if (h > CellHeight) {
-    w = w * CellHeight / h;
-    h = CellHeight;
-    shrunk = true;
+  if (h > boxHeight) {
+    w = w * boxHeight / h;
+    h = boxHeight;
   }
   ThumbnailFit fit;
   fit.ThumbWidth = static_cast<int32_t>(w);
   fit.ThumbHeight = static_cast<int32_t>(h);
-  fit.resampled = shrunk;
-  fit.ThumbOffsetX = w < CellWidth ? static_cast<int32_t>((CellWidth - w) / 2) : 0;
-  fit.ThumbOffsetY = h < CellHeight ? static_cast<int32_t>((CellHeight - h) / 2) : 0;
+  fit.ThumbOffsetX = w < boxWidth ? static_cast<int32_t>((boxWidth - w) / 2) : 0;
+  fit.ThumbOffsetY = h < boxHeight ? static_cast<int32_t>((boxHeight - h) / 2) : 0;
+  // In device pixels: shrunk to the place's size there, never enlarged. At
+  // ratio 1 that is the place itself, shrunk exactly when the rule shrank.
+  const int32_t deviceWidth = std::max<int32_t>(box.device(fit.ThumbWidth), 1);
+  const int32_t deviceHeight = std::max<int32_t>(box.device(fit.ThumbHeight), 1);
+  fit.resampled = width > deviceWidth || height > deviceHeight;
+  fit.BitmapWidth = fit.resampled ? deviceWidth : static_cast<int32_t>(width);
+  fit.BitmapHeight = fit.resampled ? deviceHeight : static_cast<int32_t>(height);
   return fit;
 }
 
 ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap) {
-  const ThumbnailFit fit = fitInCell(SourceBitmap.width(), SourceBitmap.height());
+  return FormatujMiniaturki(SourceBitmap, ThumbBitmap, ThumbnailBox{});
+}
+
+ThumbnailFit FormatujMiniaturki(const QImage& SourceBitmap, QImage& ThumbBitmap, const ThumbnailBox& box) {
+  const ThumbnailFit fit = fitInBox(SourceBitmap.width(), SourceBitmap.height(), box);
   if (fit.resampled) {
-    ResampleBitmap(SourceBitmap, ThumbBitmap, fit.ThumbWidth, fit.ThumbHeight, true);
+    ResampleBitmap(SourceBitmap, ThumbBitmap, fit.BitmapWidth, fit.BitmapHeight, true);
   } else {
     // Already fits: copied pixel for pixel, into a 24-bit thumbnail like the
     // resampled ones.
-    ThumbBitmap = SourceBitmap.copy(0, 0, fit.ThumbWidth, fit.ThumbHeight);
+    ThumbBitmap = SourceBitmap.copy(0, 0, fit.BitmapWidth, fit.BitmapHeight);
     if (ThumbBitmap.format() != QImage::Format_BGR888) {
       ThumbBitmap = ThumbBitmap.convertToFormat(QImage::Format_BGR888);
     }
   }
+  ThumbBitmap.setDevicePixelRatio(box.ratio);
   return fit;
+}
+
+void drawThumbnail(QPainter& painter, QPoint cell, const QImage& ThumbBitmap, const ThumbnailFit& fit) {
+  const QPoint at = cell + QPoint(fit.ThumbOffsetX, fit.ThumbOffsetY);
+  const QSizeF shown = ThumbBitmap.deviceIndependentSize();
+  // A place of no width or height still shows the one pixel the bitmap has.
+  const QSizeF place(std::max(fit.ThumbWidth, 1), std::max(fit.ThumbHeight, 1));
+  if (std::abs(shown.width() - place.width()) < 0.01 && std::abs(shown.height() - place.height()) < 0.01) {
+    painter.drawImage(at, ThumbBitmap);
+    return;
+  }
+  const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(QRectF(QPointF(at), place), ThumbBitmap);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void ResampleBitmap(const QImage& Source, QImage& Target, int32_t NewWidth, int32_t NewHeight, bool Notify,

@@ -3,7 +3,9 @@
 
 // Qt
 #include <QPainter>
-#include <QPolygon>
+
+// Standard
+#include <cmath>
 
 // Local
 #include "display/widgets/Look.h"
@@ -14,58 +16,65 @@ namespace {
 
 constexpr int kTop = (NavGlyph::kHeight - NavGlyph::kTriangleHeight) / 2;
 
-void triangle(QPainter& p, int left, bool pointsLeft) {
-  const int w = NavGlyph::kTriangleWidth;
-  const int h = NavGlyph::kTriangleHeight;
-  QPolygon poly;
-  if (pointsLeft) {
-    poly << QPoint(left + w - 1, kTop) << QPoint(left + w - 1, kTop + h - 1) << QPoint(left, kTop + h / 2);
-  } else {
-    poly << QPoint(left, kTop) << QPoint(left, kTop + h - 1) << QPoint(left + w - 1, kTop + h / 2);
-  }
-  p.drawPolygon(poly);
+// The triangle covers the pixels left .. left + 15 and kTop .. kTop + 31,
+// its point on the middle row.
+void triangle(QPainterPath& path, int left, bool pointsLeft) {
+  const double w = NavGlyph::kTriangleWidth;
+  const double h = NavGlyph::kTriangleHeight;
+  const double base = pointsLeft ? left + w : left;
+  const double point = pointsLeft ? left : left + w;
+  QPolygonF shape;
+  shape << QPointF(base, kTop) << QPointF(base, kTop + h) << QPointF(point, kTop + h / 2);
+  path.addPolygon(shape);
+  path.closeSubpath();
 }
 
-void bar(QPainter& p, int left) {
-  p.fillRect(left, kTop, NavGlyph::kBarWidth, NavGlyph::kTriangleHeight, look::kNavy);
+void bar(QPainterPath& path, int left) {
+  path.addRect(QRectF(left, kTop, NavGlyph::kBarWidth, NavGlyph::kTriangleHeight));
 }
 
 }  // namespace
 
-QImage NavGlyph::draw(Kind kind) {
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(look::kNavy);
-  p.setBrush(look::kNavy);
-
+QPainterPath NavGlyph::shape(Kind kind) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
   const int single = (kWidth - kTriangleWidth) / 2;
   const int pairLeft = (kWidth - (kTriangleWidth + kGap + kBarWidth)) / 2;
   switch (kind) {
     case Kind::Left:
-      triangle(p, single, true);
+      triangle(path, single, true);
       break;
     case Kind::Right:
-      triangle(p, single, false);
+      triangle(path, single, false);
       break;
     case Kind::LeftPage:
-      triangle(p, pairLeft, true);
-      bar(p, pairLeft + kTriangleWidth + kGap);
+      triangle(path, pairLeft, true);
+      bar(path, pairLeft + kTriangleWidth + kGap);
       break;
     case Kind::RightEnd:
-      triangle(p, pairLeft, false);
-      bar(p, pairLeft + kTriangleWidth + kGap);
+      triangle(path, pairLeft, false);
+      bar(path, pairLeft + kTriangleWidth + kGap);
       break;
     case Kind::LeftEnd:
-      bar(p, pairLeft);
-      triangle(p, pairLeft + kBarWidth + kGap, true);
+      bar(path, pairLeft);
+      triangle(path, pairLeft + kBarWidth + kGap, true);
       break;
     case Kind::RightPage:
-      bar(p, pairLeft);
-      triangle(p, pairLeft + kBarWidth + kGap, false);
+      bar(path, pairLeft);
+      triangle(path, pairLeft + kBarWidth + kGap, false);
       break;
   }
+  return path;
+}
+
+QImage NavGlyph::draw(Kind kind, double ratio) {
+  QImage image(static_cast<int>(std::lround(kWidth * ratio)), static_cast<int>(std::lround(kHeight * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, ratio != 1.0);
+  p.fillPath(shape(kind), look::kNavy);
   return image;
 }
 

@@ -4,10 +4,16 @@
 // Each glyph is 36 x 44 pixels: navy shapes on a transparent ground (the
 // white of the original pictures is the transparent colour). Triangles are
 // 16 pixels wide and 32 high, bars 3 pixels wide and as high as a triangle.
+//
+// The shapes are paths (shape()), so a glyph is drawn afresh at the device
+// pixels of any screen: draw(kind, ratio) gives a bitmap of 36 x 44 window
+// pixels at that device pixel ratio, with that ratio. At ratio 1 the edges
+// are drawn hard, as the pictures always were; above it they are smoothed.
 #pragma once
 
 // Qt
 #include <QImage>
+#include <QPainterPath>
 
 namespace kadrix {
 
@@ -29,7 +35,9 @@ class NavGlyph {
   static constexpr int kBarWidth = 3;
   static constexpr int kGap = 2;
 
-  static QImage draw(Kind kind);
+  // The glyph's shapes in its 36 x 44 window pixels.
+  static QPainterPath shape(Kind kind);
+  static QImage draw(Kind kind, double ratio = 1.0);
 };
 
 }  // namespace kadrix

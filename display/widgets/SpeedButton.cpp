@@ -13,6 +13,8 @@ SpeedButton::SpeedButton(int tag, const QImage& glyph, QWidget* parent)
 }
 
 void SpeedButton::paintEvent(QPaintEvent*) {
+  if (glyphMaker_ && glyph_.devicePixelRatio() != devicePixelRatioF())
+    glyph_ = glyphMaker_(devicePixelRatioF());
   QPainter p(this);
   const bool down = isDown();
   if (down || hovered_) {
@@ -27,7 +29,8 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     p.drawLine(r.topRight(), r.bottomRight());
   }
   const int shift = down ? 1 : 0;
-  const QPoint at((width() - glyph_.width()) / 2 + shift, (height() - glyph_.height()) / 2 + shift);
+  const QSize size = glyph_.deviceIndependentSize().toSize();
+  const QPoint at((width() - size.width()) / 2 + shift, (height() - size.height()) / 2 + shift);
   p.drawImage(at, glyph_);
 }
 

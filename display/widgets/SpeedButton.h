@@ -3,12 +3,16 @@
 //
 // Flat: no face and no edge until the mouse is over it (a raised edge) or it
 // is held down (a lowered edge). It never takes the keyboard focus. The tag
-// tells the navigation handlers how far to move.
+// tells the navigation handlers how far to move. Given a glyph maker, the
+// glyph is made again for the device pixel ratio of the screen it paints on.
 #pragma once
 
 // Qt
 #include <QAbstractButton>
 #include <QImage>
+
+// Standard
+#include <functional>
 
 namespace kadrix {
 
@@ -18,6 +22,8 @@ class SpeedButton : public QAbstractButton {
 
   int tag() const { return tag_; }
   const QImage& glyph() const { return glyph_; }
+  // Makes the glyph for a device pixel ratio.
+  void setGlyphMaker(std::function<QImage(double ratio)> maker) { glyphMaker_ = std::move(maker); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +33,7 @@ class SpeedButton : public QAbstractButton {
  private:
   int tag_;
   QImage glyph_;
+  std::function<QImage(double)> glyphMaker_;
   bool hovered_ = false;
 };
 

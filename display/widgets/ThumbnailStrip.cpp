@@ -45,6 +45,7 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
   QObject::connect(completeTimer_, &QTimer::timeout, this, [this] { completePage(); });
   const auto button = [this](int tag, NavGlyph::Kind glyph, int left, const char* name) {
     auto* b = new SpeedButton(tag, NavGlyph::draw(glyph), this);
+    b->setGlyphMaker([glyph](double ratio) { return NavGlyph::draw(glyph, ratio); });
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(left, kStripTop + tag * kButtonHeight, kButtonWidth, kButtonHeight);
     return b;
@@ -96,9 +97,21 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
 
 void ThumbnailStrip::CreateSharedObjects() {
   StripBitmap = QImage();
-  BlankCell = makeBlankCell();
-  DamagedCell = makeDamagedCell();
+  BlankCell = makeBlankCell(cellBox().ratio);
+  DamagedCell = makeDamagedCell(cellBox().ratio);
   ThumbBitmap = QImage();
+}
+
+ThumbnailBox ThumbnailStrip::cellBox() const {
+  return ThumbnailBox{CellWidth, CellHeight, devicePixelRatioF()};
+}
+
+void ThumbnailStrip::matchScreen() {
+  // The window moved to a screen of another ratio since the cells were made.
+  const double ratio = cellBox().ratio;
+  if (BlankCell.isNull() || BlankCell.devicePixelRatio() == ratio) return;
+  BlankCell = makeBlankCell(ratio);
+  DamagedCell = makeDamagedCell(ratio);
 }
 
 void ThumbnailStrip::FreeSharedObjects() {
@@ -160,8 +173,11 @@ void ThumbnailStrip::setCellCaptions(int cell, const QString& name, const QStrin
 }
 
 void ThumbnailStrip::widenStrip(int cells) {
-  // A wider bitmap keeps the cells already drawn.
-  QImage wider(cells * CellWidth, CellHeight, QImage::Format_RGB32);
+  // A wider bitmap keeps the cells already drawn. It has the screen's device
+  // pixels.
+  const ThumbnailBox box = cellBox();
+  QImage wider(box.device(cells * CellWidth), box.device(CellHeight), QImage::Format_RGB32);
+  wider.setDevicePixelRatio(box.ratio);
   wider.fill(Qt::white);
   if (!StripBitmap.isNull()) {
     QPainter p(&wider);
@@ -172,6 +188,8 @@ void ThumbnailStrip::widenStrip(int cells) {
 
 void ThumbnailStrip::AfficherLesImages(int32_t First) {
   if (held_) return drawPageFromMemory(First);
+  matchScreen();
+  const ThumbnailBox box = cellBox();
   completeTimer_->stop();
   pageIncomplete_ = false;
   StripBitmap = QImage();
@@ -181,7 +199,8 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   // A page made wholly from memory is painted once; cells that decode are
   // painted one by one, so each shows while the next one is decoding.
   bool fromMemory = true;
-  for (int32_t n = First; n <= Last && fromMemory; ++n) fromMemory = model_.cachedThumbnail(n) != nullptr;
+  for (int32_t n = First; n <= Last && fromMemory; ++n)
+    fromMemory = model_.cachedThumbnail(n, box) != nullptr;
   model_.loadThumbnails(
       First, Last, [&](int32_t n) { widenStrip(n - First + 1); },
       [&](int32_t n, const CachedThumbnail& thumbnail) {
@@ -191,7 +210,7 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
         {
           QPainter p(&StripBitmap);
           p.drawImage(j * CellWidth, 0, BlankCell);
-          p.drawImage(j * CellWidth + ThumbFit.ThumbOffsetX, ThumbFit.ThumbOffsetY, ThumbBitmap);
+          drawThumbnail(p, QPoint(j * CellWidth, 0), ThumbBitmap, ThumbFit);
         }
         if (fromMemory) {
           PBxIma->update();
@@ -209,7 +228,8 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
         PBxIma->repaint();
         setCellCaptions(j, pictureName(n), QString::number(n));
         if (onDamaged_) onDamaged_(n, error);
-      });
+      },
+      box);
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
   setCurrentIndex(FirstShown);
@@ -219,6 +239,8 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
 
 void ThumbnailStrip::drawPageFromMemory(int32_t First) {
   model_.cancelPreload();
+  matchScreen();
+  const ThumbnailBox box = cellBox();
   StripBitmap = QImage();
   FirstShown = First;
   announcer_->changed();
@@ -230,8 +252,8 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
       const int j = n - First;
       // A picture known to be damaged keeps its mark while the key is held.
       p.drawImage(j * CellWidth, 0, model_.damaged(n) ? DamagedCell : BlankCell);
-      if (const CachedThumbnail* t = model_.cachedThumbnail(n)) {
-        p.drawImage(j * CellWidth + t->fit.ThumbOffsetX, t->fit.ThumbOffsetY, t->ThumbBitmap);
+      if (const CachedThumbnail* t = model_.cachedThumbnail(n, box)) {
+        drawThumbnail(p, QPoint(j * CellWidth, 0), t->ThumbBitmap, t->fit);
       }
       setCellCaptions(j, pictureName(n), QString::number(n));
     }
@@ -266,7 +288,7 @@ void ThumbnailStrip::schedulePreload() {
   QTimer::singleShot(0, this, [this] {
     if (!preload_ || pageIncomplete_ || count() == 0 || FirstShown < 1) return;
     try {
-      model_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, count()));
+      model_.preloadAround(FirstShown, std::min(FirstShown + kCells - 1, count()), cellBox());
     } catch (...) {
       // Nothing preloaded: the pages decode when they are shown, as without it.
     }
@@ -412,6 +434,7 @@ void ThumbnailStrip::focusOutEvent(QFocusEvent* event) {
 }
 
 void ThumbnailStrip::showBlankCell() {
+  matchScreen();
   StripBitmap = QImage();
   widenStrip(1);
   {

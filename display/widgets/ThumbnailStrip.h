@@ -99,6 +99,11 @@ class ThumbnailStrip : public BevelPanel {
 
   // Where the thumbnails come from: its cache, its threads, its decode.
   ThumbnailLoader& thumbnails();
+  // The cell its thumbnails are made for: CellWidth x CellHeight at the
+  // device pixel ratio of its screen. The strip's bitmap, its blank and
+  // damaged cells and the thumbnails have that screen's device pixels, so
+  // they are sharp at any ratio and, at ratio 1, what they always were.
+  ThumbnailBox cellBox() const;
   // Whether pages next to the one shown are decoded in the background (on
   // unless turned off, e.g. by a test counting decodes).
   void setPreload(bool on);
@@ -162,6 +167,7 @@ class ThumbnailStrip : public BevelPanel {
   QString pictureName(int32_t n) const;
   void setCellCaptions(int cell, const QString& name, const QString& number);
   void widenStrip(int cells);
+  void matchScreen();
   void drawPageFromMemory(int32_t First);
   void completePage();
   void schedulePreload();

@@ -79,9 +79,9 @@ bool operator==(const Cell& a, const Cell& b) {
 struct Counted {
   std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
   void attach(ThumbnailLoader& loader) const {
-    loader.setDecode([d = decodes](const JpegImage& jpeg, QImage& thumb) {
+    loader.setDecode([d = decodes](const JpegImage& jpeg, QImage& thumb, const ThumbnailBox& box) {
       ++*d;
-      return bandDecode()(jpeg, thumb);
+      return bandDecode()(jpeg, thumb, box);
     });
   }
   int take() const { return decodes->exchange(0); }
@@ -422,14 +422,15 @@ struct Gate {
   bool open = false;
 
   void attach(ThumbnailLoader& loader, const Counted& counted) {
-    loader.setDecode([this, d = counted.decodes](const JpegImage& jpeg, QImage& thumb) {
-      ++*d;
-      std::unique_lock lock(mutex);
-      entered = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return open; });
-      return bandDecode()(jpeg, thumb);
-    });
+    loader.setDecode(
+        [this, d = counted.decodes](const JpegImage& jpeg, QImage& thumb, const ThumbnailBox& box) {
+          ++*d;
+          std::unique_lock lock(mutex);
+          entered = true;
+          changed.notify_all();
+          changed.wait(lock, [&] { return open; });
+          return bandDecode()(jpeg, thumb, box);
+        });
   }
   void waitEntered() {
     std::unique_lock lock(mutex);

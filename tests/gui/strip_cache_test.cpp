@@ -35,9 +35,9 @@ namespace {
 // Decodes through the strip's loader, counted; safe on the worker threads.
 std::shared_ptr<std::atomic<int>> countDecodes(ThumbnailStrip& strip) {
   auto decodes = std::make_shared<std::atomic<int>>(0);
-  strip.thumbnails().setDecode([decodes](const JpegImage& jpeg, QImage& thumb) {
+  strip.thumbnails().setDecode([decodes](const JpegImage& jpeg, QImage& thumb, const ThumbnailBox& box) {
     ++*decodes;
-    return bandDecode()(jpeg, thumb);
+    return bandDecode()(jpeg, thumb, box);
   });
   return decodes;
 }
@@ -85,9 +85,9 @@ void StripCacheTest::pagingBackDecodesNothing() {
   auto decodes = std::make_shared<std::atomic<int>>(0);
   child<ThumbnailStrip>(fmain, "Panel1")
       ->thumbnails()
-      .setDecode([decodes](const JpegImage& jpeg, QImage& thumb) {
+      .setDecode([decodes](const JpegImage& jpeg, QImage& thumb, const ThumbnailBox& box) {
         ++*decodes;
-        return bandDecode()(jpeg, thumb);
+        return bandDecode()(jpeg, thumb, box);
       });
 
   QTest::mouseClick(child<SpeedButton>(fmain, "SBDpage"), Qt::LeftButton);
