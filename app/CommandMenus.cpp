@@ -56,6 +56,11 @@ CommandMenus::CommandMenus(QWidget* owner) {
   byName_.insert(obraz->objectName(), obraz);
   add(mnuObraz, "mnuPokaz", "Podgląd wybranego pliku", QKeySequence(Qt::CTRL | Qt::Key_P),
       "Wybrany na panelu obraz pojawia się na ekranie w jego właściwych rozmiarach.", C::Pokaz);
+  add(mnuObraz, "mnuSiatka", "Widok siatki", QKeySequence(Qt::CTRL | Qt::Key_G),
+      "Przełącza okno między paskiem pięciu miniatur a siatką miniatur wszystkich obrazów pakietu. "
+      "Ctrl+kółko myszy, Ctrl++ i Ctrl+- zmieniają wielkość miniatur w siatce",
+      C::Siatka)
+      ->setCheckable(true);
   separator(mnuObraz, "N4");
   add(mnuObraz, "mnuDodaj", "Dodaj obraz z pliku", QKeySequence(Qt::CTRL | Qt::Key_D),
       "Dodaje jako ostatni obraz z pliku zewnętrznego formatu .JPG", C::Dodaj);

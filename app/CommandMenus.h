@@ -33,6 +33,7 @@ class CommandMenus {
     ZapisTajny,
     ZapisSilny,
     Pokaz,
+    Siatka,
     Dodaj,
     Wstaw,
     Zapisz,

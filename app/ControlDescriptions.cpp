@@ -33,6 +33,10 @@ constexpr Description kDescriptions[] = {
     {"edNazwa", "Obraz", "Nazwa zaznaczonego obrazu", "StaticText2"},
     {"edRoz", "Typ", "Typ pliku zaznaczonego obrazu", "StaticText4"},
     {"edRozmiar", "Rozmiar", "Szerokość i wysokość zaznaczonego obrazu w pikselach", "StaticText5"},
+    {"Siatka", "Siatka obrazów pakietu",
+     "Miniatury wszystkich obrazów pakietu. Kliknięcie lub strzałki zaznaczają obraz, Enter pokazuje "
+     "podgląd, Ctrl+kółko myszy zmienia wielkość miniatur",
+     nullptr},
     // A label: its text, the file's name, is what it says.
     {"lblPakiet", nullptr, "Nazwa pliku otwartego pakietu", nullptr},
 };

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -40,6 +41,7 @@
 #include "display/widgets/Look.h"
 #include "display/widgets/SelectionFrame.h"
 #include "display/widgets/StripView.h"
+#include "display/widgets/ThumbnailGrid.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
@@ -48,6 +50,11 @@
 namespace kadrix {
 
 namespace {
+
+QSettings userSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
+                   QStringLiteral("Kadrix"));
+}
 
 // The regular local files among the dropped URLs, in the order dropped.
 QStringList droppedFiles(const QMimeData* data) {
@@ -138,6 +145,19 @@ TFmain::TFmain()
   Panel1->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
   Panel1->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
   Panel1->setFocus();
+
+  Siatka = new ThumbnailGrid(model_, selection_, client);
+  Siatka->setObjectName(QStringLiteral("Siatka"));
+  Siatka->hide();
+  Siatka->setGuard([this](const std::function<void()>& action) { runCommand(action); });
+  Siatka->setOnSelectionChanged([this] { AktualizujAll(); });
+  Siatka->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
+  Siatka->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
+  Siatka->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
+  Siatka->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
+  Siatka->setThumbnailSize(userSettings().value(QString::fromLatin1(kGridThumbnailKey), CellWidth).toInt());
+  Siatka->setOnSizeChanged(
+      [](int size) { userSettings().setValue(QString::fromLatin1(kGridThumbnailKey), size); });
   buildBottomPanels(client);
 
   usePopup(this);
@@ -145,6 +165,9 @@ TFmain::TFmain()
   setAcceptDrops(true);
 
   menus->connect(CommandMenus::Command::Pokaz, [this] { runCommand([this] { mnuPokazClick(); }); });
+  menus->connect(CommandMenus::Command::Siatka, [this] {
+    runCommand([this] { setGridView(menus->action(QStringLiteral("mnuSiatka"))->isChecked()); });
+  });
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
   menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
   packageCommands = std::make_unique<PackageCommands>(*this);
@@ -191,8 +214,10 @@ TFmain::TFmain()
 }
 
 TFmain::~TFmain() {
-  // The strip is a view of the model and the selection: it goes before them.
+  // The strip and the grid are views of the model and the selection: they
+  // go before them.
   delete Panel1;
+  delete Siatka;
 }
 
 void TFmain::layOutForText() {
@@ -284,6 +309,9 @@ void TFmain::layOutForText() {
   }
   pnlLewy->setGeometry(0, bottomTop, leftWidth, leftHeight);
   Panel4->setGeometry(hintLeft, hintTop, hintWidth, hintHeight);
+  stripTop_ = topHeight;
+  bottomHeight_ = hintTop + hintHeight - bottomTop;
+  if (gridView_) return layOutGrid();
 
   auto* client = centralWidget();
   client->setFixedSize(kClientWidth, hintTop + hintHeight);
@@ -291,6 +319,82 @@ void TFmain::layOutForText() {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   adjustSize();
   setFixedSize(sizeHint());
+}
+
+void TFmain::setGridView(bool on) {
+  if (on == gridView_) return;
+  if (QAction* item = menus->action(QStringLiteral("mnuSiatka"))) item->setChecked(on);
+  auto* client = centralWidget();
+  if (on) {
+    gridView_ = true;
+    Panel1->hide();
+    Siatka->show();
+    // Resizable, from the strip's width and the panels' height up.
+    client->setMinimumSize(kClientWidth, stripTop_ + bottomHeight_ + 2 * CellHeight);
+    client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize size = userSettings()
+                     .value(QString::fromLatin1(kGridSizeKey), QSize(kGridDefaultWidth, kGridDefaultHeight))
+                     .toSize();
+    // Within the screen, the frame included, and above the smallest size.
+    const QRect frame = frameGeometry();
+    const QSize edges = frame.size() - geometry().size();
+    if (const QScreen* screen = this->screen()) {
+      const QRect room = screen->availableGeometry();
+      size = size.boundedTo(room.size() - edges);
+      size = size.expandedTo(minimumSizeHint());
+      QRect placed(frame.topLeft(), size + edges);
+      if (placed.right() > room.right()) placed.moveRight(room.right());
+      if (placed.bottom() > room.bottom()) placed.moveBottom(room.bottom());
+      if (placed.left() < room.left()) placed.moveLeft(room.left());
+      if (placed.top() < room.top()) placed.moveTop(room.top());
+      move(placed.topLeft());
+    }
+    resize(size);
+    layOutGrid();
+    Siatka->setFocus(Qt::OtherFocusReason);
+    const QModelIndex current = model_.rowOf(selection_.current());
+    if (current.isValid()) Siatka->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    return;
+  }
+  saveGridSize();
+  gridView_ = false;
+  Siatka->hide();
+  Panel1->show();
+  layOutForText();
+  placeNearBottomRight();
+  // The strip shows the page of the picture the grid had selected.
+  const int32_t current = selection_.current();
+  if (current >= 1 && current <= store_.count()) Panel1->selectPicture(current);
+  Panel1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFmain::layOutGrid() {
+  auto* client = centralWidget();
+  const int width = client->width();
+  const int height = client->height();
+  Panel2->setGeometry(0, 0, width, Panel2->height());
+  const int bottomTop = height - bottomHeight_;
+  Siatka->setGeometry(0, stripTop_, width, bottomTop - stripTop_);
+  const bool stacked = look::textScale() > 1.0;
+  if (stacked) {
+    pnlLewy->setGeometry(0, bottomTop, width, pnlLewy->height());
+    Panel4->setGeometry(0, bottomTop + pnlLewy->height(), width, Panel4->height());
+  } else {
+    pnlLewy->setGeometry(0, bottomTop, pnlLewy->width(), pnlLewy->height());
+    const int hintLeft = pnlLewy->width() + 3;
+    Panel4->setGeometry(hintLeft, bottomTop, width - 2 - hintLeft, Panel4->height());
+  }
+}
+
+void TFmain::saveGridSize() {
+  if (gridView_) userSettings().setValue(QString::fromLatin1(kGridSizeKey), size());
+}
+
+void TFmain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (gridView_) layOutGrid();
 }
 
 QStringList TFmain::allHints() const {
@@ -435,7 +539,8 @@ void TFmain::showEvent(QShowEvent* event) {
 }
 
 bool TFmain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose &&
+  // The grid's window stays where the user puts it.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && !gridView_ &&
       frameGeometry().size() != placedFrameSize_) {
     placeNearBottomRight();
   }
@@ -454,7 +559,11 @@ void TFmain::ShowLongHint(const QString& hint) {
 void TFmain::focusStrip() {
   // Not while a modal window is open: it keeps the keys until it closes.
   if (endRequested_ || modalWindowOpen()) return;
-  Panel1->setFocus(Qt::OtherFocusReason);
+  if (gridView_) {
+    Siatka->setFocus(Qt::OtherFocusReason);
+  } else {
+    Panel1->setFocus(Qt::OtherFocusReason);
+  }
   // A closed dialog does not always hand the activation back (it depends on
   // the window manager): with no visible window active, the keys would go
   // nowhere until a click.
@@ -471,6 +580,13 @@ void TFmain::focusStripAfterMenus() {
 }
 
 QPoint TFmain::selectionPoint() const {
+  if (gridView_) {
+    const QModelIndex current = model_.rowOf(selection_.current());
+    const QRect cell = current.isValid() ? Siatka->visualRect(current) : QRect();
+    const QPoint middle =
+        cell.intersects(Siatka->viewport()->rect()) ? cell.center() : Siatka->viewport()->rect().center();
+    return Siatka->viewport()->mapToGlobal(middle);
+  }
   // The middle of the selected cell, where the frame stands.
   const auto* frame = Panel1->findChild<QWidget*>(QStringLiteral("VShape"));
   if (frame == nullptr) return Panel1->mapToGlobal(Panel1->rect().center());
@@ -746,6 +862,7 @@ void TFmain::closeEvent(QCloseEvent* event) {
   endConfirmed_ = true;
   endRequested_ = true;
   closeModalWindows();
+  saveGridSize();
   FormClose();
   if (Form2) Form2->hide();
   event->accept();

@@ -69,6 +69,7 @@ class ShortcutRouter;
 class TFHaslo;
 class TFPomoc;
 class TForm2;
+class ThumbnailGrid;
 class ThumbnailStrip;
 
 class TFmain : public QMainWindow, public PackageView {
@@ -130,6 +131,21 @@ class TFmain : public QMainWindow, public PackageView {
   bool previewNeighbour(int step, bool wrap);
   void mnuPomocClick();
   void mnuKoniecClick();
+
+  // --- The grid -------------------------------------------------------------
+  // "Widok siatki" (Ctrl+G): the window shows the grid of every thumbnail
+  // instead of the strip, resizable, at the window size and thumbnail size
+  // kept in the settings (kGridSizeKey, kGridThumbnailKey); back to the strip,
+  // the window is the strip's again, placed as at the start, with the page of
+  // the selected picture. The selection, Enter, Delete, the commands and the
+  // details work alike in both. The program always starts with the strip.
+  void setGridView(bool on);
+  bool gridView() const { return gridView_; }
+  ThumbnailGrid* grid() const { return Siatka; }
+  static constexpr const char* kGridSizeKey = "GridWindowSize";
+  static constexpr const char* kGridThumbnailKey = "GridThumbnailSize";
+  static constexpr int kGridDefaultWidth = 900;
+  static constexpr int kGridDefaultHeight = 640;
   // The one end-of-program flow: true when the program may end now (nothing
   // unsaved, or saved or discarded after the question). With a modal window
   // open, the windows close first and the question comes once the command
@@ -174,6 +190,7 @@ class TFmain : public QMainWindow, public PackageView {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Local files dropped on the window: a package is opened, pictures added
   // (PackageCommands::dropFiles), once the drop itself has ended.
@@ -187,6 +204,9 @@ class TFmain : public QMainWindow, public PackageView {
   // Places the controls for the desktop's text size (look::textScale) and
   // fixes the window's size to them.
   void layOutForText();
+  // Places the panels around the grid for the window's size.
+  void layOutGrid();
+  void saveGridSize();
   // Every hint the hint line may show, in the stored "|long" form.
   QStringList allHints() const;
   void closeModalWindows();
@@ -216,6 +236,7 @@ class TFmain : public QMainWindow, public PackageView {
   QLineEdit* edRozmiar;
   QLabel* lblHaslo;
   ThumbnailStrip* Panel1;
+  ThumbnailGrid* Siatka;
   BevelPanel* pnlLewy;
   QLabel* StaticText3;
   QLabel* lblPakiet;
@@ -236,6 +257,9 @@ class TFmain : public QMainWindow, public PackageView {
   bool endConfirmed_ = false;  // the user agreed to end: closing asks no more
   int commandDepth_ = 0;       // commands running (nested in modal windows)
   QSize placedFrameSize_;
+  bool gridView_ = false;
+  int stripTop_ = 0;      // the top panel's height, where the strip begins
+  int bottomHeight_ = 0;  // the panels below the strip
   bool sharedObjectsFreed_ = false;
   // Damaged pictures told since the package was opened or made, by their
   // bytes (so a picture keeps its place in this when others move), and the
