@@ -109,7 +109,14 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
   settle_ = new QTimer(this);
   settle_->setSingleShot(true);
   settle_->setInterval(kSettleMs);
-  QObject::connect(settle_, &QTimer::timeout, this, [this] { guarded([this] { loadInSight(); }); });
+  QObject::connect(settle_, &QTimer::timeout, this, [this] {
+    // Not a command of the user's: only an error goes to the owner's guard.
+    try {
+      loadInSight();
+    } catch (...) {
+      guarded([error = std::current_exception()] { std::rethrow_exception(error); });
+    }
+  });
   QObject::connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
     // The package changed: the selection's row again, and its thumbnails.
     const QModelIndex current = model_.rowOf(selection_.current());

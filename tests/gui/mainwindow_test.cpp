@@ -228,9 +228,9 @@ void MainWindowTest::tooltipsRepeatTheHints() {
       if (!child->toolTip().isEmpty()) withHint.insert(child);
     }
   }
-  // The strip, its six buttons, five detail fields, three password dialog
-  // buttons and its field, the help window's button.
-  QCOMPARE(withHint.size(), 1 + 6 + 5 + 4 + 1);
+  // The strip, the grid, the strip's six buttons, five detail fields, three
+  // password dialog buttons and its field, the help window's button.
+  QCOMPARE(withHint.size(), 1 + 1 + 6 + 5 + 4 + 1);
   // The menu items show theirs on the hint line only.
   QVERIFY(!child<QMenu>(f.fmain(), "PopupMenu1")->toolTipsVisible());
 }
