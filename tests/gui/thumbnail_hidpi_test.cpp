@@ -9,6 +9,8 @@
 // Qt
 #include <QApplication>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Local
@@ -140,6 +142,9 @@ int main(int argc, char* argv[]) {
   qputenv("QT_SCALE_FACTOR", "2");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The grid keeps its thumbnail size in settings of the test's own.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   ThumbnailHiDpiTest test;
   return QTest::qExec(&test, argc, argv);
 }
