@@ -52,6 +52,12 @@ class PackageView {
 
   // The password typed in the password dialog (empty until it was shown).
   virtual QString typedPassword() const = 0;
+  // Empties the password dialog's field and its mirror once a command has
+  // taken the password (the key then lives only with the package).
+  virtual void forgetTypedPassword() = 0;
+  // How the package on screen is protected, in words ("" for a plain one);
+  // the caption shows them after the file.
+  virtual void setProtectionShown(const QString& words) = 0;
   // Whether picture index is known to be damaged (it could not be read or
   // decoded when it was shown).
   virtual bool pictureDamaged(int32_t index) const = 0;

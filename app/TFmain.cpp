@@ -388,6 +388,15 @@ void TFmain::setPackagePath(const QString& path) {
 
 QString TFmain::typedPassword() const { return FHaslo != nullptr ? FHaslo->password() : QString(); }
 
+void TFmain::forgetTypedPassword() {
+  if (FHaslo != nullptr) FHaslo->forget();
+}
+
+void TFmain::setProtectionShown(const QString& words) {
+  protectionShown_ = words;
+  AktualizujAll();
+}
+
 void TFmain::closePreview() {
   if (Form2 != nullptr) Form2->close();
 }
@@ -540,7 +549,9 @@ QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 
 void TFmain::AktualizujAll() {
   model_.sync();
-  setWindowTitle(PackagePath);
+  setWindowTitle(protectionShown_.isEmpty() || PackagePath.isEmpty()
+                     ? PackagePath
+                     : PackagePath + QStringLiteral(" — ") + protectionShown_);
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));

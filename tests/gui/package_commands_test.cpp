@@ -113,8 +113,6 @@ class PackageCommandsTest : public QObject {
   void cancelledOpenKeepsUnsavedChanges();
   void encryptedOpenWrongThenRightPassword();
   void refusedKeyWritesNothing();
-  void confirmedPasswordThenCancelledSaveEncryptsThePlainSave();
-  void encryptedSaveWithEmptyPasswordIsPlain();
   void failedSaveKeepsTheOldFile_data();
   void failedSaveKeepsTheOldFile();
   void clipboardFolder_data();
@@ -425,37 +423,28 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   PackageStore& s = w.store();
   f.openPackage(2);
   const QString path = f.dir.filePath(QStringLiteral("tajne.pak"));
-  scriptPassword(f, QStringLiteral("sezam"));
+  scriptPasswords(f, {QStringLiteral("sezam"), QStringLiteral("sezam")});
   saveAs(f, "mnuZapisTajny", path);
   QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
-  QVERIFY(!w.packageCommands->QuavS1.Encrypted());
+  QVERIFY(!w.packageCommands->QuavS1.Encrypted());  // the container keeps no mark between commands
 
+  // Anuluj ends the open quietly; nothing is tried.
   f.openPackage(4);
   const QStringList before = names(s);
-  scriptPassword(f, QStringLiteral("zle"), TFHaslo::kResultCancel);  // Cancel still tries the text
+  scriptPasswords(f, {QStringLiteral("sezam")}, {TFHaslo::kResultCancel});
   openFile(f, path);
-  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kCorruptText)});
+  QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), before);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("4"));
-  QVERIFY(f.dialogs->errors.isEmpty());
 
-  scriptPassword(f, QStringLiteral("sezam"));
+  // A wrong password is asked for again within the same open.
+  scriptPasswords(f, {QStringLiteral("zle"), QStringLiteral("sezam")});
   openFile(f, path);
-  QCOMPARE(f.dialogs->messages.size(), 1);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());
-  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
-
-  // The mark stays: a new package's plain save is encrypted under the field.
-  f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
-  trigger(f, "mnuNowy");
-  f.dialogs->openAnswers.enqueue({writeNamed(f, QStringLiteral("x.jpg"), 5)});
-  trigger(f, "mnuDodaj");
-  const QString plain = f.dir.filePath(QStringLiteral("nowy.pak"));
-  saveAs(f, "mnuZapisJawny", plain);
-  QCOMPARE(readAll(plain).left(2), QByteArray("\x20\x2A"));
-  openFile(f, plain);
-  QCOMPARE(names(s), QStringList{"x"});
+  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
+  QCOMPARE(w.packageCommands->protection().key.str(), std::string("sezam"));
+  QVERIFY(w.packageCommands->QuavS1.Key().empty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -485,36 +474,6 @@ void PackageCommandsTest::refusedKeyWritesNothing() {
   openFile(f, path);
   QCOMPARE(s.count(), 3);
   QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3), data);
-  QVERIFY(f.dialogs->errors.isEmpty());
-}
-
-void PackageCommandsTest::confirmedPasswordThenCancelledSaveEncryptsThePlainSave() {
-  GuiFixture f;
-  TFmain& w = f.fmain();
-  f.openPackage(2);
-  scriptPassword(f, QStringLiteral("sezam"));
-  trigger(f, "mnuZapisTajny");  // save dialog cancelled
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());
-  const QString path = f.dir.filePath(QStringLiteral("pozniej.pak"));
-  saveAs(f, "mnuZapisJawny", path);
-  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());  // the plain save leaves the mark
-
-  f.openPackage(1);
-  openFile(f, path);
-  QCOMPARE(w.store().count(), 2);
-  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
-  QVERIFY(f.dialogs->messages.isEmpty());
-}
-
-void PackageCommandsTest::encryptedSaveWithEmptyPasswordIsPlain() {
-  GuiFixture f;
-  f.openPackage(1);
-  scriptPassword(f, QString());
-  const QString path = f.dir.filePath(QStringLiteral("jawny.pak"));
-  saveAs(f, "mnuZapisTajny", path);
-  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x20"));
-  QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 

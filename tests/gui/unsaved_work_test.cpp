@@ -185,7 +185,7 @@ void UnsavedWorkTest::endingFromAModalWindowAsksOnceItHasClosed() {
   bool continued = false;
   f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Cancel);
   fmain.runCommand([&] {
-    dialogs.password();
+    dialogs.password(QString());
     continued = true;
   });
   QVERIFY(!continued);
