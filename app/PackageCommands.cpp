@@ -29,6 +29,7 @@
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
+#include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
@@ -217,16 +218,6 @@ QString PackageCommands::chooseSaveTarget() {
 }
 
 void PackageCommands::setPackagePath(const QString& path) { view_.setPackagePath(path); }
-
-QString PackageCommands::clipboardFolder(const QString& appDir) {
-  const QFileInfo dir(appDir);
-  if (dir.isDir() && dir.isWritable()) return QDir::cleanPath(dir.absoluteFilePath());
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (!QFileInfo(data).isDir() && QDir().mkpath(data)) {
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  return data;
-}
 
 QString PackageCommands::samplesFolder(const QString& appDir) {
   // Beside the program in a build, under share/ when installed.
@@ -463,6 +454,13 @@ std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
 void PackageCommands::setProtection(PackageProtection next) {
   protection_ = std::move(next);
   view_.setProtectionShown(protectionWords(protection_.mode));
+  guardProcess();
+}
+
+void PackageCommands::guardProcess() {
+  // No core file and no tracing by other users while a protected package,
+  // or a copy of one of its pictures, is in memory.
+  setProcessDumpable(!protection_.isProtected() && !clipboard_.holdsSecret());
 }
 
 bool PackageCommands::packageOpen() {
@@ -698,33 +696,33 @@ void PackageCommands::mnuZapiszClick() {
 
 void PackageCommands::mnuKopiujClick() {
   if (!selectionValid()) return;
-  PackageStore& s = store();
-  ClipboardRecord = *s.picture(view_.CurrentIndex());
-  ClipboardFile = clipboardFolder(view_.appDir()) + QStringLiteral("/temp") +
-                  QString::fromLatin1(KindExtension(ClipboardRecord.Kind));
-  s.writePictureInSourceFormat(ClipboardRecord, ClipboardFile);
+  const int32_t index = view_.CurrentIndex();
+  // In memory and on the desktop's clipboard; never in a file.
+  clipboard_.copy(*store().picture(index), store().pictureBytes(index), protection_.isProtected());
+  guardProcess();
 }
 
 void PackageCommands::mnuWklejClick() {
   PackageStore& s = store();
-  Dialogs& dialogs = view_.dialogs();
-  if (ClipboardFile.isEmpty() || !QFileInfo::exists(ClipboardFile)) {
-    dialogs.message(QString::fromUtf8(kNothingCopiedText));
+  std::optional<PictureClipboard::Picture> copied = clipboard_.paste();
+  if (!copied || !packageOpen()) {
+    if (!copied) view_.dialogs().message(QString::fromUtf8(kNothingCopiedText));
     return;
   }
-  TImageRecord& copied = ClipboardRecord;
-  const std::string name = copied.nameBytes();
-  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) copied.setNameBytes(name + '2');
-  // The picture keeps what it had when copied, not what the file says.
-  const int32_t slot = selectionValid() ? s.Wstawiaj(view_.CurrentIndex(), ClipboardFile, copied)
-                                        : s.Ajouter(ClipboardFile, copied);
-  if (slot < 0) {
-    dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
-    return;
+  // The picture keeps what it had when copied; its name gets a "2" while
+  // there is room for it.
+  TImageRecord record = copied->record;
+  const std::string name = record.nameBytes();
+  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) record.setNameBytes(name + '2');
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(copied->bytes.view().data()),
+                                       copied->bytes.size()};
+  if (selectionValid()) {
+    s.insertPicture(view_.CurrentIndex(), record, bytes);
+  } else {
+    if (s.count() == 0) view_.setFirstShown(1);
+    s.appendPicture(record, bytes);
   }
   refresh();
-  const std::string clipboardPath = localPath(ClipboardFile);
-  if (::unlink(clipboardPath.c_str()) != 0) throw EWriteError(clipboardPath, errno, StreamOp::Delete);
 }
 
 }  // namespace kadrix

@@ -60,12 +60,16 @@
 // its Windows-1250 bytes.
 //
 // Obraz: add (several files, case-insensitive order, each refused file told
-// on its own, by name), insert at the selection (one file chosen), delete after confirmation; export,
-// copy and paste. Copy writes the picture in its source format to
-// ClipboardFile, "temp.jpg" or "temp.bmp" in the program's folder when that
-// is writable, otherwise in the user's data folder for the program; paste
-// adds it back, the name with "2" appended unless it has 11 characters, and
-// removes the file.
+// on its own, by name), insert at the selection (one file chosen), delete
+// after confirmation; export, copy and paste. Copy keeps the picture in
+// memory and offers it on the desktop's clipboard (app/PictureClipboard.h);
+// paste inserts it at the selection (appends it without one) with its
+// record, the name with "2" appended unless it has 11 characters, as often as
+// it is asked. Nothing decrypted reaches a file but by an export or a save.
+//
+// Memory: while a protected package, or a copy of one of its pictures, is
+// held, the process is not dumpable (no core file, no tracing by other
+// users).
 //
 // The commands see the main window only through PackageView. Every question
 // goes through its Dialogs. Failures the
@@ -99,6 +103,7 @@
 
 // Local
 #include "app/Dialogs.h"
+#include "app/PictureClipboard.h"
 #include "container/QuavStreamCol.h"
 #include "container/SecretBytes.h"
 #include "platform/Messages.h"
@@ -208,10 +213,6 @@ class PackageCommands {
   // Pictures are added in this order.
   static QStringList inReadingOrder(QStringList paths);
 
-  // The folder the clipboard file goes to for a program in appDir: appDir
-  // when it is writable, otherwise the user's data folder for the program
-  // (created when missing). No trailing separator.
-  static QString clipboardFolder(const QString& appDir);
   // The folder the open dialog starts in for a program in appDir: the sample
   // packages beside the program, or where they are installed, or empty.
   static QString samplesFolder(const QString& appDir);
@@ -223,11 +224,8 @@ class PackageCommands {
   FileDialogSpec ODlg;
   FileDialogSpec SPDlg;
   FileDialogSpec SDlg;
-  // The file of the last copy in this run; empty until then.
-  QString ClipboardFile;
-  // The record of the last picture copied; paste gives it back its kind,
-  // size and name.
-  TImageRecord ClipboardRecord;
+  // What "Kopiuj obraz" copied.
+  PictureClipboard& clipboard() { return clipboard_; }
 
  private:
   PackageStore& store() const;
@@ -248,6 +246,8 @@ class PackageCommands {
   // new password asked twice (refused when empty, when the two differ, or
   // when the compatible mode would weaken it); nothing when the save stops.
   std::optional<PackageProtection> askProtection(Protection protection);
+  // The process is dumpable only while nothing protected is held.
+  void guardProcess();
   // Writes the package through QuavS1 to path, atomically. The package's
   // bytes travel into the container and back; the package is whole
   // afterwards, also when the save fails. False when the key was refused
@@ -281,6 +281,7 @@ class PackageCommands {
   bool retryingPassword_ = false;
   SecretBytes openPassword_;
   PackageProtection protection_;
+  PictureClipboard clipboard_;
 };
 
 }  // namespace kadrix

@@ -115,8 +115,6 @@ class PackageCommandsTest : public QObject {
   void refusedKeyWritesNothing();
   void failedSaveKeepsTheOldFile_data();
   void failedSaveKeepsTheOldFile();
-  void clipboardFolder_data();
-  void clipboardFolder();
   void samplesFolder_data();
   void samplesFolder();
   void pictureDialogShowsAndTakesJpegAndBmp();
@@ -234,7 +232,7 @@ void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
   QVERIFY(f.dialogs->confirmations.isEmpty());
   QVERIFY(f.dialogs->messages.isEmpty());
-  QVERIFY(f.fmain().packageCommands->ClipboardFile.isEmpty());
+  QVERIFY(!f.fmain().packageCommands->clipboard().paste());
 }
 
 void PackageCommandsTest::copyAndPasteWithinAPackage_data() {
@@ -251,12 +249,10 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   const int32_t source = bmp ? 2 : 3;
   const TImageRecord copied = *s.picture(source);
   const QByteArray copiedBytes = pictureBytes(s, source);
+  const QStringList filesBefore = filesIn(f.fmain().appDir());
   select(f, source);
   trigger(f, "mnuKopiuj");
-  const QString clipboard = f.fmain().packageCommands->ClipboardFile;
-  QCOMPARE(clipboard,
-           PackageCommands::clipboardFolder(f.fmain().appDir()) + (bmp ? "/temp.bmp" : "/temp.jpg"));
-  QVERIFY(readAll(clipboard).startsWith(bmp ? QByteArray("BM") : copiedBytes));
+  QCOMPARE(filesIn(f.fmain().appDir()), filesBefore);  // the copy is in memory only
 
   select(f, 2);
   trigger(f, "pupWklej");
@@ -267,17 +263,17 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   QCOMPARE(QSize(pasted.Width, pasted.Height), QSize(copied.Width, copied.Height));
   QCOMPARE(s.picture(3)->nameText(), QStringLiteral("p02"));
   QCOMPARE(int64_t{pasted.Offset} + pasted.Size, int64_t(s.dataBlock().size()));
-  // A JPEG comes back byte for byte; BMP pixels are encoded anew.
-  if (bmp) {
-    QVERIFY(pictureBytes(s, 2).startsWith("\xFF\xD8"));
-  } else {
-    QCOMPARE(pictureBytes(s, 2), copiedBytes);
-  }
-  QVERIFY(!QFileInfo::exists(clipboard));
+  // The stored bytes come back as they were, a picture from a BMP too (it
+  // is not encoded again).
+  QCOMPARE(pictureBytes(s, 2), copiedBytes);
 
+  // Pasted as often as asked, with the same name each time.
+  select(f, 2);
   trigger(f, "mnuWklej");
-  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNothingCopiedText)});
-  QCOMPARE(s.count(), 5);
+  QCOMPARE(s.count(), 6);
+  QCOMPARE(s.picture(2)->nameText(), copied.nameText() + "2");
+  QCOMPARE(pictureBytes(s, 2), copiedBytes);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -537,36 +533,6 @@ void PackageCommandsTest::failedSaveKeepsTheOldFile() {
   QCOMPARE(f.dialogs->errors.size(), 1);
   openFile(f, path);
   QCOMPARE(names(s), (QStringList{"p02", "p03"}));
-}
-
-void PackageCommandsTest::clipboardFolder_data() {
-  QTest::addColumn<QString>("kind");
-  QTest::newRow("writable") << "writable";
-  QTest::newRow("read-only") << "read-only";
-  QTest::newRow("missing") << "missing";
-}
-
-void PackageCommandsTest::clipboardFolder() {
-  QFETCH(QString, kind);
-  QTemporaryDir dir;
-  QString appDir = dir.path() + QLatin1Char('/');
-  if (kind == "missing") appDir = dir.filePath(QStringLiteral("brak/"));
-  if (kind == "read-only") {
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) == 0) {
-      QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      QSKIP("the folder stays writable for this user");
-    }
-  }
-  const QString folder = PackageCommands::clipboardFolder(appDir);
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (kind == "writable") {
-    QCOMPARE(folder, dir.path());
-  } else {
-    QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QVERIFY(QFileInfo(folder).isDir());
-    QVERIFY(QFileInfo(folder).isWritable());
-  }
 }
 
 void PackageCommandsTest::samplesFolder_data() {
