@@ -97,7 +97,7 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     w.setCurrentIndex(3);
     copied = bytesOf(s, 3);
     const TImageRecord record = *s.picture(3);
-    trigger(f, "mnuKopiuj");
+    QTest::keyClick(&w, Qt::Key_C, Qt::ControlModifier);  // beside Ctrl+K
     // Not in a file, not even before it is pasted.
     QCOMPARE(filesHolding(appDir, copied, start, 8), QStringList());
     QCOMPARE(
@@ -125,7 +125,9 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
     trigger(f, "mnuNowy");
     QCOMPARE(processDumpable(), !protectedPackage);
-    for (int n = 1; n <= 3; ++n) trigger(f, "mnuWklej");
+    trigger(f, "mnuWklej");
+    QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(s.count(), 3);
     for (int32_t n = 1; n <= 3; ++n) {
       QCOMPARE(bytesOf(s, n), copied);
