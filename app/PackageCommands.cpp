@@ -453,8 +453,29 @@ std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
 
 void PackageCommands::setProtection(PackageProtection next) {
   protection_ = std::move(next);
+  store().setSensitive(protection_.isProtected());
   view_.setProtectionShown(protectionWords(protection_.mode));
   guardProcess();
+}
+
+void PackageCommands::sessionLocked() {
+  if (!protection_.isProtected() || !store().hasPackage()) return;
+  if (!userSettings().value(QString::fromLatin1(kCloseOnLockKey), true).toBool()) return;
+  const QString name =
+      fileNamePart(view_.packagePath()).isEmpty() ? store().packageName() : fileNamePart(view_.packagePath());
+  if (modified()) {
+    view_.showNotice(QString::fromUtf8(Messages::kKeptOnLock).arg(name));
+    return;
+  }
+  view_.closePreview();
+  store().closePackage();  // wiped: the store is sensitive while the package is protected
+  setProtection(PackageProtection{});
+  savedPath_.clear();
+  recoveredFrom_.clear();
+  setPackagePath(QString());
+  markSaved(QString());
+  view_.showNoPackage();
+  view_.showNotice(QString::fromUtf8(Messages::kClosedOnLock).arg(name));
 }
 
 void PackageCommands::guardProcess() {

@@ -182,6 +182,13 @@ class PackageCommands {
   // OnCorrupt of QuavS1: tells the user, before the container raises.
   void QuavS1Corrupt(TQuavStreams& Sender);
 
+  // The desktop session locked: a protected package without unsaved changes
+  // is closed and wiped (the window says why); one with unsaved changes
+  // stays open, and the window says so. The setting kCloseOnLockKey (on by
+  // default) turns this off.
+  void sessionLocked();
+  static constexpr const char* kCloseOnLockKey = "CloseProtectedOnLock";
+
   // --- Obraz -------------------------------------------------------------------
   void mnuDodajClick();
   void mnuWstawClick();

@@ -105,6 +105,8 @@ class TFmain : public QMainWindow, public PackageView {
   QString typedPassword() const override;
   void forgetTypedPassword() override;
   void setProtectionShown(const QString& words) override;
+  void showNoPackage() override;
+  void showNotice(const QString& text) override;
   bool pictureDamaged(int32_t index) const override { return model_.damaged(index); }
 
   int32_t PreviewWidth = 0;

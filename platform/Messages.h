@@ -72,6 +72,11 @@ inline constexpr const char* kKeepProtectionQuestion =
     "Pakiet „%1” jest chroniony hasłem (%2).\nCzy zapisać go jawnie, bez hasła?";
 inline constexpr const char* kKeepProtectionButton = "Zachowaj hasło";
 inline constexpr const char* kRemoveProtectionButton = "Zapisz jawnie";
+// The session locked while a protected package was open.
+inline constexpr const char* kClosedOnLock =
+    "Pakiet „%1” zamknięto, bo sesja została zablokowana. Otwórz go ponownie, podając hasło.";
+inline constexpr const char* kKeptOnLock =
+    "Sesja została zablokowana, ale pakiet „%1” ma niezapisane zmiany, więc pozostał otwarty.";
 // How a package is protected, as kadrix-pak names it.
 inline constexpr const char* kModePlain = "jawny";
 inline constexpr const char* kModeCompatible = "utajniony (tryb zgodny)";

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 // Local
@@ -23,6 +25,7 @@
 #include "app/TFmain.h"
 #include "container/SealedStream.h"
 #include "platform/Messages.h"
+#include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageStore.h"
 
@@ -53,6 +56,9 @@ class StrongSaveTest : public QObject {
   void savesSealedAndOpensThroughThePasswordDialog();
   void refusesEmptyOrDifferingPasswords_data();
   void refusesEmptyOrDifferingPasswords();
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void sessionLockClosesAProtectedPackage_data();
+  void sessionLockClosesAProtectedPackage();
   void protectionBelongsToThePackage_data();
   void protectionBelongsToThePackage();
   void compatibleSavesRefuseWeakenedPasswords_data();
@@ -282,6 +288,68 @@ void StrongSaveTest::protectionBelongsToThePackage() {
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.fmain().store().count() > 1 || steps.contains(QLatin1Char('N')));
   QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void StrongSaveTest::sessionLockClosesAProtectedPackage_data() {
+  QTest::addColumn<bool>("protectedPackage");
+  QTest::addColumn<bool>("unsaved");
+  QTest::addColumn<bool>("closeOnLock");  // the setting
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("protected") << true << false << true << true;
+  QTest::newRow("protected, unsaved changes") << true << true << true << false;
+  QTest::newRow("protected, setting off") << true << false << false << false;
+  QTest::newRow("plain") << false << false << true << false;
+}
+
+void StrongSaveTest::sessionLockClosesAProtectedPackage() {
+  QFETCH(bool, protectedPackage);
+  QFETCH(bool, unsaved);
+  QFETCH(bool, closeOnLock);
+  QFETCH(bool, closed);
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
+                     QStringLiteral("Kadrix"));
+  settings.setValue(QString::fromLatin1(PackageCommands::kCloseOnLockKey), closeOnLock);
+  settings.sync();
+  Fixture f;
+  TFmain& w = f.fmain();
+  PackageCommands& commands = *w.packageCommands;
+  f.openPackage(3);
+  const QString path = f.dir.filePath(QStringLiteral("k.pak"));
+  if (protectedPackage) {
+    scriptPasswords(f, {kPassword, kPassword});
+    saveAs(f, "mnuZapisSilny", path);
+  } else {
+    saveAs(f, "mnuZapisJawny", path);
+  }
+  if (unsaved) {
+    f.dialogs->openAnswers.enqueue({f.writePicture(4)});
+    trigger(f, "mnuDodaj");
+  }
+  const QString caption = w.windowTitle();
+  commands.sessionLocked();
+  settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
+
+  const QString hint = child<QLabel>(w, "lblHint")->text();
+  QVERIFY(f.dialogs->messages.isEmpty());
+  if (closed) {
+    QVERIFY(!w.store().hasPackage());
+    QCOMPARE(w.store().count(), 0);
+    QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
+    QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
+    QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
+    QVERIFY(processDumpable());
+    // Opened again with its password, whole.
+    scriptPasswords(f, {kPassword});
+    openFile(f, path);
+    QCOMPARE(w.store().count(), 3);
+    return;
+  }
+  QCOMPARE(w.store().count(), unsaved ? 4 : 3);
+  QCOMPARE(w.windowTitle(), caption);
+  QCOMPARE(processDumpable(), !protectedPackage);
+  if (protectedPackage && unsaved && closeOnLock) {
+    QCOMPARE(hint, QString::fromUtf8(Messages::kKeptOnLock).arg(QStringLiteral("k.pak")));
+  }
 }
 
 void StrongSaveTest::compatibleSavesRefuseWeakenedPasswords_data() {
