@@ -70,10 +70,13 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuObraz, "mnuZapisz", "Zapisz obraz", QKeySequence(Qt::CTRL | Qt::Key_Z),
       "Obraz wybrany zostanie zapisany jako plik JPG. Nazwa dowolna, rozmiary obrazu - rzeczywiste.",
       C::Zapisz);
+  // Ctrl+C and Ctrl+V act beside the program's own keys.
   add(mnuObraz, "mnuKopiuj", "Kopiuj obraz", QKeySequence(Qt::CTRL | Qt::Key_K),
-      "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj);
+      "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj)
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_C)});
   add(mnuObraz, "mnuWklej", "Wklej obraz", QKeySequence(Qt::CTRL | Qt::Key_W),
-      "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
+      "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej)
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_V)});
   separator(mnuObraz, "N2");
   add(mnuObraz, "mnuUsun", "Usuń obraz", QKeySequence(Qt::CTRL | Qt::Key_U),
       "Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....", C::Usun);

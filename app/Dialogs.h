@@ -40,6 +40,8 @@ struct FileDialogSpec {
 
 // The answers to the question about unsaved changes.
 enum class SaveChangesAnswer { Save, Discard, Cancel };
+// The answers when a protected package is to be saved plainly.
+enum class ProtectionAnswer { Keep, Remove, Cancel };
 
 class Dialogs {
  public:
@@ -63,13 +65,18 @@ class Dialogs {
   // default) and "Anuluj" (also Escape and closing the box). True only for
   // "Odzyskaj".
   virtual bool offerRecovery(const QString& text) = 0;
-  // Shows the password dialog modally; its field and the main window's mirror
-  // keep what was typed. Returns 1 for OK, 2 for Cancel or any other close.
-  virtual int password() = 0;
+  // Shows the password dialog modally with prompt (empty: its usual one); its
+  // field and the main window's mirror keep what was typed until the command
+  // forgets it. Returns 1 for OK, 2 for Cancel or any other close.
+  virtual int password(const QString& prompt) = 0;
   // Shows the password dialog again, asking for the same password once more
   // (the strong save asks twice: a typo would lock its package for good).
   // The field starts afresh; results as password().
   virtual int repeatPassword() = 0;
+  // Asks whether the plain save of a protected package drops its password:
+  // "Zachowaj hasło" (the default, also Enter), "Zapisz jawnie" and "Anuluj"
+  // (also Escape and closing the box).
+  virtual ProtectionAnswer keepProtection(const QString& text) = 0;
   // The default error report: an error box showing the message, with the
   // full stop added by ErrorReport::text.
   virtual void errorReport(const QString& message) = 0;

@@ -29,6 +29,7 @@
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
+#include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
@@ -66,6 +67,30 @@ ProgressHook toldTo(Progress& progress) {
     }
   };
 }
+
+// Overwrites what a password's text held, then empties it. The text must be
+// its buffer's one owner (the dialog's field emptied first).
+void wipeText(QString& text) {
+  text.fill(QChar(0));
+  text.clear();
+}
+
+// The words the caption shows for a protection mode.
+QString protectionWords(PackageCommands::PackageProtection::Mode mode) {
+  using Mode = PackageCommands::PackageProtection::Mode;
+  switch (mode) {
+    case Mode::Plain:
+      break;
+    case Mode::Compatible:
+      return QString::fromUtf8(Messages::kModeCompatible);
+    case Mode::Sealed:
+      return QString::fromUtf8(Messages::kModeSealed);
+  }
+  return QString();
+}
+
+// How many times an open asks for the password before it gives up.
+constexpr int kPasswordTries = 3;
 
 // While it lives, the container tells progress how its work goes.
 class ContainerProgress {
@@ -194,16 +219,6 @@ QString PackageCommands::chooseSaveTarget() {
 
 void PackageCommands::setPackagePath(const QString& path) { view_.setPackagePath(path); }
 
-QString PackageCommands::clipboardFolder(const QString& appDir) {
-  const QFileInfo dir(appDir);
-  if (dir.isDir() && dir.isWritable()) return QDir::cleanPath(dir.absoluteFilePath());
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (!QFileInfo(data).isDir() && QDir().mkpath(data)) {
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  return data;
-}
-
 QString PackageCommands::samplesFolder(const QString& appDir) {
   // Beside the program in a build, under share/ when installed.
   const QDir dir(appDir);
@@ -230,6 +245,7 @@ void PackageCommands::mnuNowyClick() {
                                           QString::fromUtf8(Messages::kNewPackagePrompt), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.newPackage(name);
+  setProtection(PackageProtection{});  // whatever was open before
   savedPath_.clear();
   recoveredFrom_.clear();
   setPackagePath(defaultPackageFile());
@@ -265,29 +281,51 @@ void PackageCommands::openPackageFile(const QString& path) {
     return;
   }
 
-  // One progress for the whole open: the container file read, deciphered and
-  // expanded, then the inner package taken apart by the store. Cancel at any
-  // point before the package is replaced leaves everything as it was.
-  std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
-  PackageFile::OpenResult result;
-  keyAsked_ = false;
-  try {
-    // The container's "damaged" waits: the offer to recover may say it.
-    holdCorrupt_ = true;
-    struct Release {
-      bool& hold;
-      ~Release() { hold = false; }
-    } release{holdCorrupt_};
-    const ContainerProgress told(QuavS1, *progress);
-    result = PackageFile::tryOpen(QuavS1, path, store());
-  } catch (const EStreamError& e) {
-    // The kind's own words name the file and the system's reason.
-    progress.reset();
-    dialogs.message(QString::fromUtf8(e.what()));
-    return;
-  }
-  progress.reset();
+  // The password typed for this open lives only while it runs; the key
+  // stays with the package once it is open.
+  openingName_ = fileNamePart(path);
+  retryingPassword_ = false;
+  struct Forget {
+    PackageCommands& commands;
+    ~Forget() {
+      commands.openPassword_.reset();
+      commands.view_.forgetTypedPassword();
+    }
+  } forget{*this};
   using Outcome = PackageFile::OpenResult::Outcome;
+  PackageFile::OpenResult result;
+  std::unique_ptr<Salvage> salvaged;
+  for (int attempt = 1;; ++attempt) {
+    // One progress for the whole open: the container file read, deciphered
+    // and expanded, then the inner package taken apart by the store. Cancel
+    // at any point before the package is replaced, in the password dialog
+    // too, leaves everything as it was.
+    std::unique_ptr<Progress> progress = dialogs.beginProgress(QString::fromUtf8(kOpeningText), 0, true);
+    keyAsked_ = false;
+    try {
+      // The container's "damaged" waits: the offer to recover may say it.
+      holdCorrupt_ = true;
+      struct Release {
+        bool& hold;
+        ~Release() { hold = false; }
+      } release{holdCorrupt_};
+      const ContainerProgress told(QuavS1, *progress);
+      result = PackageFile::tryOpen(QuavS1, path, store());
+    } catch (const EStreamError& e) {
+      // The kind's own words name the file and the system's reason.
+      progress.reset();
+      dialogs.message(QString::fromUtf8(e.what()));
+      return;
+    }
+    if (result.outcome != Outcome::Refused || !keyAsked_) break;
+    // A wrong password and damage look alike to the container. A picture
+    // proved intact under the password proves the password right and the
+    // file damaged; otherwise the password is asked for again, a few times,
+    // before the file is taken for damaged.
+    salvaged = salvage(path);
+    if ((salvaged && salvaged->recoveredCount() > 0) || attempt == kPasswordTries) break;
+    retryingPassword_ = true;
+  }
   const QString failure = QString::fromStdString(PackageFile::openFailure(shown, result));
   switch (result.outcome) {
     case Outcome::Opened:
@@ -295,18 +333,29 @@ void PackageCommands::openPackageFile(const QString& path) {
     case Outcome::Cancelled:  // the user stopped it; nothing has changed
       return;
     case Outcome::Refused:
-      // A wrong password and damage look alike here.
-      if (!offerRecovery(path, failure)) QuavS1Corrupt(QuavS1);
+      if (!salvaged) salvaged = salvage(path);
+      if (!offerRecovery(path, failure, std::move(salvaged))) QuavS1Corrupt(QuavS1);
       return;
     case Outcome::Damaged:
     case Outcome::CutShort:
-      if (!offerRecovery(path, failure)) dialogs.message(failure);
+      if (!offerRecovery(path, failure, salvage(path))) dialogs.message(failure);
       return;
     case Outcome::NoPackage:
       dialogs.message(failure);
       return;
   }
+  // The package keeps the protection it was read with; the container keeps
+  // no key.
+  PackageProtection read;
+  if (QuavS1.Sealed() || QuavS1.Encrypted()) {
+    read.mode = QuavS1.Sealed() ? PackageProtection::Mode::Sealed : PackageProtection::Mode::Compatible;
+    read.key = SecretBytes(std::string(QuavS1.Key()));
+  }
+  QuavS1.SetKey(SecretBytes());
+  QuavS1.SetEncrypted(false);
+  QuavS1.SetSealed(false);
   setPackagePath(path);
+  setProtection(std::move(read));
   markSaved(path);
   view_.showOpenedPackage();
 }
@@ -318,7 +367,7 @@ void PackageCommands::openNamedPackage(const QString& path) {
   openPackageFile(absolute);
 }
 
-bool PackageCommands::offerRecovery(const QString& path, const QString& failure) {
+std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path) {
   MemoryStream file;
   {
     FileStream in(localPath(path), FileStream::Mode::Read);
@@ -329,11 +378,17 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
   const auto askKey = [this](TQuavStreams::KeyMode mode) {
     if (!keyAsked_) {
       QGuiApplication::restoreOverrideCursor();  // the dialog shows the usual pointer
-      view_.dialogs().password();
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      struct Wait {
+        ~Wait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+      } wait;
+      try {
+        QuavS1AskForKey(QuavS1);
+      } catch (const EOperationCancelled&) {
+        return std::string();  // no password: nothing can be proved intact
+      }
     }
     keyAsked_ = true;
-    return passwordKey(view_.typedPassword(), mode).str();
+    return passwordKey(openPassword_.view(), mode).str();
   };
   std::unique_ptr<Salvage> salvaged;
   {
@@ -344,11 +399,16 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
     try {
       salvaged = std::make_unique<Salvage>(std::move(file), askKey);
     } catch (const EKeyWithoutBytes&) {
-      return false;  // an empty password deciphers nothing
+      return nullptr;  // an empty password deciphers nothing
     }
   }
+  return salvaged;
+}
+
+bool PackageCommands::offerRecovery(const QString& path, const QString& failure,
+                                    std::unique_ptr<Salvage> salvaged) {
   // Nothing proved intact: nothing to offer (a wrong password ends here).
-  if (salvaged->recoveredCount() == 0) return false;
+  if (!salvaged || salvaged->recoveredCount() == 0) return false;
   Dialogs& dialogs = view_.dialogs();
   if (!dialogs.offerRecovery(QString::fromUtf8(Messages::kOfferRecovery).arg(failure))) return true;
 
@@ -357,13 +417,13 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
   store().ChargerUnPaquet(std::move(inner), path);
   // Saved again, the pictures keep the protection the file had.
   QuavS1.SetCompressed(salvaged->compressed());
-  QuavS1.SetEncrypted(salvaged->encrypted());
-  QuavS1.SetSealed(salvaged->sealed());
+  PackageProtection kept;
   if (salvaged->encrypted() || salvaged->sealed()) {
-    QuavS1.SetKey(passwordKey(view_.typedPassword(), salvaged->sealed() ? TQuavStreams::KeyMode::Sealed
-                                                                        : TQuavStreams::KeyMode::Encrypted)
-                      .str());
+    kept.mode = salvaged->sealed() ? PackageProtection::Mode::Sealed : PackageProtection::Mode::Compatible;
+    kept.key = passwordKey(openPassword_.view(), salvaged->sealed() ? TQuavStreams::KeyMode::Sealed
+                                                                    : TQuavStreams::KeyMode::Encrypted);
   }
+  setProtection(std::move(kept));
   // A new package, not the file: nothing saved yet, and no file to save to.
   savedPath_.clear();
   recoveredFrom_ = path;
@@ -377,16 +437,51 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
 
 std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   keyAsked_ = true;
-  view_.dialogs().password();  // OK and Cancel alike: the field's text is tried
-  return passwordKey(view_.typedPassword(), Sender.KeyAskedFor()).str();
+  const char* prompt = retryingPassword_ ? Messages::kWrongPasswordForPackage : Messages::kPasswordForPackage;
+  const int answer = view_.dialogs().password(QString::fromUtf8(prompt).arg(openingName_));
+  QString typed = view_.typedPassword();
+  view_.forgetTypedPassword();
+  // Cancel stops the open; nothing is tried.
+  if (answer != TFHaslo::kResultOK) {
+    wipeText(typed);
+    throw EOperationCancelled();
+  }
+  openPassword_ = passwordKey(typed, TQuavStreams::KeyMode::Sealed);  // its UTF-8 bytes
+  wipeText(typed);
+  return passwordKey(openPassword_.view(), Sender.KeyAskedFor()).str();
 }
 
-bool PackageCommands::refusedForCompatibleMode(const QString& password) {
-  if (QuavS1.Sealed() || !QuavS1.Encrypted() || password.isEmpty()) return false;
-  const CompatiblePasswordFault fault = CheckCompatiblePassword(password);
-  if (fault == CompatiblePasswordFault::None) return false;
-  view_.dialogs().message(CompatiblePasswordMessage(fault));
-  return true;
+void PackageCommands::setProtection(PackageProtection next) {
+  protection_ = std::move(next);
+  store().setSensitive(protection_.isProtected());
+  view_.setProtectionShown(protectionWords(protection_.mode));
+  guardProcess();
+}
+
+void PackageCommands::sessionLocked() {
+  if (!protection_.isProtected() || !store().hasPackage()) return;
+  if (!userSettings().value(QString::fromLatin1(kCloseOnLockKey), true).toBool()) return;
+  const QString name =
+      fileNamePart(view_.packagePath()).isEmpty() ? store().packageName() : fileNamePart(view_.packagePath());
+  if (modified()) {
+    view_.showNotice(QString::fromUtf8(Messages::kKeptOnLock).arg(name));
+    return;
+  }
+  view_.closePreview();
+  store().closePackage();  // wiped: the store is sensitive while the package is protected
+  setProtection(PackageProtection{});
+  savedPath_.clear();
+  recoveredFrom_.clear();
+  setPackagePath(QString());
+  markSaved(QString());
+  view_.showNoPackage();
+  view_.showNotice(QString::fromUtf8(Messages::kClosedOnLock).arg(name));
+}
+
+void PackageCommands::guardProcess() {
+  // No core file and no tracing by other users while a protected package,
+  // or a copy of one of its pictures, is in memory.
+  setProcessDumpable(!protection_.isProtected() && !clipboard_.holdsSecret());
 }
 
 bool PackageCommands::packageOpen() {
@@ -431,7 +526,7 @@ bool PackageCommands::savePackage(const QString& path) {
   return true;
 }
 
-void PackageCommands::mnuZapisJawnyClick() { save(Protection::Carried); }
+void PackageCommands::mnuZapisJawnyClick() { save(Protection::Plain); }
 
 void PackageCommands::mnuZapisTajnyClick() { save(Protection::Compatible); }
 
@@ -439,66 +534,96 @@ void PackageCommands::mnuZapisSilnyClick() { save(Protection::Sealed); }
 
 bool PackageCommands::savePlain() { return save(Protection::Carried); }
 
-bool PackageCommands::askProtection(Protection protection) {
+std::optional<PackageCommands::PackageProtection> PackageCommands::askProtection(Protection protection) {
+  using Mode = PackageProtection::Mode;
   Dialogs& dialogs = view_.dialogs();
+  const auto carried = [this] { return PackageProtection{protection_.mode, protection_.key.copy()}; };
   switch (protection) {
     case Protection::Carried:
-      // The password typed last: this save does not show the dialog.
-      return true;
-    case Protection::Compatible:
-      // OK and Cancel alike go on; only OK marks the package encrypted.
-      if (dialogs.password() == TFHaslo::kResultOK) QuavS1.SetEncrypted(true);
-      return true;
-    case Protection::Sealed: {
-      // Asked twice: a typo here would lock the package for good. Cancel at
-      // either question ends the command with nothing changed.
-      if (dialogs.password() != TFHaslo::kResultOK) return false;
-      const QString first = view_.typedPassword();
-      if (first.isEmpty()) {
-        dialogs.message(QString::fromUtf8(kEmptyStrongPasswordText));
-        return false;
+      return carried();
+    case Protection::Plain: {
+      if (!protection_.isProtected()) return PackageProtection{};
+      const QString name = fileNamePart(view_.packagePath());
+      switch (dialogs.keepProtection(QString::fromUtf8(Messages::kKeepProtectionQuestion)
+                                         .arg(name, protectionWords(protection_.mode)))) {
+        case ProtectionAnswer::Keep:
+          return carried();
+        case ProtectionAnswer::Remove:
+          return PackageProtection{};
+        case ProtectionAnswer::Cancel:
+          break;
       }
-      if (dialogs.repeatPassword() != TFHaslo::kResultOK) return false;
-      if (view_.typedPassword() != first) {
-        dialogs.message(QString::fromUtf8(kPasswordsDifferText));
-        return false;
-      }
-      QuavS1.SetSealed(true);
-      return true;
+      return std::nullopt;
     }
+    case Protection::Compatible:
+    case Protection::Sealed:
+      break;
   }
-  return false;
+  // A new password, asked twice: one typo would lock the package for good.
+  // Cancel at either question ends the command with nothing changed.
+  const auto typed = [this](int answer, QString& text) {
+    text = view_.typedPassword();
+    view_.forgetTypedPassword();
+    return answer == TFHaslo::kResultOK;
+  };
+  QString first, second;
+  struct Wipe {
+    QString& a;
+    QString& b;
+    ~Wipe() {
+      wipeText(a);
+      wipeText(b);
+    }
+  } wipe{first, second};
+  if (!typed(dialogs.password(QString::fromUtf8(Messages::kNewPasswordPrompt)), first)) return std::nullopt;
+  if (first.isEmpty()) {
+    dialogs.message(QString::fromUtf8(kEmptyStrongPasswordText));
+    return std::nullopt;
+  }
+  if (!typed(dialogs.repeatPassword(), second)) return std::nullopt;
+  if (second != first) {
+    dialogs.message(QString::fromUtf8(kPasswordsDifferText));
+    return std::nullopt;
+  }
+  if (protection == Protection::Compatible) {
+    // A password that mode would weaken is refused before anything is written.
+    const CompatiblePasswordFault fault = CheckCompatiblePassword(first);
+    if (fault != CompatiblePasswordFault::None) {
+      dialogs.message(CompatiblePasswordMessage(fault));
+      return std::nullopt;
+    }
+    return PackageProtection{Mode::Compatible, passwordKey(first, TQuavStreams::KeyMode::Encrypted)};
+  }
+  return PackageProtection{Mode::Sealed, passwordKey(first, TQuavStreams::KeyMode::Sealed)};
 }
 
 bool PackageCommands::save(Protection protection) {
   if (store().count() == 0) return false;
-  if (!askProtection(protection)) return false;
-  // A refused password, or a cancelled save dialog, leaves the marks as the
-  // password dialog left them.
-  const QString password = view_.typedPassword();
-  if (refusedForCompatibleMode(password)) return false;
+  // Refused or cancelled: nothing written, the package's protection as it was.
+  std::optional<PackageProtection> next = askProtection(protection);
+  if (!next) return false;
   const QString path = chooseSaveTarget();
   if (path.isEmpty()) return false;
-  // However the save ends, the container holds no entry afterwards and the
-  // details show the marks; a save that chose its protection drops the marks
-  // once it has run.
+  // The container carries the protection for this save only: however the
+  // save ends, it holds no entry, no marks and no key afterwards.
   struct Finish {
     PackageCommands& commands;
-    bool dropMarks;
     ~Finish() {
       commands.QuavS1.ClearStreams();
-      if (dropMarks) {
-        commands.QuavS1.SetEncrypted(false);
-        commands.QuavS1.SetSealed(false);
-      }
+      commands.QuavS1.SetEncrypted(false);
+      commands.QuavS1.SetSealed(false);
+      commands.QuavS1.SetKey(SecretBytes());
       commands.view_.refreshDetails();
     }
-  } finish{*this, protection != Protection::Carried};
-  QuavS1.SetKey(passwordKey(
-      password, QuavS1.Sealed() ? TQuavStreams::KeyMode::Sealed : TQuavStreams::KeyMode::Encrypted));
+  } finish{*this};
+  QuavS1.SetEncrypted(next->mode == PackageProtection::Mode::Compatible);
+  QuavS1.SetSealed(next->mode == PackageProtection::Mode::Sealed);
+  QuavS1.SetKey(next->key.copy());
   if (!savePackage(path)) return false;
-  // The caption names the file only once it holds the package.
+  // The caption names the file, and its protection, only once it holds the
+  // package.
   setPackagePath(path);
+  setProtection(std::move(*next));
   markSaved(path);
   return true;
 }
@@ -592,33 +717,33 @@ void PackageCommands::mnuZapiszClick() {
 
 void PackageCommands::mnuKopiujClick() {
   if (!selectionValid()) return;
-  PackageStore& s = store();
-  ClipboardRecord = *s.picture(view_.CurrentIndex());
-  ClipboardFile = clipboardFolder(view_.appDir()) + QStringLiteral("/temp") +
-                  QString::fromLatin1(KindExtension(ClipboardRecord.Kind));
-  s.writePictureInSourceFormat(ClipboardRecord, ClipboardFile);
+  const int32_t index = view_.CurrentIndex();
+  // In memory and on the desktop's clipboard; never in a file.
+  clipboard_.copy(*store().picture(index), store().pictureBytes(index), protection_.isProtected());
+  guardProcess();
 }
 
 void PackageCommands::mnuWklejClick() {
   PackageStore& s = store();
-  Dialogs& dialogs = view_.dialogs();
-  if (ClipboardFile.isEmpty() || !QFileInfo::exists(ClipboardFile)) {
-    dialogs.message(QString::fromUtf8(kNothingCopiedText));
+  std::optional<PictureClipboard::Picture> copied = clipboard_.paste();
+  if (!copied || !packageOpen()) {
+    if (!copied) view_.dialogs().message(QString::fromUtf8(kNothingCopiedText));
     return;
   }
-  TImageRecord& copied = ClipboardRecord;
-  const std::string name = copied.nameBytes();
-  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) copied.setNameBytes(name + '2');
-  // The picture keeps what it had when copied, not what the file says.
-  const int32_t slot = selectionValid() ? s.Wstawiaj(view_.CurrentIndex(), ClipboardFile, copied)
-                                        : s.Ajouter(ClipboardFile, copied);
-  if (slot < 0) {
-    dialogs.message(QString::fromUtf8(kUnsupportedPictureText));
-    return;
+  // The picture keeps what it had when copied; its name gets a "2" while
+  // there is room for it.
+  TImageRecord record = copied->record;
+  const std::string name = record.nameBytes();
+  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) record.setNameBytes(name + '2');
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(copied->bytes.view().data()),
+                                       copied->bytes.size()};
+  if (selectionValid()) {
+    s.insertPicture(view_.CurrentIndex(), record, bytes);
+  } else {
+    if (s.count() == 0) view_.setFirstShown(1);
+    s.appendPicture(record, bytes);
   }
   refresh();
-  const std::string clipboardPath = localPath(ClipboardFile);
-  if (::unlink(clipboardPath.c_str()) != 0) throw EWriteError(clipboardPath, errno, StreamOp::Delete);
 }
 
 }  // namespace kadrix

@@ -9,17 +9,22 @@
 // without a temporary file; saving moves the package's bytes into the
 // container and back, writes a temporary file beside the target and renames
 // it over the target only once it is complete, so a failed save leaves the
-// old file as it was. The container's Compressed, Encrypted and Key carry
-// over from command to command: a successful open sets all three from the
-// file read, the encrypted save sets Encrypted when its password is confirmed
-// and clears it once its save has run, and the plain save leaves Encrypted as
-// it finds it (the encryption mark of an opened package persists).
+// old file as it was.
+//
+// Protection belongs to the package: plain, compatible-encrypted or sealed,
+// with its own key (PackageProtection), set when the package is opened, when
+// it is recovered and when a save gives it a password. "Nowy pakiet" starts
+// a plain package. The save of the unsaved-changes question keeps the
+// package's protection; the plain save of a protected package asks first
+// whether to drop its password (the default keeps it). The container holds
+// marks and a key only while a save or an open runs. The caption shows the
+// protection after the file.
 //
 // Unsaved work: the package is modified when it holds pictures and differs
 // from what was last opened, saved or created (the store's generation).
 // "Nowy pakiet", "Otwórz pakiet", a dropped package and the end of the
-// program first ask whether to save it (maySetPackageAside): save runs the
-// plain save, discard goes on, cancel stops the command.
+// program first ask whether to save it (maySetPackageAside): save saves it
+// as it is protected, discard goes on, cancel stops the command.
 //
 // Where saves go: both save dialogs offer the file the package was last
 // opened from or saved to; a new package is offered in the folder last used
@@ -44,22 +49,27 @@
 // dialog never offers the damaged file (replacing it takes the question any
 // other existing file takes).
 //
-// The strong save seals the package (QuavS1's Sealed): it asks for the
-// password twice, refuses an empty one or two that differ, and clears the
-// mark once its save has run, as the encrypted save does. A package opened
-// sealed keeps Sealed, so the plain and the encrypted save seal it again
-// (the encrypted save then clears both marks). The sealed key is the
-// password's UTF-8 bytes, the compatible key its Windows-1250 bytes; a
-// compatible save refuses a password that mode would weaken, with a message
-// pointing to the strong save, before anything is written.
+// Passwords: the encrypted and the strong save ask for a new password
+// twice, refuse an empty one or two that differ, and the encrypted save one
+// its mode would weaken (with a message pointing to the strong save); Cancel
+// ends the command; a refused or cancelled save changes nothing. Opening
+// asks for the password naming the file; Cancel ends the open quietly, a
+// refused password is asked again (kPasswordTries in all) before the file is
+// taken for damaged. The password dialog's field is emptied once its text
+// was taken. The sealed key is the password's UTF-8 bytes, the compatible key
+// its Windows-1250 bytes.
 //
 // Obraz: add (several files, case-insensitive order, each refused file told
-// on its own, by name), insert at the selection (one file chosen), delete after confirmation; export,
-// copy and paste. Copy writes the picture in its source format to
-// ClipboardFile, "temp.jpg" or "temp.bmp" in the program's folder when that
-// is writable, otherwise in the user's data folder for the program; paste
-// adds it back, the name with "2" appended unless it has 11 characters, and
-// removes the file.
+// on its own, by name), insert at the selection (one file chosen), delete
+// after confirmation; export, copy and paste. Copy keeps the picture in
+// memory and offers it on the desktop's clipboard (app/PictureClipboard.h);
+// paste inserts it at the selection (appends it without one) with its
+// record, the name with "2" appended unless it has 11 characters, as often as
+// it is asked. Nothing decrypted reaches a file but by an export or a save.
+//
+// Memory: while a protected package, or a copy of one of its pictures, is
+// held, the process is not dumpable (no core file, no tracing by other
+// users).
 //
 // The commands see the main window only through PackageView. Every question
 // goes through its Dialogs. Failures the
@@ -87,11 +97,15 @@
 
 // Standard
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 // Local
 #include "app/Dialogs.h"
+#include "app/PictureClipboard.h"
 #include "container/QuavStreamCol.h"
+#include "container/SecretBytes.h"
 #include "platform/Messages.h"
 #include "store/PasswordKey.h"
 #include "store/TImageRecord.h"
@@ -100,6 +114,7 @@ namespace kadrix {
 
 class PackageStore;
 class PackageView;
+class Salvage;
 
 class PackageCommands {
  public:
@@ -124,16 +139,32 @@ class PackageCommands {
   void mnuZapisJawnyClick();
   void mnuZapisTajnyClick();
   void mnuZapisSilnyClick();
-  // How a save protects the package: as the package carries it (the plain
-  // save), under the compatible encryption, or sealed.
-  enum class Protection { Carried, Compatible, Sealed };
+  // How a save protects the package: as the package is protected (the save
+  // of the unsaved-changes question, and the plain save of a package that
+  // keeps its password), plainly (its password dropped), or under a new
+  // password in the compatible or the sealed mode.
+  enum class Protection { Carried, Plain, Compatible, Sealed };
+  // How the package on screen is protected: its mode and its own key (the
+  // mode's bytes of its password), set when it is opened and when it is
+  // saved with protection; "Nowy pakiet" starts a plain one.
+  struct PackageProtection {
+    enum class Mode { Plain, Compatible, Sealed };
+    Mode mode = Mode::Plain;
+    SecretBytes key;
+    bool isProtected() const { return mode != Mode::Plain; }
+  };
   // The one save of the three commands: asks what the protection needs,
   // checks the password, chooses the file and writes it. True once the file
   // holds the package; false when it was refused, cancelled or there is
   // nothing to save (an empty package). A failed save raises.
   bool save(Protection protection);
-  // The plain save: save(Protection::Carried).
+  // The save of the unsaved-changes question: save(Protection::Carried).
   bool savePlain();
+  // The package's protection.
+  const PackageProtection& protection() const { return protection_; }
+  // The package's protection becomes next (the package in the store was just
+  // made, opened or recovered): the caption shows it.
+  void setProtection(PackageProtection next);
   // Whether the package differs from what was last opened, saved or created.
   bool modified() const;
   // Asks, when the package is modified, whether to save it first; true when
@@ -144,10 +175,19 @@ class PackageCommands {
   // The package now matches the file at path (empty: a new package); the
   // file's folder becomes the one last used for packages.
   void markSaved(const QString& path);
-  // OnAskForKey of QuavS1: shows the password dialog, returns the mirror's text.
+  // OnAskForKey of QuavS1 while a file opens: the password dialog names the
+  // file (and says when a password was refused); its text becomes the mode's
+  // key. Cancel raises EOperationCancelled: the open stops quietly.
   std::string QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
   void QuavS1Corrupt(TQuavStreams& Sender);
+
+  // The desktop session locked: a protected package without unsaved changes
+  // is closed and wiped (the window says why); one with unsaved changes
+  // stays open, and the window says so. The setting kCloseOnLockKey (on by
+  // default) turns this off.
+  void sessionLocked();
+  static constexpr const char* kCloseOnLockKey = "CloseProtectedOnLock";
 
   // --- Obraz -------------------------------------------------------------------
   void mnuDodajClick();
@@ -180,10 +220,6 @@ class PackageCommands {
   // Pictures are added in this order.
   static QStringList inReadingOrder(QStringList paths);
 
-  // The folder the clipboard file goes to for a program in appDir: appDir
-  // when it is writable, otherwise the user's data folder for the program
-  // (created when missing). No trailing separator.
-  static QString clipboardFolder(const QString& appDir);
   // The folder the open dialog starts in for a program in appDir: the sample
   // packages beside the program, or where they are installed, or empty.
   static QString samplesFolder(const QString& appDir);
@@ -195,11 +231,8 @@ class PackageCommands {
   FileDialogSpec ODlg;
   FileDialogSpec SPDlg;
   FileDialogSpec SDlg;
-  // The file of the last copy in this run; empty until then.
-  QString ClipboardFile;
-  // The record of the last picture copied; paste gives it back its kind,
-  // size and name.
-  TImageRecord ClipboardRecord;
+  // What "Kopiuj obraz" copied.
+  PictureClipboard& clipboard() { return clipboard_; }
 
  private:
   PackageStore& store() const;
@@ -216,21 +249,24 @@ class PackageCommands {
   // True when a package was created or opened; otherwise tells the user
   // so (the picture commands' one guard).
   bool packageOpen();
-  // The questions a save's protection asks (the password, twice for the
-  // sealed mode), setting the container's marks; false when the save stops.
-  bool askProtection(Protection protection);
-  // True (after telling the user why) when the next save would write the
-  // compatible mode and that mode would weaken password.
-  bool refusedForCompatibleMode(const QString& password);
+  // The protection a save gives the package: the package's own, none, or a
+  // new password asked twice (refused when empty, when the two differ, or
+  // when the compatible mode would weaken it); nothing when the save stops.
+  std::optional<PackageProtection> askProtection(Protection protection);
+  // The process is dumpable only while nothing protected is held.
+  void guardProcess();
   // Writes the package through QuavS1 to path, atomically. The package's
   // bytes travel into the container and back; the package is whole
   // afterwards, also when the save fails. False when the key was refused
   // (told to the user, nothing written).
   bool savePackage(const QString& path);
   static QString refusedPictureText(const QString& path);
+  // What survives in the file at path, under the password typed for this
+  // open (asked for when the open did not ask); nullptr when no password.
+  std::unique_ptr<Salvage> salvage(const QString& path);
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
-  bool offerRecovery(const QString& path, const QString& failure);
+  bool offerRecovery(const QString& path, const QString& failure, std::unique_ptr<Salvage> salvaged);
   // Tells text ("%1" the number, "%2" the name) and returns true when the
   // selected picture is damaged.
   bool refusedAsDamaged(const char* text);
@@ -245,6 +281,14 @@ class PackageCommands {
   // may tell it instead), and whether the key was asked for.
   bool holdCorrupt_ = false;
   bool keyAsked_ = false;
+  // While an open runs: the file's name for the password dialog, whether
+  // the password was refused before, and the password typed (UTF-8), which
+  // the recovery tries too.
+  QString openingName_;
+  bool retryingPassword_ = false;
+  SecretBytes openPassword_;
+  PackageProtection protection_;
+  PictureClipboard clipboard_;
 };
 
 }  // namespace kadrix

@@ -52,6 +52,18 @@ class PackageView {
 
   // The password typed in the password dialog (empty until it was shown).
   virtual QString typedPassword() const = 0;
+  // Empties the password dialog's field and its mirror once a command has
+  // taken the password (the key then lives only with the package).
+  virtual void forgetTypedPassword() = 0;
+  // How the package on screen is protected, in words ("" for a plain one);
+  // the caption shows them after the file.
+  virtual void setProtectionShown(const QString& words) = 0;
+  // No package at all, as at the start: a blank strip, the details saying
+  // "brak", the program's own caption.
+  virtual void showNoPackage() = 0;
+  // A sentence the window keeps showing on its hint line until the next
+  // hint (why the package was closed).
+  virtual void showNotice(const QString& text) = 0;
   // Whether picture index is known to be damaged (it could not be read or
   // decoded when it was shown).
   virtual bool pictureDamaged(int32_t index) const = 0;

@@ -247,10 +247,26 @@ bool QtDialogs::offerRecovery(const QString& text) {
   return box.clickedButton() == recover;
 }
 
-int QtDialogs::password() {
-  const int result = passwordDialog_->showModal();
+int QtDialogs::password(const QString& prompt) {
+  const int result = prompt.isEmpty() ? passwordDialog_->showModal() : passwordDialog_->showModal(prompt);
   afterModal();
   return result;
+}
+
+ProtectionAnswer QtDialogs::keepProtection(const QString& text) {
+  QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, owner_);
+  QPushButton* keep =
+      box.addButton(QString::fromUtf8(Messages::kKeepProtectionButton), QMessageBox::AcceptRole);
+  QPushButton* remove =
+      box.addButton(QString::fromUtf8(Messages::kRemoveProtectionButton), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QString::fromUtf8(Messages::kCancelButton), QMessageBox::RejectRole);
+  box.setDefaultButton(keep);
+  box.setEscapeButton(cancel);
+  box.exec();
+  afterModal();
+  if (box.clickedButton() == keep) return ProtectionAnswer::Keep;
+  if (box.clickedButton() == remove) return ProtectionAnswer::Remove;
+  return ProtectionAnswer::Cancel;
 }
 
 int QtDialogs::repeatPassword() {

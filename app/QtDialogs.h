@@ -37,7 +37,8 @@ class QtDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
   bool offerRecovery(const QString& text) override;
-  int password() override;
+  int password(const QString& prompt) override;
+  ProtectionAnswer keepProtection(const QString& text) override;
   int repeatPassword() override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;

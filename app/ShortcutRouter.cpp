@@ -19,7 +19,9 @@ QAction* findIn(const QList<QAction*>& actions, const QKeySequence& key) {
       if (QAction* found = findIn(sub->actions(), key)) return found;
       continue;
     }
-    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == key) return action;
+    // An item's first key is the one its menu shows; the others (the common
+    // desktop keys beside the program's own) act the same.
+    if (action->isEnabled() && action->shortcuts().contains(key)) return action;
   }
   return nullptr;
 }

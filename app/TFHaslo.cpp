@@ -134,6 +134,11 @@ void TFHaslo::setMasked(bool masked) {
 
 QString TFHaslo::password() const { return Edit1->text(); }
 
+void TFHaslo::forget() {
+  Edit1->clear();
+  mirror_->clear();
+}
+
 QChar TFHaslo::passwordChar() const {
   return Edit1->echoMode() == QLineEdit::Password ? QChar(QLatin1Char('x')) : QChar();
 }

@@ -53,6 +53,9 @@ class TFHaslo : public QDialog {
   // The text typed in the field: the one owner of the password. The mirror
   // only copies it.
   QString password() const;
+  // Empties the field and the mirror (the default text comes back at the
+  // next showing).
+  void forget();
   // The character the field shows for each typed one: 'x', or none.
   QChar passwordChar() const;
 

@@ -32,6 +32,7 @@
 #include "app/HintTracker.h"
 #include "app/MenuKeys.h"
 #include "app/PackageCommands.h"
+#include "app/SessionLock.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
 #include "app/TFPomoc.h"
@@ -171,6 +172,8 @@ TFmain::TFmain()
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
   menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
   packageCommands = std::make_unique<PackageCommands>(*this);
+  // A protected package is closed when the session locks.
+  new SessionLock([this] { runCommand([this] { packageCommands->sessionLocked(); }); }, this);
   using Command = CommandMenus::Command;
   const std::pair<Command, void (PackageCommands::*)()> packageHandlers[] = {
       {Command::Nowy, &PackageCommands::mnuNowyClick},
@@ -492,6 +495,22 @@ void TFmain::setPackagePath(const QString& path) {
 
 QString TFmain::typedPassword() const { return FHaslo != nullptr ? FHaslo->password() : QString(); }
 
+void TFmain::forgetTypedPassword() {
+  if (FHaslo != nullptr) FHaslo->forget();
+}
+
+void TFmain::showNoPackage() {
+  showEmptyPackage();
+  setWindowTitle(QString::fromLatin1(kCaption));
+}
+
+void TFmain::showNotice(const QString& text) { ShowLongHint(text); }
+
+void TFmain::setProtectionShown(const QString& words) {
+  protectionShown_ = words;
+  AktualizujAll();
+}
+
 void TFmain::closePreview() {
   if (Form2 != nullptr) Form2->close();
 }
@@ -656,7 +675,12 @@ QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 
 void TFmain::AktualizujAll() {
   model_.sync();
-  setWindowTitle(PackagePath);
+  if (PackagePath.isEmpty()) {
+    setWindowTitle(QString::fromLatin1(kCaption));
+  } else {
+    setWindowTitle(protectionShown_.isEmpty() ? PackagePath
+                                              : PackagePath + QStringLiteral(" — ") + protectionShown_);
+  }
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));

@@ -104,6 +104,10 @@ class TFmain : public QMainWindow, public PackageView {
   QString packageFileName() const { return PackageFileName; }
   // The password dialog's text: TFHaslo owns it, lblHaslo mirrors it.
   QString typedPassword() const override;
+  void forgetTypedPassword() override;
+  void setProtectionShown(const QString& words) override;
+  void showNoPackage() override;
+  void showNotice(const QString& text) override;
   bool pictureDamaged(int32_t index) const override { return model_.damaged(index); }
 
   int32_t PreviewWidth = 0;
@@ -248,6 +252,8 @@ class TFmain : public QMainWindow, public PackageView {
   QString AppDir;  // the program's folder, with a trailing '/'
   QString PackagePath;
   QString PackageFileName;
+  // The package's protection in words, shown after PackagePath in the caption.
+  QString protectionShown_;
   PackageStore store_;
   PackageModel model_{store_};
   PictureSelection selection_{model_};

@@ -66,6 +66,15 @@ void MemoryStream::clear() {
   size_ = capacity_ = position_ = 0;
 }
 
+void MemoryStream::wipe() noexcept {
+  // A mapped block's pages go back to the system when it is unmapped, which
+  // hands them to no one before it clears them; a block from malloc stays
+  // in the process's heap and is overwritten first.
+  if (block_ != nullptr && !mapped_) ::explicit_bzero(block_, static_cast<size_t>(blockSize_));
+  release();
+  size_ = capacity_ = position_ = 0;
+}
+
 void MemoryStream::swap(MemoryStream& other) noexcept {
   std::swap(block_, other.block_);
   std::swap(blockSize_, other.blockSize_);

@@ -49,6 +49,9 @@ class MemoryStream final : public Stream {
 
   // Empties the stream and releases its memory.
   void clear();
+  // The same, for bytes that were secret: a block from malloc is overwritten
+  // with zeros before it is released.
+  void wipe() noexcept;
   // Makes room for at least n bytes without changing the size.
   void reserve(int64_t n);
 

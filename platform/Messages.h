@@ -62,6 +62,21 @@ inline constexpr const char* kPasswordOutsideCodePage =
 inline constexpr const char* kPasswordTooLong =
     "Zapis utajniony bierze pod uwagę tylko 72 pierwsze znaki hasła. "
     "Wybierz krótsze hasło albo zapis silnie utajniony.";
+// Every save that sets a new password asks for it twice.
+inline constexpr const char* kNewPasswordPrompt = "Wprowadź nowe hasło pakietu";
+// Opening a protected package names it; a wrong password is asked again.
+inline constexpr const char* kPasswordForPackage = "Hasło pakietu „%1”";
+inline constexpr const char* kWrongPasswordForPackage = "Złe hasło pakietu „%1”. Spróbuj jeszcze raz";
+// The plain save of a protected package.
+inline constexpr const char* kKeepProtectionQuestion =
+    "Pakiet „%1” jest chroniony hasłem (%2).\nCzy zapisać go jawnie, bez hasła?";
+inline constexpr const char* kKeepProtectionButton = "Zachowaj hasło";
+inline constexpr const char* kRemoveProtectionButton = "Zapisz jawnie";
+// The session locked while a protected package was open.
+inline constexpr const char* kClosedOnLock =
+    "Pakiet „%1” zamknięto, bo sesja została zablokowana. Otwórz go ponownie, podając hasło.";
+inline constexpr const char* kKeptOnLock =
+    "Sesja została zablokowana, ale pakiet „%1” ma niezapisane zmiany, więc pozostał otwarty.";
 // How a package is protected, as kadrix-pak names it.
 inline constexpr const char* kModePlain = "jawny";
 inline constexpr const char* kModeCompatible = "utajniony (tryb zgodny)";

@@ -25,7 +25,25 @@ QString NomPaquet(const QString& fileName) {
 
 PackageStore::PackageStore() = default;
 
-PackageStore::~PackageStore() = default;
+PackageStore::~PackageStore() {
+  if (sensitive_) wipeData();
+}
+
+void PackageStore::wipeData() {
+  PackageData.wipe();
+  SaveBuffer.wipe();
+  for (TImageRecord& record : ImageTable) record.Name.fill(0);
+}
+
+void PackageStore::closePackage() {
+  if (sensitive_) wipeData();
+  PackageData.clear();
+  ImageTable.clear();
+  ImageTable.shrink_to_fit();
+  ImageCount = 0;
+  PackageName.clear();
+  markChanged();
+}
 
 // --- Reading -----------------------------------------------------------------
 
@@ -68,6 +86,7 @@ void PackageStore::checkIndex(int32_t index, const char* operation) const {
 
 void PackageStore::newPackage(const QString& name) {
   QString copy = name;
+  if (sensitive_) wipeData();
   ImageTable.assign(1, TImageRecord::templateRecord());
   ImageCount = 0;
   PackageData.clear();
@@ -86,6 +105,11 @@ void PackageStore::installPackage(std::vector<TImageRecord>& records, MemoryStre
   PackageData.swap(data);
   PackageData.seek(0);
   PackageName.swap(name);
+  if (sensitive_) {
+    // The package replaced was secret: its bytes and names go.
+    data.wipe();
+    for (TImageRecord& record : records) record.Name.fill(0);
+  }
   markChanged();
 }
 

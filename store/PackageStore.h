@@ -151,6 +151,16 @@ class PackageStore {
   // the bytes back (the package is then lost).
   void withInnerPackage(const std::function<void(MemoryStream& inner)>& use);
 
+  // No package at all (as before the first was made): the table, the data
+  // block and the name emptied.
+  void closePackage();
+  // Whether the package held is secret (it was decrypted): its data block,
+  // records and the inner package lent for a save are overwritten with zeros
+  // when the package is closed, replaced by a new or a read one, and when
+  // the store goes.
+  void setSensitive(bool sensitive) { sensitive_ = sensitive; }
+  bool sensitive() const { return sensitive_; }
+
   // Rebuilds PackageData with only the bytes of pictures 1..ImageCount, back
   // to back in table order, updating each Offset. On failure nothing changes.
   void ReorganizujPakiet();
@@ -229,6 +239,7 @@ class PackageStore {
   void movePackageIntoSaveBuffer();
   void restorePackageData();
   void markChanged() { ++generation_; }
+  void wipeData();
 
   std::vector<TImageRecord> ImageTable;  // slot 0 template; may be longer than ImageCount + 1
   int32_t ImageCount = 0;
@@ -237,6 +248,7 @@ class PackageStore {
   QString PackageName;       // working name; empty until created or opened
   bool JpegProgressive = false;
   uint64_t generation_ = 0;
+  bool sensitive_ = false;
 };
 
 }  // namespace kadrix

@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 // Local
 #include <stdexcept>
 
 #include "app/PackageCommands.h"
+#include "app/TFHaslo.h"
 #include "app/TFmain.h"
 
 namespace kadrix {
@@ -59,7 +61,8 @@ void GuiFixture::openPackage(int count, bool withBmp) {
   for (int n = 1; n <= count; ++n) {
     if (store.Ajouter(writePicture(n, withBmp && n == 2)) != n) throw std::runtime_error("picture not added");
   }
-  // As if just opened: nothing unsaved.
+  // As if just opened: nothing unsaved, no password.
+  fmain().packageCommands->setProtection({});
   fmain().packageCommands->markSaved(QString());
   fmain().showOpenedPackage();
 }
@@ -68,6 +71,17 @@ void trigger(GuiFixture& f, const char* item) {
   QAction* action = f.fmain().menus->action(QString::fromLatin1(item));
   QVERIFY2(action != nullptr, item);
   action->trigger();
+}
+
+void scriptPasswords(GuiFixture& f, QStringList texts, QList<int> results) {
+  TFHaslo* haslo = f.windows().FHaslo;
+  f.dialogs->passwordScript = [haslo, texts, results, n = 0]() mutable {
+    haslo->FormShow();
+    haslo->Edit1->setText(n < texts.size() ? texts[n] : QString());
+    const int result = n < results.size() ? results[n] : TFHaslo::kResultOK;
+    ++n;
+    return result;
+  };
 }
 
 void saveAs(GuiFixture& f, const char* item, const QString& path) {

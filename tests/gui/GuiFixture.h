@@ -6,6 +6,7 @@
 // Qt
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -64,6 +65,9 @@ T* child(const QObject& window, const char* name) {
 // Triggers the main window's menu item of that text (a test failure when
 // there is none).
 void trigger(GuiFixture& f, const char* item);
+// Plays the password dialog: each showing gets the next text, with OK (or
+// the next result when given); past the texts, an empty field.
+void scriptPasswords(GuiFixture& f, QStringList texts, QList<int> results = {});
 // Triggers a saving item with path as the answer to its save dialog.
 void saveAs(GuiFixture& f, const char* item, const QString& path);
 // The whole file, empty when it cannot be read.

@@ -64,11 +64,19 @@ bool ScriptedDialogs::offerRecovery(const QString& text) {
   return recoveryAnswers.isEmpty() ? false : recoveryAnswers.dequeue();
 }
 
-int ScriptedDialogs::password() { return passwordScript ? passwordScript() : 2; }
+int ScriptedDialogs::password(const QString& prompt) {
+  passwordPrompts << prompt;
+  return passwordScript ? passwordScript() : 2;
+}
+
+ProtectionAnswer ScriptedDialogs::keepProtection(const QString& text) {
+  protectionQuestions << text;
+  return protectionAnswers.isEmpty() ? ProtectionAnswer::Cancel : protectionAnswers.dequeue();
+}
 
 int ScriptedDialogs::repeatPassword() {
   ++repeats;
-  return password();
+  return password(QString());
 }
 
 std::unique_ptr<Progress> ScriptedDialogs::beginProgress(const QString& text, int64_t maximum,

@@ -24,9 +24,11 @@ class ScriptedDialogs : public Dialogs {
   bool confirm(const QString& text) override;
   SaveChangesAnswer saveChanges(const QString& text) override;
   bool offerRecovery(const QString& text) override;
-  int password() override;
+  // Keeps the prompt in passwordPrompts (empty: the usual one).
+  int password(const QString& prompt) override;
   // Played by passwordScript too; repeats counts these showings.
   int repeatPassword() override;
+  ProtectionAnswer keepProtection(const QString& text) override;
   void errorReport(const QString& message) override;
   std::unique_ptr<Progress> beginProgress(const QString& text, int64_t maximum, bool cancellable) override;
 
@@ -36,7 +38,8 @@ class ScriptedDialogs : public Dialogs {
   QQueue<QString> inputAnswers;
   QQueue<bool> confirmAnswers;
   QQueue<SaveChangesAnswer> saveChangesAnswers;
-  QQueue<bool> recoveryAnswers;  // true: "Odzyskaj"
+  QQueue<bool> recoveryAnswers;                // true: "Odzyskaj"
+  QQueue<ProtectionAnswer> protectionAnswers;  // empty: "Anuluj"
   // Plays the password dialog: gets to act on it and returns its result.
   std::function<int()> passwordScript;
   int repeats = 0;
@@ -59,6 +62,8 @@ class ScriptedDialogs : public Dialogs {
   QStringList confirmations;
   QStringList saveChangesQuestions;
   QStringList recoveryOffers;
+  QStringList protectionQuestions;
+  QStringList passwordPrompts;
   // Whether each open dialog allowed several files, in order.
   QList<bool> multiSelects;
   QStringList errors;

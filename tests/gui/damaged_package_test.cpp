@@ -33,17 +33,6 @@ namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The password dialog, played: each showing types the next text, with OK.
-void scriptPasswords(GuiFixture& f, const QStringList& texts) {
-  TFHaslo* haslo = f.windows().FHaslo;
-  f.dialogs->passwordScript = [haslo, texts, n = 0]() mutable {
-    haslo->FormShow();
-    haslo->Edit1->setText(n < texts.size() ? texts[n] : QString());
-    ++n;
-    return TFHaslo::kResultOK;
-  };
-}
-
 void openFile(GuiFixture& f, const QString& path) {
   f.dialogs->openAnswers.enqueue({path});
   trigger(f, "mnuOpen");
@@ -328,11 +317,18 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
   for (int32_t n = 1; n <= recovered; ++n)
     QVERIFY2(sources.contains(bytesOf(s, n)), qPrintable(QString::number(n)));
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QString::number(recovered));
-  QCOMPARE(w.windowTitle(), QStringLiteral("stary"));
   QCOMPARE(cellNumbers(w), expectedNumbers(1, recovered));
   QVERIFY(w.packageCommands->modified());
-  QCOMPARE(f.container().Sealed(), mode == QLatin1String("sealed"));
-  QCOMPARE(f.container().Encrypted(), mode == QLatin1String("compatible"));
+  using Mode = PackageCommands::PackageProtection::Mode;
+  const Mode kept = mode == QLatin1String("sealed")       ? Mode::Sealed
+                    : mode == QLatin1String("compatible") ? Mode::Compatible
+                                                          : Mode::Plain;
+  QCOMPARE(w.packageCommands->protection().mode, kept);
+  // The caption names the package, and its protection.
+  const QString words = kept == Mode::Sealed       ? text(Messages::kModeSealed)
+                        : kept == Mode::Compatible ? text(Messages::kModeCompatible)
+                                                   : QString();
+  QCOMPARE(w.windowTitle(), words.isEmpty() ? QStringLiteral("stary") : QStringLiteral("stary — ") + words);
 
   // The first save asks for a file, never offering the damaged one.
   trigger(f, "mnuZapisJawny");  // the save dialog cancelled

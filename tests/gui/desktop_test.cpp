@@ -300,7 +300,7 @@ void DesktopTest::packageNamedOnTheCommandLine() {
   QDir::setCurrent(cwd);
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(w.packagePath(), path);
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());
+  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
   QCOMPARE(f.dialogs->errors.size(), 1);
 }
 

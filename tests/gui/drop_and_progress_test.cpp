@@ -162,20 +162,20 @@ void DropAndProgressTest::droppedPackageIsOpened() {
   };
   const QString path = f.dir.filePath(QStringLiteral("Album.PAK"));
   saveAs(f, "mnuZapisTajny", path);
-  QCOMPARE(asked, 1);
-  QVERIFY(!w.packageCommands->QuavS1.Encrypted());  // cleared once the encrypted save has run
+  QCOMPARE(asked, 2);  // a new password, typed twice
 
   f.dialogs->inputAnswers.enqueue(QStringLiteral("inny"));
   trigger(f, "mnuNowy");
   QCOMPARE(s.count(), 0);
 
   QVERIFY(drop(f, localUrls({path})));
-  QCOMPARE(asked, 2);  // the password was asked for again
+  QCOMPARE(asked, 3);  // the password was asked for again
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
   QCOMPARE(packageBytes(s), data);
   QCOMPARE(w.packagePath(), path);
   QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("Album.PAK"));
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());  // taken from the file, as the open command does
+  // Protected as the file is, as the open command does.
+  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
   QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
   QVERIFY(f.dialogs->fileDialogs.size() == 1);  // the save's; the drop asked for no file
   QVERIFY(f.dialogs->messages.isEmpty());
@@ -251,8 +251,11 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   const QByteArray data = packageBytes(s);
   f.dialogs->confirmAnswers.enqueue(true);  // album.pak holds another package: replaced
   container.SetCompressed(compressed);
-  container.SetEncrypted(encrypted);
-  w.FHaslo->Edit1->setText(QStringLiteral("klucz"));
+  using Mode = PackageCommands::PackageProtection::Mode;
+  if (encrypted) {
+    w.packageCommands->setProtection({Mode::Compatible, SecretBytes(std::string("klucz"))});
+    f.dialogs->protectionAnswers << ProtectionAnswer::Keep << ProtectionAnswer::Keep;
+  }
   f.dialogs->cancelProgress = [atTheEnd](const Record& p) {
     return !atTheEnd || (!p.values.isEmpty() && p.values.last() == p.maximum);
   };
@@ -272,13 +275,14 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   QCOMPARE(s.count(), 4);
   QCOMPARE(packageBytes(s), data);
   QCOMPARE(container.StreamCount(), size_t{0});
-  QCOMPARE(container.Encrypted(), encrypted);  // the plain save leaves it as it was
+  QCOMPARE(w.packageCommands->protection().isProtected(), encrypted);  // as it was
 
   // Saved again without a cancel, the new file holds the whole package.
   f.dialogs->cancelProgress = nullptr;
   f.dialogs->confirmAnswers.enqueue(true);
   saveAs(f, "mnuZapisJawny", path);
   f.openPackage(1);
+  scriptPasswords(f, {QStringLiteral("klucz")});
   f.dialogs->openAnswers.enqueue({path});
   trigger(f, "mnuOpen");
   QCOMPARE(packageBytes(s), data);

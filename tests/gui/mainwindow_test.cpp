@@ -359,7 +359,7 @@ void MainWindowTest::endingWhilePasswordDialogWaitsCancelsTheCommand() {
   });
   bool continued = false;
   fmain.runCommand([&] {
-    dialogs.password();
+    dialogs.password(QString());
     continued = true;
   });
   QVERIFY(!continued);

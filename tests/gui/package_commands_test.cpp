@@ -113,12 +113,8 @@ class PackageCommandsTest : public QObject {
   void cancelledOpenKeepsUnsavedChanges();
   void encryptedOpenWrongThenRightPassword();
   void refusedKeyWritesNothing();
-  void confirmedPasswordThenCancelledSaveEncryptsThePlainSave();
-  void encryptedSaveWithEmptyPasswordIsPlain();
   void failedSaveKeepsTheOldFile_data();
   void failedSaveKeepsTheOldFile();
-  void clipboardFolder_data();
-  void clipboardFolder();
   void samplesFolder_data();
   void samplesFolder();
   void pictureDialogShowsAndTakesJpegAndBmp();
@@ -236,7 +232,7 @@ void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
   QVERIFY(f.dialogs->confirmations.isEmpty());
   QVERIFY(f.dialogs->messages.isEmpty());
-  QVERIFY(f.fmain().packageCommands->ClipboardFile.isEmpty());
+  QVERIFY(!f.fmain().packageCommands->clipboard().paste());
 }
 
 void PackageCommandsTest::copyAndPasteWithinAPackage_data() {
@@ -253,12 +249,10 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   const int32_t source = bmp ? 2 : 3;
   const TImageRecord copied = *s.picture(source);
   const QByteArray copiedBytes = pictureBytes(s, source);
+  const QStringList filesBefore = filesIn(f.fmain().appDir());
   select(f, source);
   trigger(f, "mnuKopiuj");
-  const QString clipboard = f.fmain().packageCommands->ClipboardFile;
-  QCOMPARE(clipboard,
-           PackageCommands::clipboardFolder(f.fmain().appDir()) + (bmp ? "/temp.bmp" : "/temp.jpg"));
-  QVERIFY(readAll(clipboard).startsWith(bmp ? QByteArray("BM") : copiedBytes));
+  QCOMPARE(filesIn(f.fmain().appDir()), filesBefore);  // the copy is in memory only
 
   select(f, 2);
   trigger(f, "pupWklej");
@@ -269,17 +263,17 @@ void PackageCommandsTest::copyAndPasteWithinAPackage() {
   QCOMPARE(QSize(pasted.Width, pasted.Height), QSize(copied.Width, copied.Height));
   QCOMPARE(s.picture(3)->nameText(), QStringLiteral("p02"));
   QCOMPARE(int64_t{pasted.Offset} + pasted.Size, int64_t(s.dataBlock().size()));
-  // A JPEG comes back byte for byte; BMP pixels are encoded anew.
-  if (bmp) {
-    QVERIFY(pictureBytes(s, 2).startsWith("\xFF\xD8"));
-  } else {
-    QCOMPARE(pictureBytes(s, 2), copiedBytes);
-  }
-  QVERIFY(!QFileInfo::exists(clipboard));
+  // The stored bytes come back as they were, a picture from a BMP too (it
+  // is not encoded again).
+  QCOMPARE(pictureBytes(s, 2), copiedBytes);
 
+  // Pasted as often as asked, with the same name each time.
+  select(f, 2);
   trigger(f, "mnuWklej");
-  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNothingCopiedText)});
-  QCOMPARE(s.count(), 5);
+  QCOMPARE(s.count(), 6);
+  QCOMPARE(s.picture(2)->nameText(), copied.nameText() + "2");
+  QCOMPARE(pictureBytes(s, 2), copiedBytes);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -425,37 +419,28 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   PackageStore& s = w.store();
   f.openPackage(2);
   const QString path = f.dir.filePath(QStringLiteral("tajne.pak"));
-  scriptPassword(f, QStringLiteral("sezam"));
+  scriptPasswords(f, {QStringLiteral("sezam"), QStringLiteral("sezam")});
   saveAs(f, "mnuZapisTajny", path);
   QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
-  QVERIFY(!w.packageCommands->QuavS1.Encrypted());
+  QVERIFY(!w.packageCommands->QuavS1.Encrypted());  // the container keeps no mark between commands
 
+  // Anuluj ends the open quietly; nothing is tried.
   f.openPackage(4);
   const QStringList before = names(s);
-  scriptPassword(f, QStringLiteral("zle"), TFHaslo::kResultCancel);  // Cancel still tries the text
+  scriptPasswords(f, {QStringLiteral("sezam")}, {TFHaslo::kResultCancel});
   openFile(f, path);
-  QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kCorruptText)});
+  QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), before);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("4"));
-  QVERIFY(f.dialogs->errors.isEmpty());
 
-  scriptPassword(f, QStringLiteral("sezam"));
+  // A wrong password is asked for again within the same open.
+  scriptPasswords(f, {QStringLiteral("zle"), QStringLiteral("sezam")});
   openFile(f, path);
-  QCOMPARE(f.dialogs->messages.size(), 1);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());
-  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
-
-  // The mark stays: a new package's plain save is encrypted under the field.
-  f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
-  trigger(f, "mnuNowy");
-  f.dialogs->openAnswers.enqueue({writeNamed(f, QStringLiteral("x.jpg"), 5)});
-  trigger(f, "mnuDodaj");
-  const QString plain = f.dir.filePath(QStringLiteral("nowy.pak"));
-  saveAs(f, "mnuZapisJawny", plain);
-  QCOMPARE(readAll(plain).left(2), QByteArray("\x20\x2A"));
-  openFile(f, plain);
-  QCOMPARE(names(s), QStringList{"x"});
+  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
+  QCOMPARE(w.packageCommands->protection().key.str(), std::string("sezam"));
+  QVERIFY(w.packageCommands->QuavS1.Key().empty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -485,36 +470,6 @@ void PackageCommandsTest::refusedKeyWritesNothing() {
   openFile(f, path);
   QCOMPARE(s.count(), 3);
   QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3), data);
-  QVERIFY(f.dialogs->errors.isEmpty());
-}
-
-void PackageCommandsTest::confirmedPasswordThenCancelledSaveEncryptsThePlainSave() {
-  GuiFixture f;
-  TFmain& w = f.fmain();
-  f.openPackage(2);
-  scriptPassword(f, QStringLiteral("sezam"));
-  trigger(f, "mnuZapisTajny");  // save dialog cancelled
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());
-  const QString path = f.dir.filePath(QStringLiteral("pozniej.pak"));
-  saveAs(f, "mnuZapisJawny", path);
-  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
-  QVERIFY(w.packageCommands->QuavS1.Encrypted());  // the plain save leaves the mark
-
-  f.openPackage(1);
-  openFile(f, path);
-  QCOMPARE(w.store().count(), 2);
-  QCOMPARE(w.packageCommands->QuavS1.Key(), std::string("sezam"));
-  QVERIFY(f.dialogs->messages.isEmpty());
-}
-
-void PackageCommandsTest::encryptedSaveWithEmptyPasswordIsPlain() {
-  GuiFixture f;
-  f.openPackage(1);
-  scriptPassword(f, QString());
-  const QString path = f.dir.filePath(QStringLiteral("jawny.pak"));
-  saveAs(f, "mnuZapisTajny", path);
-  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x20"));
-  QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -578,36 +533,6 @@ void PackageCommandsTest::failedSaveKeepsTheOldFile() {
   QCOMPARE(f.dialogs->errors.size(), 1);
   openFile(f, path);
   QCOMPARE(names(s), (QStringList{"p02", "p03"}));
-}
-
-void PackageCommandsTest::clipboardFolder_data() {
-  QTest::addColumn<QString>("kind");
-  QTest::newRow("writable") << "writable";
-  QTest::newRow("read-only") << "read-only";
-  QTest::newRow("missing") << "missing";
-}
-
-void PackageCommandsTest::clipboardFolder() {
-  QFETCH(QString, kind);
-  QTemporaryDir dir;
-  QString appDir = dir.path() + QLatin1Char('/');
-  if (kind == "missing") appDir = dir.filePath(QStringLiteral("brak/"));
-  if (kind == "read-only") {
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) == 0) {
-      QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      QSKIP("the folder stays writable for this user");
-    }
-  }
-  const QString folder = PackageCommands::clipboardFolder(appDir);
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (kind == "writable") {
-    QCOMPARE(folder, dir.path());
-  } else {
-    QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QVERIFY(QFileInfo(folder).isDir());
-    QVERIFY(QFileInfo(folder).isWritable());
-  }
 }
 
 void PackageCommandsTest::samplesFolder_data() {

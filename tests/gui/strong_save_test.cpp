@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The strong save and the sealed mode through the windows: the menu items,
-// the password asked twice, opening through the same password dialog, the
-// sealed mark carried over, and the compatible saves refusing passwords that
-// mode would weaken.
+// The protected saves through the windows: the menu items, new passwords
+// asked twice, opening through a password dialog that names the file and
+// asks again, the protection belonging to the package across opens, new
+// packages and saves, and the compatible save refusing passwords that mode
+// would weaken.
 
 // Qt
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 // Local
@@ -21,25 +24,14 @@
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "container/SealedStream.h"
+#include "platform/Messages.h"
+#include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
 
 namespace {
-
-// The password dialog, played: each showing gets the next text, with OK
-// (or the next result when given).
-void scriptPasswords(GuiFixture& f, QStringList texts, QList<int> results = {}) {
-  TFHaslo* haslo = f.windows().FHaslo;
-  f.dialogs->passwordScript = [haslo, texts, results, n = 0]() mutable {
-    haslo->FormShow();
-    haslo->Edit1->setText(n < texts.size() ? texts[n] : QString());
-    const int result = n < results.size() ? results[n] : TFHaslo::kResultOK;
-    ++n;
-    return result;
-  };
-}
 
 void openFile(GuiFixture& f, const QString& path) {
   f.dialogs->openAnswers.enqueue({path});
@@ -64,7 +56,11 @@ class StrongSaveTest : public QObject {
   void savesSealedAndOpensThroughThePasswordDialog();
   void refusesEmptyOrDifferingPasswords_data();
   void refusesEmptyOrDifferingPasswords();
-  void sealedMarkCarriesOverUntilAProtectedSave();
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void sessionLockClosesAProtectedPackage_data();
+  void sessionLockClosesAProtectedPackage();
+  void protectionBelongsToThePackage_data();
+  void protectionBelongsToThePackage();
   void compatibleSavesRefuseWeakenedPasswords_data();
   void compatibleSavesRefuseWeakenedPasswords();
 };
@@ -108,40 +104,72 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   QVERIFY(f.dialogs->errors.isEmpty());
   const QByteArray file = readAll(path);
   QCOMPARE(static_cast<uint8_t>(file[1]), SealedStream::kSealedFlag);
-  QVERIFY(!f.container().Sealed());  // cleared once the save has run
+  // The package is sealed from now on; the container keeps no key.
+  using Mode = PackageCommands::PackageProtection::Mode;
+  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
+  QVERIFY(!f.container().Sealed());
+  QVERIFY(f.container().Key().empty());
+  QVERIFY(f.fmain().windowTitle().endsWith(QStringLiteral(" — silnie utajniony")));
 
-  // Opened through the same dialog; a wrong password is the usual message.
+  // Opened through a dialog naming the file; a wrong password is asked for
+  // again, three times in all, then the usual message.
   f.openPackage(1);
-  scriptPasswords(f, {QStringLiteral("zle")});
+  f.dialogs->passwordPrompts.clear();
+  scriptPasswords(f, {QStringLiteral("zle"), QStringLiteral("źle"), QStringLiteral("zle!")});
   openFile(f, path);
+  QCOMPARE(f.dialogs->passwordPrompts,
+           (QStringList{QString::fromUtf8("Hasło pakietu „silny.pak”"),
+                        QString::fromUtf8("Złe hasło pakietu „silny.pak”. Spróbuj jeszcze raz"),
+                        QString::fromUtf8("Złe hasło pakietu „silny.pak”. Spróbuj jeszcze raz")}));
   QCOMPARE(f.dialogs->messages, QStringList{QString::fromUtf8(PackageCommands::kCorruptText)});
   QCOMPARE(s.count(), 1);
-  QVERIFY(!f.container().Sealed());
+  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Plain);
 
-  scriptPasswords(f, {kPassword});
+  // The second try opens it; the password field is emptied afterwards.
+  f.dialogs->messages.clear();
+  scriptPasswords(f, {QStringLiteral("zle"), kPassword});
   openFile(f, path);
-  QCOMPARE(f.dialogs->messages.size(), 1);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
-  QVERIFY(f.container().Sealed());
-  QVERIFY(!f.container().Encrypted());
-  QCOMPARE(f.container().Key(), kPassword.toUtf8().toStdString());
+  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
+  QCOMPARE(f.fmain().packageCommands->protection().key.str(), kPassword.toUtf8().toStdString());
+  QVERIFY(f.fmain().typedPassword().isEmpty());
+
+  // Anuluj in the password dialog ends the open quietly.
+  f.openPackage(2);
+  scriptPasswords(f, {kPassword}, {TFHaslo::kResultCancel});
+  openFile(f, path);
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QCOMPARE(s.count(), 2);
+  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Plain);
 }
 
 void StrongSaveTest::refusesEmptyOrDifferingPasswords_data() {
+  QTest::addColumn<QString>("item");
   QTest::addColumn<QStringList>("typed");
   QTest::addColumn<QList<int>>("results");
   QTest::addColumn<QString>("message");
   const QString empty = QString::fromUtf8(PackageCommands::kEmptyStrongPasswordText);
   const QString differ = QString::fromUtf8(PackageCommands::kPasswordsDifferText);
-  QTest::newRow("empty") << QStringList{QString(), QString()} << QList<int>{} << empty;
-  QTest::newRow("typo") << QStringList{kPassword, kPassword + "x"} << QList<int>{} << differ;
-  QTest::newRow("first cancelled") << QStringList{kPassword, kPassword} << QList<int>{TFHaslo::kResultCancel}
-                                   << QString();
-  QTest::newRow("second cancelled") << QStringList{kPassword, kPassword}
-                                    << QList<int>{TFHaslo::kResultOK, TFHaslo::kResultCancel} << QString();
+  // Both saves that set a new password ask for it twice.
+  const QString zgodne = QStringLiteral("zażółć");
+  for (const auto& [item, password] :
+       {std::pair{"mnuZapisSilny", kPassword}, std::pair{"mnuZapisTajny", zgodne}}) {
+    const QString at = QLatin1String(" (") + QLatin1String(item) + QLatin1Char(')');
+    QTest::newRow(qPrintable("empty" + at))
+        << item << QStringList{QString(), QString()} << QList<int>{} << empty;
+    QTest::newRow(qPrintable("typo" + at))
+        << item << QStringList{password, password + "x"} << QList<int>{} << differ;
+    QTest::newRow(qPrintable("first cancelled" + at))
+        << item << QStringList{password, password} << QList<int>{TFHaslo::kResultCancel} << QString();
+    QTest::newRow(qPrintable("second cancelled" + at))
+        << item << QStringList{password, password} << QList<int>{TFHaslo::kResultOK, TFHaslo::kResultCancel}
+        << QString();
+  }
 }
 
 void StrongSaveTest::refusesEmptyOrDifferingPasswords() {
+  QFETCH(QString, item);
   QFETCH(QStringList, typed);
   QFETCH(QList<int>, results);
   QFETCH(QString, message);
@@ -150,46 +178,178 @@ void StrongSaveTest::refusesEmptyOrDifferingPasswords() {
   scriptPasswords(f, typed, results);
   const QString path = f.dir.filePath(QStringLiteral("nie.pak"));
   f.dialogs->saveAnswers.enqueue(path);
-  trigger(f, "mnuZapisSilny");
+  trigger(f, qPrintable(item));
   QCOMPARE(f.dialogs->messages, message.isEmpty() ? QStringList{} : QStringList{message});
   QVERIFY(f.dialogs->fileDialogs.isEmpty());  // never got as far as the save dialog
   QVERIFY(!QFile::exists(path));
-  QVERIFY(!f.container().Sealed());
+  QCOMPARE(f.fmain().packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Plain);
+  QVERIFY(f.fmain().typedPassword().isEmpty());
 }
 
-void StrongSaveTest::sealedMarkCarriesOverUntilAProtectedSave() {
+void StrongSaveTest::protectionBelongsToThePackage_data() {
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QString>("mode");  // of the file written last
+  QTest::addColumn<QString>("password");
+  // Steps: C:pw and S:pw save under a new password (compatible, sealed);
+  // P the plain save, P:keep / P:remove / P:cancel its answer for a
+  // protected package; Q the save of the unsaved-changes question; O:pw
+  // opens the file; N makes a new package of one picture.
+  QTest::newRow("new after a compatible one, plain save") << "C:lato O:lato N P"
+                                                          << "plain"
+                                                          << "";
+  QTest::newRow("new after a compatible one, question's save") << "C:lato O:lato N Q"
+                                                               << "plain"
+                                                               << "";
+  QTest::newRow("new after a sealed one, question's save") << "S:zima O:zima N Q"
+                                                           << "plain"
+                                                           << "";
+  QTest::newRow("compatible, over its own file") << "C:lato O:lato Q"
+                                                 << "compatible"
+                                                 << "lato";
+  QTest::newRow("compatible, plain save keeps") << "C:lato O:lato P:keep"
+                                                << "compatible"
+                                                << "lato";
+  QTest::newRow("compatible, plain save removes") << "C:lato O:lato P:remove"
+                                                  << "plain"
+                                                  << "";
+  QTest::newRow("compatible, plain save cancelled") << "C:lato P:cancel"
+                                                    << "compatible"
+                                                    << "lato";
+  QTest::newRow("sealed, plain save keeps") << "S:zima O:zima P:keep"
+                                            << "sealed"
+                                            << "zima";
+  QTest::newRow("sealed, then a compatible password") << "S:zima O:zima C:wiosna"
+                                                      << "compatible"
+                                                      << "wiosna";
+  QTest::newRow("compatible, then sealed, question's save") << "C:lato S:zima Q"
+                                                            << "sealed"
+                                                            << "zima";
+}
+
+void StrongSaveTest::protectionBelongsToThePackage() {
+  QFETCH(QString, steps);
+  QFETCH(QString, mode);
+  QFETCH(QString, password);
   Fixture f;
+  PackageCommands& commands = *f.fmain().packageCommands;
   f.openPackage(2);
-  const QString sealed = f.dir.filePath(QStringLiteral("s.pak"));
-  scriptPasswords(f, {kPassword, kPassword});
-  saveAs(f, "mnuZapisSilny", sealed);
-  scriptPasswords(f, {kPassword});
-  openFile(f, sealed);
-  QVERIFY(f.container().Sealed());
+  const QString path = f.dir.filePath(QStringLiteral("k.pak"));
+  for (const QString& step : steps.split(QLatin1Char(' '))) {
+    const QString kind = step.section(QLatin1Char(':'), 0, 0);
+    const QString arg = step.section(QLatin1Char(':'), 1);
+    f.dialogs->confirmAnswers.clear();
+    f.dialogs->confirmAnswers.enqueue(true);  // replacing a file other than the package's own
+    if (kind == QLatin1String("C") || kind == QLatin1String("S")) {
+      scriptPasswords(f, {arg, arg});
+      saveAs(f, kind == QLatin1String("C") ? "mnuZapisTajny" : "mnuZapisSilny", path);
+    } else if (kind == QLatin1String("P")) {
+      static const QMap<QString, ProtectionAnswer> answers = {
+          {QStringLiteral("keep"), ProtectionAnswer::Keep},
+          {QStringLiteral("remove"), ProtectionAnswer::Remove},
+          {QStringLiteral("cancel"), ProtectionAnswer::Cancel}};
+      if (!arg.isEmpty()) f.dialogs->protectionAnswers.enqueue(answers.value(arg));
+      saveAs(f, "mnuZapisJawny", path);
+      QCOMPARE(f.dialogs->protectionQuestions.size(), arg.isEmpty() ? 0 : 1);
+    } else if (kind == QLatin1String("Q")) {
+      f.dialogs->saveAnswers.enqueue(path);
+      QVERIFY(commands.savePlain());
+    } else if (kind == QLatin1String("O")) {
+      scriptPasswords(f, {arg});
+      openFile(f, path);
+    } else if (kind == QLatin1String("N")) {
+      f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);
+      f.dialogs->inputAnswers.enqueue(QStringLiteral("nowy"));
+      trigger(f, "mnuNowy");
+      f.dialogs->openAnswers.enqueue({f.writePicture(5)});
+      trigger(f, "mnuDodaj");
+    }
+    f.dialogs->saveAnswers.clear();
+  }
+  QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->messages.join('|')));
+  const QMap<QString, uint8_t> flags = {
+      {"plain", 0x20}, {"compatible", 0x2A}, {"sealed", SealedStream::kSealedFlag}};
+  QCOMPARE(static_cast<uint8_t>(readAll(path)[1]), flags.value(mode));
+  // The caption shows the protection of the package on screen.
+  const QString words = mode == QLatin1String("plain")        ? QString()
+                        : mode == QLatin1String("compatible") ? QString::fromUtf8(Messages::kModeCompatible)
+                                                              : QString::fromUtf8(Messages::kModeSealed);
+  QCOMPARE(f.fmain().windowTitle(), words.isEmpty() ? path : path + QStringLiteral(" — ") + words);
 
-  // The plain save seals again, under the field's text taken whole.
-  const QString plain = f.dir.filePath(QStringLiteral("jawny.pak"));
-  saveAs(f, "mnuZapisJawny", plain);
-  QCOMPARE(static_cast<uint8_t>(readAll(plain)[1]), SealedStream::kSealedFlag);
-  QVERIFY(f.container().Sealed());
-
-  // The encrypted save seals too (no silent step down), then clears the marks.
-  const QString tajny = f.dir.filePath(QStringLiteral("tajny.pak"));
-  scriptPasswords(f, {kPassword});
-  saveAs(f, "mnuZapisTajny", tajny);
-  QCOMPARE(static_cast<uint8_t>(readAll(tajny)[1]), SealedStream::kSealedFlag);
-  QVERIFY(!f.container().Sealed());
-  QVERIFY(!f.container().Encrypted());
+  // The file opens with its own password, and no other.
+  f.openPackage(1);
+  if (!password.isEmpty()) {
+    scriptPasswords(f, {password + QLatin1Char('x'), QString(), QString()});
+    openFile(f, path);
+    QCOMPARE(f.fmain().store().count(), 1);
+    f.dialogs->messages.clear();
+  }
+  scriptPasswords(f, {password});
+  openFile(f, path);
   QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.fmain().store().count() > 1 || steps.contains(QLatin1Char('N')));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
 
-  for (const QString& path : {plain, tajny}) {
-    f.openPackage(1);
+void StrongSaveTest::sessionLockClosesAProtectedPackage_data() {
+  QTest::addColumn<bool>("protectedPackage");
+  QTest::addColumn<bool>("unsaved");
+  QTest::addColumn<bool>("closeOnLock");  // the setting
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("protected") << true << false << true << true;
+  QTest::newRow("protected, unsaved changes") << true << true << true << false;
+  QTest::newRow("protected, setting off") << true << false << false << false;
+  QTest::newRow("plain") << false << false << true << false;
+}
+
+void StrongSaveTest::sessionLockClosesAProtectedPackage() {
+  QFETCH(bool, protectedPackage);
+  QFETCH(bool, unsaved);
+  QFETCH(bool, closeOnLock);
+  QFETCH(bool, closed);
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
+                     QStringLiteral("Kadrix"));
+  settings.setValue(QString::fromLatin1(PackageCommands::kCloseOnLockKey), closeOnLock);
+  settings.sync();
+  Fixture f;
+  TFmain& w = f.fmain();
+  PackageCommands& commands = *w.packageCommands;
+  f.openPackage(3);
+  const QString path = f.dir.filePath(QStringLiteral("k.pak"));
+  if (protectedPackage) {
+    scriptPasswords(f, {kPassword, kPassword});
+    saveAs(f, "mnuZapisSilny", path);
+  } else {
+    saveAs(f, "mnuZapisJawny", path);
+  }
+  if (unsaved) {
+    f.dialogs->openAnswers.enqueue({f.writePicture(4)});
+    trigger(f, "mnuDodaj");
+  }
+  const QString caption = w.windowTitle();
+  commands.sessionLocked();
+  settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
+
+  const QString hint = child<QLabel>(w, "lblHint")->text();
+  QVERIFY(f.dialogs->messages.isEmpty());
+  if (closed) {
+    QVERIFY(!w.store().hasPackage());
+    QCOMPARE(w.store().count(), 0);
+    QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
+    QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
+    QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
+    QVERIFY(processDumpable());
+    // Opened again with its password, whole.
     scriptPasswords(f, {kPassword});
     openFile(f, path);
-    QCOMPARE(f.fmain().store().count(), 2);
+    QCOMPARE(w.store().count(), 3);
+    return;
   }
-  QVERIFY(f.dialogs->messages.isEmpty());
-  QVERIFY(f.dialogs->errors.isEmpty());
+  QCOMPARE(w.store().count(), unsaved ? 4 : 3);
+  QCOMPARE(w.windowTitle(), caption);
+  QCOMPARE(processDumpable(), !protectedPackage);
+  if (protectedPackage && unsaved && closeOnLock) {
+    QCOMPARE(hint, QString::fromUtf8(Messages::kKeptOnLock).arg(QStringLiteral("k.pak")));
+  }
 }
 
 void StrongSaveTest::compatibleSavesRefuseWeakenedPasswords_data() {
@@ -209,7 +369,7 @@ void StrongSaveTest::compatibleSavesRefuseWeakenedPasswords() {
   Fixture f;
   f.openPackage(2);
   const QString path = f.dir.filePath(QStringLiteral("zgodny.pak"));
-  scriptPasswords(f, {password});
+  scriptPasswords(f, {password, password});
   saveAs(f, "mnuZapisTajny", path);
   if (message.isEmpty()) {
     QVERIFY(f.dialogs->messages.isEmpty());
@@ -219,11 +379,11 @@ void StrongSaveTest::compatibleSavesRefuseWeakenedPasswords() {
   QCOMPARE(f.dialogs->messages, QStringList{message});
   QVERIFY(message.contains(QStringLiteral("silnie utajniony")));
   QVERIFY(!QFile::exists(path));
-  // The mark stays, so the plain save refuses the same password too.
+  // The refusal changed nothing: the plain save still writes a plain file.
   f.dialogs->saveAnswers.clear();
   saveAs(f, "mnuZapisJawny", path);
-  QCOMPARE(f.dialogs->messages, (QStringList{message, message}));
-  QVERIFY(!QFile::exists(path));
+  QCOMPARE(f.dialogs->messages, QStringList{message});
+  QCOMPARE(readAll(path).left(2), QByteArray("\x20\x20"));
 }
 
 QTEST_MAIN(StrongSaveTest)

@@ -185,7 +185,7 @@ void UnsavedWorkTest::endingFromAModalWindowAsksOnceItHasClosed() {
   bool continued = false;
   f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Cancel);
   fmain.runCommand([&] {
-    dialogs.password();
+    dialogs.password(QString());
     continued = true;
   });
   QVERIFY(!continued);
@@ -247,10 +247,11 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
   QCOMPARE(w.windowTitle(), path);
 
   // Both saves now offer the package's own file, and replace it without a
-  // question.
-  for (const char* item : {"mnuZapisJawny", "mnuZapisTajny"}) {
+  // question (the plain save drops the password the encrypted one gave).
+  for (const char* item : {"mnuZapisTajny", "mnuZapisJawny"}) {
     addPicture(f, QStringLiteral("b.jpg"), 2);
-    f.dialogs->passwordScript = [] { return TFHaslo::kResultCancel; };
+    scriptPasswords(f, {QStringLiteral("haslo"), QStringLiteral("haslo")});
+    f.dialogs->protectionAnswers.enqueue(ProtectionAnswer::Remove);
     saveAs(f, item, path);
     QCOMPARE(f.dialogs->fileDialogs.last().fileName, path);
     QCOMPARE(f.dialogs->fileDialogs.last().initialDir, place);

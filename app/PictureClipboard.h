@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PictureClipboard: what "Kopiuj obraz" copies and "Wklej obraz" pastes.
+//
+// A copy is the picture's record and its stored JPEG bytes, kept in memory
+// (never in a file) and offered on the desktop's clipboard:
+//   - kPrivateType: the picture as a package of one picture (the inner
+//     package format), which another running copy of the program pastes
+//     with its record, and so its name, kind and size, intact;
+//   - image/jpeg (the stored bytes) and image/png (decoded upright, made
+//     only when another program asks) for every other program;
+//   - for a copy from a protected package, kSecretHintType = "secret", so
+//     that clipboard managers keep no history of it.
+// The copy is wiped when it is replaced and when the clipboard object goes;
+// release() also takes back a desktop clipboard entry the program still
+// owns (the program's end).
+//
+// Pasting takes the clipboard's private type when another copy of the
+// program put it there, otherwise this program's own copy, as often as it
+// is asked. The private type is outside input: it is read by the same
+// checked reader as a package file's inner package, and refused when it is
+// not one picture.
+#pragma once
+
+// Qt
+#include <QByteArray>
+#include <QString>
+
+// Standard
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+// Local
+#include "container/SecretBytes.h"
+#include "store/TImageRecord.h"
+
+namespace kadrix {
+
+class PictureClipboard {
+ public:
+  static constexpr const char* kPrivateType = "application/x-kadrix-picture";
+  static constexpr const char* kSecretHintType = "x-kde-passwordManagerHint";
+
+  // A picture to paste: its record (Offset unset) and stored bytes.
+  struct Picture {
+    TImageRecord record;
+    SecretBytes bytes;
+  };
+
+  PictureClipboard();
+  ~PictureClipboard();
+  PictureClipboard(const PictureClipboard&) = delete;
+  PictureClipboard& operator=(const PictureClipboard&) = delete;
+
+  // Keeps record's picture of bytes and offers it on the desktop's
+  // clipboard; secret marks a copy from a protected package.
+  void copy(const TImageRecord& record, std::span<const uint8_t> bytes, bool secret);
+  // The picture to paste, or nothing when none was copied.
+  std::optional<Picture> paste() const;
+  // Whether the copy kept here came from a protected package.
+  bool holdsSecret() const;
+  // Wipes the copy and takes back the desktop's clipboard entry when the
+  // program still owns it.
+  void release();
+
+  // The private type's bytes for a picture, and the picture they hold
+  // (nothing for bytes that are not a package of one picture).
+  static QByteArray encode(const TImageRecord& record, std::span<const uint8_t> bytes);
+  static std::optional<Picture> decode(std::span<const uint8_t> data);
+
+  // The copy, shared with the clipboard's entry.
+  struct Copy;
+
+ private:
+  std::shared_ptr<Copy> copy_;
+};
+
+}  // namespace kadrix
