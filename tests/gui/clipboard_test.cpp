@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -94,6 +95,9 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     QCOMPARE(f.dialogs->messages, QStringList{QString::fromUtf8(PackageCommands::kNothingCopiedText)});
     f.dialogs->messages.clear();
 
+    // A colour of this run's own: no other test's file holds these bytes.
+    const QColor colour = QColor::fromRgb(QRandomGenerator::global()->generate() | 0xFF000000u);
+    QCOMPARE(s.Wstawiaj(3, f.writeNamed(QStringLiteral("unikat.jpg"), 3, colour)), 3);
     w.setCurrentIndex(3);
     copied = bytesOf(s, 3);
     const TImageRecord record = *s.picture(3);
