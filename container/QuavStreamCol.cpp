@@ -352,7 +352,8 @@ void TQuavStreams::SaveToFile(const std::string& fileName) {
 std::unique_ptr<SealedStream::Sealer> TQuavStreams::sealerForSave() const {
   if (!sealsOnSave()) return nullptr;
   return std::make_unique<SealedStream::Sealer>(
-      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_.view(), sealCost_);
+      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_.view(), sealCost_,
+      onProgress_ ? &onProgress_ : nullptr);
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
