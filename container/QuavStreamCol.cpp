@@ -582,20 +582,6 @@ void TQuavStreams::refusingDamage(Stage&& stage) {
   if (damaged) RaiseCorrupt();
 }
 
-bool TQuavStreams::LooksLikeContainer(Stream& src) {
-  uint8_t head[2 + kSignatureSize] = {};
-  src.seek(0);
-  const int64_t got = src.read(head, sizeof head);
-  if (got < 2) return false;
-  const bool compressed = head[0] == kCompressFlag[1];
-  const bool encrypted = head[1] == kEncryptFlag[1];
-  if ((!compressed && head[0] != kCompressFlag[0]) || (!encrypted && head[1] != kEncryptFlag[0]))
-    return false;
-  if (compressed || encrypted) return true;
-  return got == static_cast<int64_t>(sizeof head) &&
-         std::memcmp(head + 2, kStreamSignature, kSignatureSize) == 0;
-}
-
 void TQuavStreams::CheckSignature(MemoryStream& stream) {
   stream.seek(0);
   if (stream.size() < kSignatureSize || std::memcmp(stream.data(), kStreamSignature, kSignatureSize) != 0)

@@ -38,6 +38,7 @@
 #include "store/CompatiblePassword.h"
 #include "store/PackageErrors.h"
 #include "store/PackageFile.h"
+#include "store/PackageHeader.h"
 #include "store/PackageStore.h"
 #include "store/PackageThumbnail.h"
 #include "store/PasswordKey.h"
@@ -93,7 +94,7 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
   bool package = false;
   try {
     FileStream existing(outPath, FileStream::Mode::Read);
-    package = TQuavStreams::LooksLikeContainer(existing);
+    package = PackageHeader::isPackageFile(existing);
   } catch (const EStreamError&) {
     // Unreadable: it may hold anything, so it is kept.
   }

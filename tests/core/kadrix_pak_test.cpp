@@ -691,6 +691,70 @@ TEST_F(KadrixPakTest, NeverDestroysAnInputNorReportsFailureAsSuccess) {
   EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// create replaces a package of any mode, and no other file, whatever its
+// first two bytes: a note or a list beginning with the flags of a package.
+TEST_F(KadrixPakTest, CreateReplacesPackagesOfEveryModeAndNothingElse) {
+  const std::string picture = write("a.jpg", test::makeJpeg({}));
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '2', '0', '2', '6', '\n'});
+  // Text after every pair of flags a writer writes, at lengths that are and
+  // are not whole cipher blocks, in UTF-8 and in Windows-1250.
+  const std::string polish = "zażółć gęślą jaźń, lista zakupów\n- jabłka\n";
+  const std::string cp1250 = "za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\r\n";
+  int n = 0;
+  for (const char* flags : {"  ", " *", " S", "& ", "&*", "&S"}) {
+    for (const std::string& text : {std::string("notatka"), std::string(23, 'x') + "\n", polish, cp1250,
+                                    std::string(4094, '-') + "\r\n"}) {
+      SCOPED_TRACE(std::string("flags \"") + flags + "\", " + std::to_string(text.size() + 2) + " bytes");
+      const std::string body = flags + text;
+      const std::string notes = write("notatki" + std::to_string(++n) + ".pak", {body.begin(), body.end()});
+      const Result r = run({"create", notes, picture});
+      EXPECT_EQ(r.code, 1) << r.err;
+      EXPECT_NE(r.err.find("nie jest pakietem"), std::string::npos) << r.err;
+      EXPECT_EQ(test::readFile(notes), std::vector<uint8_t>(body.begin(), body.end()));
+    }
+  }
+
+  // A package of every mode is replaced by a plain one; the sealed one is
+  // made here at the lowest cost, to keep the test quick.
+  struct Mode {
+    const char* what;
+    std::vector<std::string> options;
+  };
+  const Mode modes[] = {
+      {"plain", {}},
+      {"compressed", {"--compress"}},
+      {"encrypted", {"--password-file", pw}},
+      {"compressed and encrypted", {"--compress", "--password-file", pw}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    const std::string pak = path("stary.pak");
+    QFile::remove(QString::fromStdString(pak));
+    std::vector<std::string> args{"create", pak};
+    args.insert(args.end(), m.options.begin(), m.options.end());
+    args.push_back(picture);
+    ASSERT_EQ(run(args).code, 0);
+    const Result r = run({"create", pak, picture, picture});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(run({"list", pak, "--tsv"}).out).size(), 2u);
+  }
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "sealed and compressed" : "sealed");
+    TQuavStreams c;
+    c.SetCompressed(compressed);
+    c.SetSealed(true);
+    c.SetSealingCost(SealCost::Lowest());
+    c.SetKey(std::string("lato2026"));
+    MemoryStream inner(innerPackage({}, {}));
+    c.AddStream(PayloadEntryName(), inner);
+    const std::string sealed = path("silny.pak");
+    c.SaveToFile(sealed);
+    const Result r = run({"create", sealed, picture});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(run({"list", sealed, "--tsv"}).out).size(), 1u);
+  }
+}
+
 // A small JPEG whose header claims a large picture: verify goes through it a
 // row at a time, in far less memory than the bitmap it claims.
 TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
