@@ -804,6 +804,44 @@ TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
 #endif
 }
 
+// Lack of memory while the sealed key is derived is lack of memory, whether
+// a package is read or made: never a wrong password.
+TEST_F(KadrixPakTest, LackOfMemoryForTheSealedKeyIsNoWrongPassword) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  const std::string picture = write("a.jpg", test::makeJpeg({}));
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '\n'});
+  TQuavStreams c;
+  c.SetCompressed(false);
+  c.SetSealed(true);
+  c.SetSealingCost({1, 512u * 1024});  // 512 MiB
+  c.SetKey(std::string("lato"));
+  MemoryStream inner(innerPackage({}, {}));
+  c.AddStream(PayloadEntryName(), inner);
+  const std::string sealed = path("silny.pak");
+  c.SaveToFile(sealed);
+  const auto limited = [] {
+    const rlimit limit{rlim_t{200} << 20, rlim_t{200} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const std::vector<std::string> commands[] = {
+      {"list", sealed, "--password-file", pw},
+      {"verify", sealed, "--password-file", pw},
+      {"create", path("nowy.pak"), "--strong", "--password-file", pw, picture},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const Result r = run(args, limited);
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("Za mało pamięci"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kDamaged), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("nowy.pak"))));
+  EXPECT_EQ(run({"list", sealed, "--password-file", pw}).code, 0);
+#endif
+}
+
 TEST_F(KadrixPakTest, UsageAndInputErrors) {
   const std::string jpeg = write("a.jpg", test::makeJpeg({}));
   const std::string junk = write("zly.jpg", test::textBytes(100));
