@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -99,6 +100,23 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
     // Unreadable: it may hold anything, so it is kept.
   }
   if (!package) usage(Messages::format(Messages::kPakOutputNotPackage, {outPath}));
+}
+
+// What is wrong with record's picture, or nothing when it decodes without an
+// error or a warning. A warning ends the decoding, so damaged data costs no
+// more than the rows before it.
+std::string pictureProblem(const PackageStore& store, const TImageRecord& r) {
+  try {
+    JpegImage jpeg;
+    store.loadStoredJpeg(r, jpeg);
+    if (jpeg.decodesCleanly()) return {};
+    if (jpeg.lastDecodeWarnings() > 0)
+      return Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
+    jpeg.decodeAndDiscard();  // the error, in its own words
+    return Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
+  } catch (const EJpegError& e) {
+    return e.what();
+  }
 }
 
 }  // namespace
@@ -401,6 +419,16 @@ int KadrixPak::extract(const Options& o) {
   }
 
   printMode(mode);
+  // A picture is written only when it decodes without an error or a warning
+  // (as verify and salvage judge it), so a damaged one never reaches the
+  // folder and no package makes extract write more than its sound pictures'
+  // decoded size. Records sharing their bytes are judged once.
+  std::map<std::pair<int32_t, int32_t>, std::string> verdicts;
+  const auto problemOf = [&](const TImageRecord& r) -> const std::string& {
+    const auto [it, fresh] = verdicts.try_emplace({r.Offset, r.Size});
+    if (fresh) it->second = pictureProblem(store, r);
+    return it->second;
+  };
   int bad = 0;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
@@ -408,16 +436,22 @@ int KadrixPak::extract(const Options& o) {
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
     const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
-    const std::string target = dir + "/" + localPath(fileName);
-    replaceLink(target);
-    try {
-      store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
-      out_ << utf8(fileName) << "\n";
-    } catch (const EJpegError& e) {
+    std::string problem = problemOf(r);
+    if (problem.empty()) {
+      const std::string target = dir + "/" + localPath(fileName);
+      replaceLink(target);
+      try {
+        store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
+        out_ << utf8(fileName) << "\n";
+      } catch (const EJpegError& e) {
+        problem = e.what();
+      }
+    }
+    if (!problem.empty()) {
       ++bad;
       err_ << "kadrix-pak: "
            << Messages::format(Messages::kPakPictureNotWritten,
-                               {std::to_string(i), utf8(printable(r.nameText())), e.what()})
+                               {std::to_string(i), utf8(printable(r.nameText())), problem})
            << "\n";
     }
   }

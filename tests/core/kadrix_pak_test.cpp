@@ -28,6 +28,7 @@
 #include "container/QuavStreamCol.h"
 #include "container/SealedStream.h"
 #include "platform/MemoryStream.h"
+#include "platform/Messages.h"
 #include "store/TImageRecord.h"
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
@@ -774,32 +775,68 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
 #endif
 }
 
-// The same kind of picture taken out with extract: as a BMP file its rows go
-// out as they are decoded, and its stored bytes are checked a row at a time,
-// so neither costs the bitmap it claims (96 MiB, and three times that for the
-// whole-bitmap writer's copies).
-TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
+// extract writes only what decodes without an error or a warning, as verify
+// judges it: the damaged pictures are named and skipped, the others written.
+TEST_F(KadrixPakTest, ExtractSkipsDamagedPictures) {
+  test::JpegSpec recipe;
+  recipe.width = recipe.height = 64;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(recipe);
+  const int32_t g = static_cast<int32_t>(good.size());
+  std::vector<uint8_t> data = good;
+  const auto junk = test::textBytes(200);
+  data.insert(data.end(), junk.begin(), junk.end());
+  data.insert(data.end(), good.begin(), good.begin() + g / 2);  // cut in the middle of its scan
+  const int32_t cutAt = g + 200;
+  const std::string pak = package(
+      "e.pak", innerPackage({record(0, g, 1, "dobry", 64, 64), record(0, g, 0, "dobrybmp", 64, 64),
+                             record(g, 200, 1, "smieci", 64, 64), record(cutAt, g / 2, 1, "uciety", 64, 64),
+                             record(cutAt, g / 2, 0, "ucietybmp", 64, 64)},
+                            data));
+  const Result r = run({"extract", pak, path("wynik")});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find(kDamaged), std::string::npos) << r.err;
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{"Pakiet: jawny", "001-dobry.jpg", "002-dobrybmp.bmp"}));
+  for (const char* name : {"smieci", "uciety", "ucietybmp"})
+    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"001-dobry.jpg", "002-dobrybmp.bmp"}));
+  EXPECT_EQ(test::readFile(path("wynik/001-dobry.jpg")), good);
+}
+
+// A sound picture of many pixels stored as a BMP goes out a row at a time, in
+// far less memory than the 96 MiB bitmap. A cut-off one claiming 16384 x 16384
+// and shared by eight records writes nothing at all: no package can make
+// extract write more than its sound pictures' decoded size.
+TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATimeAndNoDamagedOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
-  const auto jpeg = jpegClaiming(8192, 4096);
-  std::vector<uint8_t> both = jpeg;
-  both.insert(both.end(), jpeg.begin(), jpeg.end());
-  const auto size = static_cast<int32_t>(jpeg.size());
-  const std::string pak =
-      package("ogromny.pak",
-              innerPackage(
-                  {record(0, size, 0, "skan", 8192, 4096), record(size, size, 1, "foto", 8192, 4096)}, both));
+  test::JpegSpec large;
+  large.width = 8192;
+  large.height = 4096;
+  large.compact = true;
+  const auto sound = test::makeJpeg(large);
+  const auto cut = jpegClaiming(16384, 16384);
+  std::vector<uint8_t> data = sound;
+  data.insert(data.end(), cut.begin(), cut.end());
+  const auto s = static_cast<int32_t>(sound.size()), c = static_cast<int32_t>(cut.size());
+  std::vector<TImageRecord> records{record(0, s, 0, "skan", 8192, 4096), record(0, s, 1, "foto", 8192, 4096)};
+  for (int i = 0; i < 8; ++i) records.push_back(record(s, c, 0, "ogromny", 16384, 16384));
+  const std::string pak = package("ogromny.pak", innerPackage(records, data));
   const Result r = run({"extract", pak, path("wynik")}, [] {
     const rlimit limit{rlim_t{200} << 20, rlim_t{200} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
   });
-  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find(Messages::format(Messages::kPakNotWrittenCount, {"8"})), std::string::npos) << r.err;
+  EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"001-skan.bmp", "002-foto.jpg"}));
   const std::string bmp = path("wynik/001-skan.bmp");
   struct stat written {};
   ASSERT_EQ(::stat(bmp.c_str(), &written), 0) << r.err;
   EXPECT_EQ(written.st_size, 54 + int64_t{8192} * 3 * 4096);
-  EXPECT_EQ(test::readFile(path("wynik/002-foto.jpg")), jpeg);
+  EXPECT_EQ(test::readFile(path("wynik/002-foto.jpg")), sound);
   ::unlink(bmp.c_str());
 #endif
 }
