@@ -27,6 +27,7 @@
 #include "KadrixPakPath.h"
 #include "container/QuavStreamCol.h"
 #include "container/SealedStream.h"
+#include "platform/Endian.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
 #include "store/TImageRecord.h"
@@ -398,6 +399,39 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
   EXPECT_NE(screen.find("1\tplaza\t.jpg"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("tajne"), std::string::npos) << screen;  // never echoed
+}
+
+// A long run through millions of records tells its progress on a terminal,
+// on standard error, and nowhere else.
+TEST_F(KadrixPakTest, LongRunsShowProgressOnATerminalOnly) {
+  constexpr int32_t kCount = 4 << 20;  // empty records: 128 MiB
+  std::vector<uint8_t> inner(static_cast<size_t>(8 + int64_t{kCount} * TImageRecord::kSize));
+  storeI32_le(inner.data(), kCount);
+  const std::string pak = package("wiele.pak", inner);
+  inner = {};
+
+  const Result piped = run({"list", pak, "--tsv"}, {}, "/dev/null");
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.err, "");
+
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    execl(KADRIX_PAK_PATH, KADRIX_PAK_PATH, "list", pak.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  readTerminal(terminal, screen, [] { return false; });
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  EXPECT_NE(screen.find("\rObrazy: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" z 4194304"), std::string::npos) << screen;
+  EXPECT_TRUE(screen.ends_with("\r\033[K")) << screen;  // the line cleared at the end
 }
 
 // File names are bytes: a picture and a folder whose names are not valid
