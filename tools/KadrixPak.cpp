@@ -11,6 +11,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -460,18 +461,39 @@ int KadrixPak::list(const Options& o) {
     out_ << Messages::kPakListHeader << "\n";
   }
   TerminalProgress progress(err_, store.count());
+  // A name is made fit to print once for records in a row that share it
+  // (empty ones, most often).
+  std::optional<std::array<uint8_t, 12>> lastName;
+  std::string shown, line;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
     progress.at(i);
     ++i;
-    const QString name = printable(r.nameText());
+    if (lastName != r.Name) {
+      const QString name = printable(r.nameText());
+      shown = utf8(o.tsv ? name : name.leftJustified(11));
+      lastName = r.Name;
+    }
     if (o.tsv) {
-      out_ << i << '\t' << utf8(name) << '\t' << KindExtension(r.Kind) << '\t' << r.Width << '\t' << r.Height
-           << '\t' << r.Size << '\t' << r.Offset << '\n';
+      // The row made whole, then written once.
+      line.clear();
+      const auto number = [&](int64_t v) {
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+      };
+      number(i);
+      (line += '\t') += shown;
+      (line += '\t') += KindExtension(r.Kind);
+      for (const int32_t v : {r.Width, r.Height, r.Size, r.Offset}) {
+        line += '\t';
+        number(v);
+      }
+      line += '\n';
+      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     } else {
-      out_ << std::setw(4) << i << "  " << utf8(name.leftJustified(11)) << "  " << std::left << std::setw(4)
-           << KindExtension(r.Kind) << std::right << std::setw(11) << r.Width << std::setw(10) << r.Height
-           << std::setw(13) << r.Size << std::setw(14) << r.Offset << '\n';
+      out_ << std::setw(4) << i << "  " << shown << "  " << std::left << std::setw(4) << KindExtension(r.Kind)
+           << std::right << std::setw(11) << r.Width << std::setw(10) << r.Height << std::setw(13) << r.Size
+           << std::setw(14) << r.Offset << '\n';
     }
   }
   progress.done();
