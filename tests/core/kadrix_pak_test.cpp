@@ -623,6 +623,8 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
       const Result r = run(args);
       EXPECT_EQ(r.code, 2) << command << ": " << r.err;
       EXPECT_EQ(lines(r.err).at(0), kDamaged);
+      EXPECT_NE(r.err.find(c.file), std::string::npos)
+          << command << ": " << r.err;  // the damage names the file
     }
     EXPECT_FALSE(QDir(QString::fromStdString(path("nic"))).exists());
   }
