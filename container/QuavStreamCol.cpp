@@ -352,7 +352,8 @@ void TQuavStreams::SaveToFile(const std::string& fileName) {
 std::unique_ptr<SealedStream::Sealer> TQuavStreams::sealerForSave() const {
   if (!sealsOnSave()) return nullptr;
   return std::make_unique<SealedStream::Sealer>(
-      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_.view(), sealCost_);
+      std::array<uint8_t, 2>{kCompressFlag[compressed_], SealedStream::kSealedFlag}, key_.view(), sealCost_,
+      onProgress_ ? &onProgress_ : nullptr);
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
@@ -579,20 +580,6 @@ void TQuavStreams::refusingDamage(Stage&& stage) {
     damaged = true;  // whatever the stage's own kind: the file is damaged
   }
   if (damaged) RaiseCorrupt();
-}
-
-bool TQuavStreams::LooksLikeContainer(Stream& src) {
-  uint8_t head[2 + kSignatureSize] = {};
-  src.seek(0);
-  const int64_t got = src.read(head, sizeof head);
-  if (got < 2) return false;
-  const bool compressed = head[0] == kCompressFlag[1];
-  const bool encrypted = head[1] == kEncryptFlag[1];
-  if ((!compressed && head[0] != kCompressFlag[0]) || (!encrypted && head[1] != kEncryptFlag[0]))
-    return false;
-  if (compressed || encrypted) return true;
-  return got == static_cast<int64_t>(sizeof head) &&
-         std::memcmp(head + 2, kStreamSignature, kSignatureSize) == 0;
 }
 
 void TQuavStreams::CheckSignature(MemoryStream& stream) {

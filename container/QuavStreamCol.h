@@ -194,12 +194,6 @@ class TQuavStreams {
   // not fit its field, ENameTooLong for a name AddStream refuses.
   static void WriteSingleEntryHead(Stream& dest, std::string_view name, int64_t size);
 
-  // Whether the first bytes of src (read from its start, at most 10) could
-  // begin a container this class writes: known flag bytes, and for a plain
-  // payload the entries block's signature. Cheap, and no proof of a sound
-  // file; for refusing to replace a file of another kind.
-  static bool LooksLikeContainer(Stream& src);
-
  private:
   // An entry: the place of its record in block_ (>= 0), or ~i for an entry
   // added as a stream of its own, owned_[i].

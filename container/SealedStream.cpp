@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -39,17 +40,17 @@ void initSodium() {
   if (sodium_init() < 0) throw Exception(Messages::kCryptoUnavailable);
 }
 
-bool costAccepted(SealCost cost) {
-  const SealCost lowest = SealCost::Lowest();
-  return cost.opsLimit >= lowest.opsLimit && cost.opsLimit <= SealedStream::kMaxOpsLimit &&
-         cost.memLimitKiB >= lowest.memLimitKiB && cost.memLimitKiB <= SealedStream::kMaxMemLimitKiB;
-}
+bool costAccepted(SealCost cost) { return sealCostAccepted(cost); }
 
-// Argon2id from the password and salt into key; false when it cannot run
-// (the memory the cost asks for is not there).
-bool deriveKey(uint8_t (&key)[kKeyBytes], std::string_view password, const uint8_t* salt, SealCost cost) {
-  return crypto_pwhash(key, kKeyBytes, password.data(), password.size(), salt, cost.opsLimit,
-                       static_cast<size_t>(cost.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+// Argon2id from the password and salt into key (SealedKey.h); a stop asked
+// for through progress, when given, gives it up at once.
+void deriveKey(uint8_t (&key)[kKeyBytes], std::string_view password, const uint8_t* salt, SealCost cost,
+               const ProgressHook* progress) {
+  std::function<bool()> keepGoing;
+  if (progress != nullptr && *progress) keepGoing = [progress] { return (*progress)(0, 1); };
+  const SecretBytes derived =
+      deriveSealedKey(password, std::span<const uint8_t>(salt, kSealSaltBytes), cost, keepGoing);
+  std::memcpy(key, derived.str().data(), kKeyBytes);
 }
 
 // The key and the stream state, wiped whatever way their scope is left.
@@ -87,20 +88,7 @@ int64_t plainSizeOf(int64_t bodyBytes) {
 
 }  // namespace
 
-SealCost SealCost::Default() {
-  return {crypto_pwhash_argon2id_OPSLIMIT_MODERATE,
-          static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MODERATE / 1024)};
-}
-
-SealCost SealCost::Lowest() {
-  return {crypto_pwhash_argon2id_OPSLIMIT_MIN,
-          static_cast<uint32_t>(crypto_pwhash_argon2id_MEMLIMIT_MIN / 1024)};
-}
-
 namespace SealedStream {
-
-static_assert(kMaxMemLimitKiB >= crypto_pwhash_argon2id_MEMLIMIT_MODERATE / 1024);
-static_assert(kMaxOpsLimit >= crypto_pwhash_argon2id_OPSLIMIT_MODERATE);
 
 int64_t SealedSize(int64_t plainSize) {
   const int64_t full = plainSize / kChunkBytes;
@@ -113,7 +101,8 @@ struct Sealer::State {
   bool used = false;
 };
 
-Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost)
+Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost,
+               const ProgressHook* progress)
     : state_(std::make_unique<State>()) {
   if (password.empty()) throw EKeyWithoutBytes();
   if (!costAccepted(cost)) throw std::invalid_argument("sealing cost outside the caps");
@@ -128,7 +117,7 @@ Sealer::Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost
   uint8_t* streamHeader = salt + kSaltBytes;
   randombytes_buf(salt, kSaltBytes);
   Secrets& s = state_->secrets;
-  if (!deriveKey(s.key, password, salt, cost)) throw ESealBroken();
+  deriveKey(s.key, password, salt, cost, progress);
   crypto_secretstream_xchacha20poly1305_init_push(&s.stream, streamHeader, s.key);
   // From here on only the stream state is needed.
   sodium_memzero(s.key, sizeof s.key);
@@ -183,7 +172,7 @@ int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::
     throw ESealBroken();
   initSodium();
   Secrets s;
-  if (!deriveKey(s.key, password, header.salt.data(), header.cost)) throw ESealBroken();
+  deriveKey(s.key, password, header.salt.data(), header.cost, progress);
   if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, header.streamHeader.data(), s.key) != 0)
     throw ESealBroken();
   sodium_memzero(s.key, sizeof s.key);
@@ -237,7 +226,7 @@ bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, Me
   if (!costAccepted(cost)) throw ESealBroken();
   initSodium();
   Secrets s;
-  if (!deriveKey(s.key, password, prefix.data() + 11, cost)) throw ESealBroken();
+  deriveKey(s.key, password, prefix.data() + 11, cost, nullptr);
   if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, prefix.data() + 11 + kSaltBytes, s.key) != 0)
     throw ESealBroken();
   sodium_memzero(s.key, sizeof s.key);

@@ -14,11 +14,15 @@
 // the Sealed layer (the container turns it into its own damaged-file report).
 // A header that states a cost beyond the caps, an unknown version or a
 // payload too short for its last chunk is refused before anything is
-// allocated for it. Sealing raises EKeyWithoutBytes for an empty password,
-// ESealBroken when the key cannot be derived (the memory the cost asks for is
-// not there) and std::invalid_argument for a cost outside the caps (a fault
-// of the caller); stream errors pass through.
-// EOperationCancelled from a progress hook passes through as it is.
+// allocated for it. Sealing raises EKeyWithoutBytes for an empty password
+// and std::invalid_argument for a cost outside the caps (a fault of the
+// caller); stream errors pass through. Whenever the key is derived (sealing,
+// opening, recovering), the memory the cost asks for not being there raises
+// std::bad_alloc, never ESealBroken: it says nothing of the file.
+// EOperationCancelled from a progress hook passes through as it is; while
+// the key is derived under a progress hook, the hook is asked every few
+// hundredths of a second, and a stop gives the derivation up at once
+// (SealedKey.h).
 //
 // Secrets: the derived key and the chunk state are wiped (sodium_memzero)
 // when a Sealer is destroyed or an open ends, whatever the way out; opened
@@ -44,31 +48,13 @@
 
 #include "container/ECorruptFile.h"
 #include "container/ProgressStream.h"
+#include "container/SealedKey.h"
 #include "container/SecretBytes.h"
 
 namespace kadrix {
 
 class Stream;
 class MemoryStream;
-
-// A sealed payload that does not open: wrong password, damage, or a header
-// this program refuses.
-class ESealBroken : public ECorruptFile {
- public:
-  ESealBroken() : ECorruptFile(CorruptLayer::Sealed) {}
-};
-
-// The cost of deriving the key, as stored in the file.
-struct SealCost {
-  uint32_t opsLimit = 0;     // Argon2id passes
-  uint32_t memLimitKiB = 0;  // Argon2id memory, in KiB
-
-  // What the program seals with: libsodium's moderate cost (3 passes, 256 MiB).
-  static SealCost Default();
-  // The cheapest cost the key derivation accepts; for tests and fuzzing only.
-  static SealCost Lowest();
-  friend bool operator==(const SealCost&, const SealCost&) = default;
-};
 
 namespace SealedStream {
 
@@ -85,9 +71,9 @@ constexpr int64_t kPrefixBytes = 2 + 1 + 4 + 4 + kSaltBytes + kStreamHeaderBytes
 // and the bytes each chunk gains when sealed.
 constexpr int64_t kChunkBytes = 65536;
 constexpr int64_t kChunkOverhead = 17;
-// Dearest cost a file may state: more is taken for damage.
-constexpr uint32_t kMaxOpsLimit = 16;
-constexpr uint32_t kMaxMemLimitKiB = 1u << 20;  // 1 GiB
+// Dearest cost a file may state: more is taken for damage (SealedKey.h).
+constexpr uint32_t kMaxOpsLimit = kMaxSealOpsLimit;
+constexpr uint32_t kMaxMemLimitKiB = kMaxSealMemLimitKiB;
 
 // Bytes a sealed payload of plainSize bytes takes in the file, prefix included.
 int64_t SealedSize(int64_t plainSize);
@@ -100,8 +86,11 @@ class Sealer {
   // are bound to the payload with the rest of the prefix. Derives the key
   // from password (its bytes, taken whole) with cost. Throws EKeyWithoutBytes
   // for an empty password, std::invalid_argument for a cost outside what a
-  // reader accepts, and ESealBroken when the derivation fails.
-  Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost);
+  // reader accepts, and std::bad_alloc when the memory is not there. With a
+  // progress hook, a stop it asks for during the derivation raises
+  // EOperationCancelled.
+  Sealer(std::array<uint8_t, 2> flags, std::string_view password, SealCost cost,
+         const ProgressHook* progress = nullptr);
   ~Sealer();
   Sealer(const Sealer&) = delete;
   Sealer& operator=(const Sealer&) = delete;
@@ -149,7 +138,7 @@ int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::
 // has authenticated. It stops at the first chunk that does not, or at the
 // final chunk. Returns true when the final chunk opened and ended the file
 // exactly, as Open requires. Throws ESealBroken, with nothing appended, when
-// the prefix is refused or the key cannot be derived. Never hands out a byte
+// the prefix is refused (std::bad_alloc when the key's memory is not there). Never hands out a byte
 // that was not authenticated; the plain copy of a chunk is wiped.
 bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain);
 

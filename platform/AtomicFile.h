@@ -10,8 +10,19 @@
 // target in the next call, so only a kill between those two calls can leave
 // a hidden file. Where unnamed files are not available (some network and
 // older file systems, no /proc) the contents go into a hidden file created
-// exclusively (mkstemp) beside the target, which the destructor removes but
-// a kill leaves behind: the way it has always been done.
+// exclusively beside the target ("." + the file's name + "." + six letters
+// or digits), which the destructor removes.
+//
+// Interruptions: every hidden name is recorded before a file is made under
+// it, and SIGINT, SIGTERM and SIGHUP remove the recorded files before they
+// end the process as they would have (the handler is put only on a signal
+// that has its default action, the first time a name is recorded; a
+// program's own handler stays). A hidden file that something else left (a
+// SIGKILL, a crash, an older copy of the program) is removed at the next
+// save to its target: a regular file of this user, of that exact name,
+// last changed more than a second before the save began, that no running
+// save holds (each holds its file locked). A folder is read for such files
+// at most every ten seconds.
 //
 // The file gets the permissions of the regular file it will replace, or
 // those an ordinary new file would get when there is none. A symbolic link
@@ -48,6 +59,10 @@ class AtomicFile {
   bool unnamed() const { return unnamed_; }
   void commit();
 
+  // Whether unnamed files are tried (true unless changed): tests turn them
+  // off to try the hidden files a file system without them gets.
+  static void useUnnamedFiles(bool allowed);
+
  private:
   std::string target_;
   std::string file_;  // target_ with its links followed: the file replaced
@@ -55,6 +70,7 @@ class AtomicFile {
   int fd_ = -1;
   bool unnamed_ = false;
   bool committed_ = false;
+  int slot_ = -1;  // the hidden name's record, while it has one
 };
 
 }  // namespace kadrix

@@ -249,6 +249,8 @@ inline constexpr const char* kPakJpegWarning = "uszkodzone dane JPEG (JPEG warni
 inline constexpr const char* kPakSizeMismatch = "wymiary %1x%2 nie zgadzają się z zapisanymi %3x%4";
 inline constexpr const char* kPakDamagedOf = "Uszkodzone obrazy: %1 z %2.";
 inline constexpr const char* kPakAllGood = "Wszystkie obrazy są poprawne: %1.";
+// Progress through a package's pictures, on a terminal.
+inline constexpr const char* kPakProgress = "Obrazy: %1 z %2";
 inline constexpr const char* kPakThumbnailNeeds = "Polecenie thumbnail wymaga pakietu, pliku PNG i rozmiaru.";
 inline constexpr const char* kPakThumbnailSize = "Rozmiar miniatury \"%1\" nie jest liczbą od 1 do %2.";
 // "%1" the package.

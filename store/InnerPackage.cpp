@@ -30,7 +30,7 @@ int64_t size(int64_t count, int64_t dataSize) {
   return total;
 }
 
-Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress) {
+Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress, size_t leading) {
   const int64_t total = static_cast<int64_t>(bytes.size());
   const uint8_t* p = bytes.data();
   ProgressStream::report(progress, 0, total);
@@ -41,18 +41,19 @@ Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress) {
     throw EPackageDamaged(EPackageDamaged::Fault::Count, count);
   }
   Decoded out;
-  out.records.resize(static_cast<size_t>(count));
+  out.records.resize(leading + static_cast<size_t>(count));
+  TImageRecord* const records = out.records.data() + leading;
   // Taken apart in runs, with a word to progress between.
   for (int32_t done = 0; done < count;) {
     const int32_t run = std::min(count - done, kRecordsPerReport);
     for (int32_t i = done; i < done + run; ++i) {
-      out.records[static_cast<size_t>(i)] = TImageRecord::decode(p + 4 + int64_t{i} * TImageRecord::kSize);
+      records[i] = TImageRecord::decode(p + 4 + int64_t{i} * TImageRecord::kSize);
     }
     done += run;
     ProgressStream::report(progress, 4 + int64_t{done} * TImageRecord::kSize, total);
   }
-  for (size_t i = 0; i < out.records.size(); ++i) {
-    if (out.records[i].storedNameLength() > TImageRecord::kMaxNameLength) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (records[i].storedNameLength() > TImageRecord::kMaxNameLength) {
       throw EPackageDamaged(EPackageDamaged::Fault::NameLength, static_cast<int64_t>(i + 1));
     }
   }
@@ -61,8 +62,8 @@ Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress) {
   if (dataSize < 0 || dataSize > total - out.dataOffset) {
     throw EPackageDamaged(EPackageDamaged::Fault::DataSize, dataSize);
   }
-  for (size_t i = 0; i < out.records.size(); ++i) {
-    const TImageRecord& r = out.records[i];
+  for (int32_t i = 0; i < count; ++i) {
+    const TImageRecord& r = records[i];
     if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > dataSize) {
       throw EPackageDamaged(EPackageDamaged::Fault::PictureRange, static_cast<int64_t>(i + 1));
     }

@@ -50,7 +50,9 @@ struct Decoded {
   std::span<const uint8_t> data;
 };
 
-Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress = {});
+// leading: slots left default-made in front of the records, for a caller's
+// own use (the store's template), so that its table is allocated once.
+Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress = {}, size_t leading = 0);
 
 // Writes the header of records and a data block of dataSize bytes into out,
 // which holds headerSize(records.size()) bytes.

@@ -98,6 +98,11 @@ void PackageStore::installPackage(std::vector<TImageRecord>& records, MemoryStre
                                   const QString& fileName) {
   // Slot 0 stays as it was (all zero when the table had no slots).
   records.insert(records.begin(), templateRecord());
+  installTable(records, data, fileName);
+}
+
+void PackageStore::installTable(std::vector<TImageRecord>& records, MemoryStream& data,
+                                const QString& fileName) {
   QString name = NomPaquet(fileNamePart(fileName));
   // Nothing below can fail: the package is replaced whole or not at all.
   ImageTable.swap(records);
@@ -146,7 +151,10 @@ void PackageStore::ChargerUnPaquet(const QString& path) {
 
 void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName,
                                    const ProgressHook& progress) {
-  InnerPackage::Decoded decoded = InnerPackage::decode(inner.bytes(), progress);
+  // The table is allocated once, slot 0 included: a package of millions of
+  // records is never copied to make room in front.
+  InnerPackage::Decoded decoded = InnerPackage::decode(inner.bytes(), progress, 1);
+  decoded.records[0] = templateRecord();
   // Checked: nothing is left to do but take the bytes over, so the last
   // word to progress comes first. The data block stays where it lies; the
   // records in front of it are dropped.
@@ -156,7 +164,7 @@ void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName
   data.swap(inner);
   data.setSize(decoded.dataOffset + static_cast<int64_t>(decoded.data.size()));
   data.dropFront(decoded.dataOffset);
-  installPackage(decoded.records, data, fileName);
+  installTable(decoded.records, data, fileName);
 }
 
 MemoryStream PackageStore::WritePackage() const { return InnerPackage::encode(records(), dataBlock()); }

@@ -236,6 +236,8 @@ class PackageStore {
   void placeRecord(int32_t index, const TImageRecord& record);
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
   void installPackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
+  // The same with the table whole: records[0] is the template to keep.
+  void installTable(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
   void movePackageIntoSaveBuffer();
   void restorePackageData();
   void markChanged() { ++generation_; }

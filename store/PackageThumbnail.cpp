@@ -18,6 +18,7 @@
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "platform/Stream.h"
+#include "store/PackageHeader.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -26,9 +27,9 @@ namespace {
 
 using Outcome = PackageThumbnail::Outcome;
 
-constexpr uint8_t kCompressedFlag = 0x26;
-constexpr uint8_t kEncryptedFlag = 0x2A;
-constexpr uint8_t kSignature[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+using PackageHeader::kCompressedFlag;
+using PackageHeader::kEncryptedFlag;
+using PackageHeader::kSignature;
 constexpr int64_t kRecordSize = 32;
 
 // Raised inside this file only: the file is not what it says.
@@ -39,19 +40,6 @@ struct Refused {
 int32_t readI32(Stream& s) {
   if (s.remaining() < 4) throw Refused{Outcome::Damaged};
   return s.readI32();
-}
-
-// Whether name is the package entry's name, letter case ignored (ASCII
-// letters only: no other Windows-1250 letter folds to one of them).
-bool isPayloadName(const std::vector<uint8_t>& name) {
-  const std::string_view wanted = PayloadEntryName;
-  if (name.size() != wanted.size()) return false;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    uint8_t c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + ('a' - 'A'));
-    if (c != static_cast<uint8_t>(wanted[i])) return false;
-  }
-  return true;
 }
 
 // The first picture's JPEG bytes in the entries block read from s (its
@@ -74,7 +62,7 @@ std::vector<uint8_t> firstPicture(Stream& s) {
     if (nameLength > 0) s.readBuffer(name.data(), nameLength);
     const int32_t size = s.readI32();
     if (size < 0 || size > s.remaining()) throw Refused{Outcome::Damaged};
-    if (isPayloadName(name)) {
+    if (PackageHeader::isPayloadName(name)) {
       payload = s.position();
       payloadSize = size;
     }

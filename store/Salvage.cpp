@@ -17,6 +17,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Messages.h"
 #include "store/InnerPackage.h"
+#include "store/PackageHeader.h"
 #include "store/PackageStore.h"
 #include "store/PictureExport.h"
 
@@ -24,24 +25,11 @@ namespace kadrix {
 
 namespace {
 
-constexpr uint8_t kCompressedFlag = 0x26;
-constexpr uint8_t kEncryptedFlag = 0x2A;
-constexpr uint8_t kSignature[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+using PackageHeader::kCompressedFlag;
+using PackageHeader::kEncryptedFlag;
+using PackageHeader::kSignature;
 constexpr int64_t kEntriesHeader = 8 + 4;  // signature and entry count
 constexpr int64_t kInnerHeader = 8;        // picture count and DataSize
-
-// Whether name is the package entry's name, letter case ignored (its letters
-// are ASCII, and no other Windows-1250 letter folds to one of them).
-bool isPayloadName(const uint8_t* name, int64_t size) {
-  const std::string_view wanted = PayloadEntryName;
-  if (size != static_cast<int64_t>(wanted.size())) return false;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    uint8_t c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + ('a' - 'A'));
-    if (c != static_cast<uint8_t>(wanted[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -147,7 +135,7 @@ void Salvage::readPackage() {
     }
     const int64_t dataAt = at + 2 + nameSize + 4;
     const int64_t available = std::min<int64_t>(size, n - dataAt);
-    if (isPayloadName(p + at + 2, nameSize)) {
+    if (PackageHeader::isPayloadName({p + at + 2, static_cast<size_t>(nameSize)})) {
       innerAt = dataAt;  // of equal names, the last one's bytes count
       innerAvailable = available;
       innerDeclared = size;

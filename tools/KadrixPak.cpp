@@ -10,14 +10,18 @@
 // Standard
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <sstream>
@@ -38,6 +42,7 @@
 #include "store/CompatiblePassword.h"
 #include "store/PackageErrors.h"
 #include "store/PackageFile.h"
+#include "store/PackageHeader.h"
 #include "store/PackageStore.h"
 #include "store/PackageThumbnail.h"
 #include "store/PasswordKey.h"
@@ -93,11 +98,95 @@ void checkCreateOutput(const std::string& outPath, const std::vector<std::string
   bool package = false;
   try {
     FileStream existing(outPath, FileStream::Mode::Read);
-    package = TQuavStreams::LooksLikeContainer(existing);
+    package = PackageHeader::isPackageFile(existing);
   } catch (const EStreamError&) {
     // Unreadable: it may hold anything, so it is kept.
   }
   if (!package) usage(Messages::format(Messages::kPakOutputNotPackage, {outPath}));
+}
+
+// How far a command has gone through the records, on standard error and
+// only when it is a terminal, once a run has taken half a second: a line
+// written over in place a few times a second, cleared at the end.
+class TerminalProgress {
+ public:
+  TerminalProgress(std::ostream& err, int32_t total)
+      : err_(err), total_(total), shown_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+  ~TerminalProgress() { done(); }
+  // Called before record done + 1 is worked on: a look at the clock.
+  void at(int32_t done) {
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - start_ < kAfter || now - last_ < kEvery) return;
+    last_ = now;
+    written_ = true;
+    err_ << '\r' << Messages::format(Messages::kPakProgress, {std::to_string(done), std::to_string(total_)})
+         << std::flush;
+  }
+  // Clears the line, so that what follows starts on a clean one; the line
+  // comes back at the next look.
+  void done() {
+    if (written_) err_ << "\r\033[K" << std::flush;
+    written_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kAfter = std::chrono::milliseconds(500);
+  static constexpr auto kEvery = std::chrono::milliseconds(200);
+  std::ostream& err_;
+  int32_t total_;
+  bool shown_;
+  bool written_ = false;
+  Clock::time_point start_, last_{};
+};
+
+// Lines for standard error gathered and written a few dozen kilobytes at a
+// time: standard error is unbuffered, and a package of millions of bad
+// records would otherwise cost several writes to the system per line.
+class LineBuffer {
+ public:
+  // progress's line is cleared before lines are written.
+  LineBuffer(std::ostream& out, TerminalProgress& progress) : out_(out), progress_(progress) {}
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { flush(); }
+  void add(const std::string& line) {
+    text_ += line;
+    text_ += '\n';
+    if (text_.size() >= kFlushAt) flush();
+  }
+  void flush() {
+    if (text_.empty()) return;
+    progress_.done();
+    out_ << text_ << std::flush;
+    text_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlushAt = 64 * 1024;
+  std::ostream& out_;
+  TerminalProgress& progress_;
+  std::string text_;
+};
+
+// What is wrong with record's picture, or nothing when it decodes without an
+// error or a warning. A warning ends the decoding, so damaged data costs no
+// more than the rows before it.
+std::string pictureProblem(const PackageStore& store, const TImageRecord& r) {
+  try {
+    JpegImage jpeg;
+    store.loadStoredJpeg(r, jpeg);
+    if (jpeg.decodesCleanly()) return {};
+    if (jpeg.lastDecodeWarnings() > 0)
+      return Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
+    jpeg.decodeAndDiscard();  // the error, in its own words
+    return Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
+  } catch (const EJpegError& e) {
+    return e.what();
+  }
 }
 
 }  // namespace
@@ -371,19 +460,43 @@ int KadrixPak::list(const Options& o) {
     printMode(mode);
     out_ << Messages::kPakListHeader << "\n";
   }
+  TerminalProgress progress(err_, store.count());
+  // A name is made fit to print once for records in a row that share it
+  // (empty ones, most often).
+  std::optional<std::array<uint8_t, 12>> lastName;
+  std::string shown, line;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
+    progress.at(i);
     ++i;
-    const QString name = printable(r.nameText());
+    if (lastName != r.Name) {
+      const QString name = printable(r.nameText());
+      shown = utf8(o.tsv ? name : name.leftJustified(11));
+      lastName = r.Name;
+    }
     if (o.tsv) {
-      out_ << i << '\t' << utf8(name) << '\t' << KindExtension(r.Kind) << '\t' << r.Width << '\t' << r.Height
-           << '\t' << r.Size << '\t' << r.Offset << '\n';
+      // The row made whole, then written once.
+      line.clear();
+      const auto number = [&](int64_t v) {
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+      };
+      number(i);
+      (line += '\t') += shown;
+      (line += '\t') += KindExtension(r.Kind);
+      for (const int32_t v : {r.Width, r.Height, r.Size, r.Offset}) {
+        line += '\t';
+        number(v);
+      }
+      line += '\n';
+      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     } else {
-      out_ << std::setw(4) << i << "  " << utf8(name.leftJustified(11)) << "  " << std::left << std::setw(4)
-           << KindExtension(r.Kind) << std::right << std::setw(11) << r.Width << std::setw(10) << r.Height
-           << std::setw(13) << r.Size << std::setw(14) << r.Offset << '\n';
+      out_ << std::setw(4) << i << "  " << shown << "  " << std::left << std::setw(4) << KindExtension(r.Kind)
+           << std::right << std::setw(11) << r.Width << std::setw(10) << r.Height << std::setw(13) << r.Size
+           << std::setw(14) << r.Offset << '\n';
     }
   }
+  progress.done();
   return kOk;
 }
 
@@ -400,26 +513,51 @@ int KadrixPak::extract(const Options& o) {
   }
 
   printMode(mode);
+  // A picture is written only when it decodes without an error or a warning
+  // (as verify and salvage judge it), so a damaged one never reaches the
+  // folder and no package makes extract write more than its sound pictures'
+  // decoded size. Records in a row sharing their bytes (empty ones, most
+  // often) are judged once.
+  std::optional<std::pair<int64_t, int64_t>> lastRange;
+  std::string lastProblem;
+  const auto problemOf = [&](const TImageRecord& r) -> const std::string& {
+    const std::pair<int64_t, int64_t> range{r.Offset, r.Size};
+    if (lastRange != range) {
+      lastProblem = pictureProblem(store, r);
+      lastRange = range;
+    }
+    return lastProblem;
+  };
+  TerminalProgress progress(err_, store.count());
+  LineBuffer faults(err_, progress);
   int bad = 0;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
+    progress.at(i);
     ++i;
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside dir.
     const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
-    const std::string target = dir + "/" + localPath(fileName);
-    replaceLink(target);
-    try {
-      store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
-      out_ << utf8(fileName) << "\n";
-    } catch (const EJpegError& e) {
+    std::string problem = problemOf(r);
+    if (problem.empty()) {
+      const std::string target = dir + "/" + localPath(fileName);
+      replaceLink(target);
+      try {
+        store.writePictureInSourceFormat(r, qpath(target));  // written whole, then renamed into place
+        out_ << utf8(fileName) << "\n";
+      } catch (const EJpegError& e) {
+        problem = e.what();
+      }
+    }
+    if (!problem.empty()) {
       ++bad;
-      err_ << "kadrix-pak: "
-           << Messages::format(Messages::kPakPictureNotWritten,
-                               {std::to_string(i), utf8(printable(r.nameText())), e.what()})
-           << "\n";
+      faults.add("kadrix-pak: " +
+                 Messages::format(Messages::kPakPictureNotWritten,
+                                  {std::to_string(i), utf8(printable(r.nameText())), problem}));
     }
   }
+  faults.flush();
+  progress.done();
   if (bad > 0) damaged(Messages::format(Messages::kPakNotWrittenCount, {std::to_string(bad)}));
   return kOk;
 }
@@ -428,34 +566,55 @@ int KadrixPak::verify(const Options& o) {
   if (o.positional.size() != 1) usage(Messages::format(Messages::kPakNeedsOnePackage, {"verify"}));
   PackageStore store;
   printMode(loadPackage(o, o.positional[0], store));
+  // What decoding a record's bytes gave; records in a row sharing their
+  // bytes (empty ones, most often) are decoded once.
+  struct Decoded {
+    std::pair<int64_t, int64_t> range{-1, -1};
+    std::string error;
+    int warningCode = 0;
+    int warnings = 0;
+    QSize size;
+  } last;
+  TerminalProgress progress(err_, store.count());
+  LineBuffer faults(err_, progress);
   int bad = 0;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
+    progress.at(i);
     ++i;
-    std::string problem;
-    try {
-      // Decoded a row at a time and nothing kept: a picture claiming a huge
-      // size costs a row's memory, not the whole bitmap's.
-      JpegImage jpeg;
-      store.loadStoredJpeg(r, jpeg);
-      const QSize decoded = jpeg.decodeAndDiscard();
-      if (jpeg.lastDecodeWarnings() > 0) {
-        problem = Messages::format(Messages::kPakJpegWarning, {std::to_string(jpeg.lastDecodeWarningCode())});
-      } else if (decoded.width() != r.Width || decoded.height() != r.Height) {
-        problem = Messages::format(Messages::kPakSizeMismatch,
-                                   {std::to_string(decoded.width()), std::to_string(decoded.height()),
-                                    std::to_string(r.Width), std::to_string(r.Height)});
+    if (last.range != std::pair<int64_t, int64_t>{r.Offset, r.Size}) {
+      last = Decoded{};
+      last.range = {r.Offset, r.Size};
+      try {
+        // Decoded a row at a time and nothing kept: a picture claiming a
+        // huge size costs a row's memory, not the whole bitmap's.
+        JpegImage jpeg;
+        store.loadStoredJpeg(r, jpeg);
+        last.size = jpeg.decodeAndDiscard();
+        last.warnings = jpeg.lastDecodeWarnings();
+        last.warningCode = jpeg.lastDecodeWarningCode();
+      } catch (const EJpegError& e) {
+        last.error = e.what();
       }
-    } catch (const EJpegError& e) {
-      problem = e.what();
+    }
+    std::string problem = last.error;
+    if (!problem.empty()) {
+      // An error says it all.
+    } else if (last.warnings > 0) {
+      problem = Messages::format(Messages::kPakJpegWarning, {std::to_string(last.warningCode)});
+    } else if (last.size.width() != r.Width || last.size.height() != r.Height) {
+      problem = Messages::format(Messages::kPakSizeMismatch,
+                                 {std::to_string(last.size.width()), std::to_string(last.size.height()),
+                                  std::to_string(r.Width), std::to_string(r.Height)});
     }
     if (!problem.empty()) {
       ++bad;
-      err_ << Messages::format(Messages::kPakPictureFault,
-                               {std::to_string(i), utf8(printable(r.nameText())), problem})
-           << "\n";
+      faults.add(Messages::format(Messages::kPakPictureFault,
+                                  {std::to_string(i), utf8(printable(r.nameText())), problem}));
     }
   }
+  faults.flush();
+  progress.done();
   if (bad > 0)
     damaged(Messages::format(Messages::kPakDamagedOf, {std::to_string(bad), std::to_string(store.count())}));
   out_ << Messages::format(Messages::kPakAllGood, {std::to_string(store.count())}) << "\n";

@@ -35,7 +35,9 @@
 // weaken. list, extract and verify read every mode and name it on their first
 // line (list --tsv prints the rows alone). Files are written out of sight and
 // given their names once complete (AtomicFile); extract replaces a file of the
-// same name already in its folder and leaves the others alone.
+// same name already in its folder and leaves the others alone. list, extract
+// and verify tell their progress through the records on standard error when
+// it is a terminal and a run takes more than half a second.
 #pragma once
 
 #include <functional>

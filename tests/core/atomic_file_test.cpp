@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +105,92 @@ TEST_F(AtomicFileTest, AWriteKilledMidwayLeavesNothingBehind) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(read(target_), "old contents");
   EXPECT_EQ(filesInDir(), 1u);
+}
+
+// Where the file system has no unnamed files (forced here), a signal that
+// ends the program removes the hidden file first and then ends it as it
+// would have; what SIGKILL leaves is removed at the next save to the target.
+TEST_F(AtomicFileTest, InterruptedWritesOfHiddenFilesLeaveNothingBehind) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicFile::useUnnamedFiles(false);
+      AtomicFile file(target_);
+      if (file.unnamed()) ::_exit(1);
+      auto out = file.stream();
+      out->write("half writ", 9);
+      (void)!::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);  // ended as the signal ends a program
+    EXPECT_EQ(read(target_), "old contents");
+    if (signal == SIGKILL) {
+      ASSERT_EQ(filesInDir(), 2u);  // nothing could run: the hidden file stays
+      for (const auto& entry : fs::directory_iterator(dir_))
+        fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::minutes(5));
+      AtomicFile next(target_);
+    }
+    EXPECT_EQ(filesInDir(), 1u);
+  }
+}
+
+// At a save, only what is surely an abandoned hidden file of that target is
+// removed: its exact name, a regular file, old, and held by no running save.
+TEST_F(AtomicFileTest, LeftoversAreRemovedAtTheNextSaveAndNothingElse) {
+  struct Case {
+    const char* name;
+    bool old;
+    bool locked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {".album.pak.Ab12Cd", true, false, false},  // abandoned: removed
+      {".album.pak.zz9999", true, false, false},
+      {".album.pak.Ab12Ce", true, true, true},    // a save still working on it
+      {".album.pak.Ab12Cf", false, false, true},  // too new: a save may be starting
+      {".album.pak.Ab12C", true, false, true},    // not our name
+      {".album.pak.Ab12C-", true, false, true},
+      {"album.pak.Ab12Cg", true, false, true},
+      {".album.pak.Ab12Cgh", true, false, true},
+      {".inny.pak.Ab12Ch", true, false, true},  // another target's
+      {".album.pak", true, false, true},
+  };
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.name).string();
+    write(path, "leftover");
+    if (c.old) fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+    if (c.locked) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      locks.push_back(fd);
+    }
+  }
+  fs::create_directory(dir_ / ".album.pak.Ab12Ci");  // a folder is never ours
+  fs::last_write_time(dir_ / ".album.pak.Ab12Ci", fs::last_write_time(dir_) - std::chrono::hours(1));
+  {
+    AtomicFile file(target_);
+    auto out = file.stream();
+    out->write("new", 3);
+    out->close();
+    file.commit();
+  }
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), c.kept) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir_ / ".album.pak.Ab12Ci"));
+  EXPECT_EQ(read(target_), "new");
+  for (const int fd : locks) ::close(fd);
 }
 
 TEST_F(AtomicFileTest, StreamWritesTheContentsAndNamesTheTarget) {

@@ -27,7 +27,9 @@
 #include "KadrixPakPath.h"
 #include "container/QuavStreamCol.h"
 #include "container/SealedStream.h"
+#include "platform/Endian.h"
 #include "platform/MemoryStream.h"
+#include "platform/Messages.h"
 #include "store/TImageRecord.h"
 #include "support/TestBytes.h"
 #include "support/TestPictures.h"
@@ -399,6 +401,39 @@ TEST_F(KadrixPakTest, AsksForThePasswordOnTheTerminalWithoutEcho) {
   EXPECT_EQ(screen.find("tajne"), std::string::npos) << screen;  // never echoed
 }
 
+// A long run through millions of records tells its progress on a terminal,
+// on standard error, and nowhere else.
+TEST_F(KadrixPakTest, LongRunsShowProgressOnATerminalOnly) {
+  constexpr int32_t kCount = 4 << 20;  // empty records: 128 MiB
+  std::vector<uint8_t> inner(static_cast<size_t>(8 + int64_t{kCount} * TImageRecord::kSize));
+  storeI32_le(inner.data(), kCount);
+  const std::string pak = package("wiele.pak", inner);
+  inner = {};
+
+  const Result piped = run({"list", pak, "--tsv"}, {}, "/dev/null");
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.err, "");
+
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    execl(KADRIX_PAK_PATH, KADRIX_PAK_PATH, "list", pak.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  readTerminal(terminal, screen, [] { return false; });
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  EXPECT_NE(screen.find("\rObrazy: "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" z 4194304"), std::string::npos) << screen;
+  EXPECT_TRUE(screen.ends_with("\r\033[K")) << screen;  // the line cleared at the end
+}
+
 // File names are bytes: a picture and a folder whose names are not valid
 // UTF-8 (written on an old Latin-2 disk) are read and written as they are.
 TEST_F(KadrixPakTest, NamesThatAreNotUtf8AreTakenAsBytes) {
@@ -588,6 +623,8 @@ TEST_F(KadrixPakTest, HostilePackagesAreRefused) {
       const Result r = run(args);
       EXPECT_EQ(r.code, 2) << command << ": " << r.err;
       EXPECT_EQ(lines(r.err).at(0), kDamaged);
+      EXPECT_NE(r.err.find(c.file), std::string::npos)
+          << command << ": " << r.err;  // the damage names the file
     }
     EXPECT_FALSE(QDir(QString::fromStdString(path("nic"))).exists());
   }
@@ -691,6 +728,70 @@ TEST_F(KadrixPakTest, NeverDestroysAnInputNorReportsFailureAsSuccess) {
   EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// create replaces a package of any mode, and no other file, whatever its
+// first two bytes: a note or a list beginning with the flags of a package.
+TEST_F(KadrixPakTest, CreateReplacesPackagesOfEveryModeAndNothingElse) {
+  const std::string picture = write("a.jpg", test::makeJpeg({}));
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '2', '0', '2', '6', '\n'});
+  // Text after every pair of flags a writer writes, at lengths that are and
+  // are not whole cipher blocks, in UTF-8 and in Windows-1250.
+  const std::string polish = "zażółć gęślą jaźń, lista zakupów\n- jabłka\n";
+  const std::string cp1250 = "za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\r\n";
+  int n = 0;
+  for (const char* flags : {"  ", " *", " S", "& ", "&*", "&S"}) {
+    for (const std::string& text : {std::string("notatka"), std::string(23, 'x') + "\n", polish, cp1250,
+                                    std::string(4094, '-') + "\r\n"}) {
+      SCOPED_TRACE(std::string("flags \"") + flags + "\", " + std::to_string(text.size() + 2) + " bytes");
+      const std::string body = flags + text;
+      const std::string notes = write("notatki" + std::to_string(++n) + ".pak", {body.begin(), body.end()});
+      const Result r = run({"create", notes, picture});
+      EXPECT_EQ(r.code, 1) << r.err;
+      EXPECT_NE(r.err.find("nie jest pakietem"), std::string::npos) << r.err;
+      EXPECT_EQ(test::readFile(notes), std::vector<uint8_t>(body.begin(), body.end()));
+    }
+  }
+
+  // A package of every mode is replaced by a plain one; the sealed one is
+  // made here at the lowest cost, to keep the test quick.
+  struct Mode {
+    const char* what;
+    std::vector<std::string> options;
+  };
+  const Mode modes[] = {
+      {"plain", {}},
+      {"compressed", {"--compress"}},
+      {"encrypted", {"--password-file", pw}},
+      {"compressed and encrypted", {"--compress", "--password-file", pw}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    const std::string pak = path("stary.pak");
+    QFile::remove(QString::fromStdString(pak));
+    std::vector<std::string> args{"create", pak};
+    args.insert(args.end(), m.options.begin(), m.options.end());
+    args.push_back(picture);
+    ASSERT_EQ(run(args).code, 0);
+    const Result r = run({"create", pak, picture, picture});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(run({"list", pak, "--tsv"}).out).size(), 2u);
+  }
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "sealed and compressed" : "sealed");
+    TQuavStreams c;
+    c.SetCompressed(compressed);
+    c.SetSealed(true);
+    c.SetSealingCost(SealCost::Lowest());
+    c.SetKey(std::string("lato2026"));
+    MemoryStream inner(innerPackage({}, {}));
+    c.AddStream(PayloadEntryName(), inner);
+    const std::string sealed = path("silny.pak");
+    c.SaveToFile(sealed);
+    const Result r = run({"create", sealed, picture});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines(run({"list", sealed, "--tsv"}).out).size(), 1u);
+  }
+}
+
 // A small JPEG whose header claims a large picture: verify goes through it a
 // row at a time, in far less memory than the bitmap it claims.
 TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
@@ -710,33 +811,107 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
 #endif
 }
 
-// The same kind of picture taken out with extract: as a BMP file its rows go
-// out as they are decoded, and its stored bytes are checked a row at a time,
-// so neither costs the bitmap it claims (96 MiB, and three times that for the
-// whole-bitmap writer's copies).
-TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATime) {
+// extract writes only what decodes without an error or a warning, as verify
+// judges it: the damaged pictures are named and skipped, the others written.
+TEST_F(KadrixPakTest, ExtractSkipsDamagedPictures) {
+  test::JpegSpec recipe;
+  recipe.width = recipe.height = 64;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 3), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(recipe);
+  const int32_t g = static_cast<int32_t>(good.size());
+  std::vector<uint8_t> data = good;
+  const auto junk = test::textBytes(200);
+  data.insert(data.end(), junk.begin(), junk.end());
+  data.insert(data.end(), good.begin(), good.begin() + g / 2);  // cut in the middle of its scan
+  const int32_t cutAt = g + 200;
+  const std::string pak = package(
+      "e.pak", innerPackage({record(0, g, 1, "dobry", 64, 64), record(0, g, 0, "dobrybmp", 64, 64),
+                             record(g, 200, 1, "smieci", 64, 64), record(cutAt, g / 2, 1, "uciety", 64, 64),
+                             record(cutAt, g / 2, 0, "ucietybmp", 64, 64)},
+                            data));
+  const Result r = run({"extract", pak, path("wynik")});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find(kDamaged), std::string::npos) << r.err;
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{"Pakiet: jawny", "001-dobry.jpg", "002-dobrybmp.bmp"}));
+  for (const char* name : {"smieci", "uciety", "ucietybmp"})
+    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"001-dobry.jpg", "002-dobrybmp.bmp"}));
+  EXPECT_EQ(test::readFile(path("wynik/001-dobry.jpg")), good);
+}
+
+// A sound picture of many pixels stored as a BMP goes out a row at a time, in
+// far less memory than the 96 MiB bitmap. A cut-off one claiming 16384 x 16384
+// and shared by eight records writes nothing at all: no package can make
+// extract write more than its sound pictures' decoded size.
+TEST_F(KadrixPakTest, ExtractWritesABmpARowAtATimeAndNoDamagedOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
 #else
-  const auto jpeg = jpegClaiming(8192, 4096);
-  std::vector<uint8_t> both = jpeg;
-  both.insert(both.end(), jpeg.begin(), jpeg.end());
-  const auto size = static_cast<int32_t>(jpeg.size());
-  const std::string pak =
-      package("ogromny.pak",
-              innerPackage(
-                  {record(0, size, 0, "skan", 8192, 4096), record(size, size, 1, "foto", 8192, 4096)}, both));
+  test::JpegSpec large;
+  large.width = 8192;
+  large.height = 4096;
+  large.compact = true;
+  const auto sound = test::makeJpeg(large);
+  const auto cut = jpegClaiming(16384, 16384);
+  std::vector<uint8_t> data = sound;
+  data.insert(data.end(), cut.begin(), cut.end());
+  const auto s = static_cast<int32_t>(sound.size()), c = static_cast<int32_t>(cut.size());
+  std::vector<TImageRecord> records{record(0, s, 0, "skan", 8192, 4096), record(0, s, 1, "foto", 8192, 4096)};
+  for (int i = 0; i < 8; ++i) records.push_back(record(s, c, 0, "ogromny", 16384, 16384));
+  const std::string pak = package("ogromny.pak", innerPackage(records, data));
   const Result r = run({"extract", pak, path("wynik")}, [] {
     const rlimit limit{rlim_t{200} << 20, rlim_t{200} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
   });
-  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find(Messages::format(Messages::kPakNotWrittenCount, {"8"})), std::string::npos) << r.err;
+  EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"001-skan.bmp", "002-foto.jpg"}));
   const std::string bmp = path("wynik/001-skan.bmp");
   struct stat written {};
   ASSERT_EQ(::stat(bmp.c_str(), &written), 0) << r.err;
   EXPECT_EQ(written.st_size, 54 + int64_t{8192} * 3 * 4096);
-  EXPECT_EQ(test::readFile(path("wynik/002-foto.jpg")), jpeg);
+  EXPECT_EQ(test::readFile(path("wynik/002-foto.jpg")), sound);
   ::unlink(bmp.c_str());
+#endif
+}
+
+// Lack of memory while the sealed key is derived is lack of memory, whether
+// a package is read or made: never a wrong password.
+TEST_F(KadrixPakTest, LackOfMemoryForTheSealedKeyIsNoWrongPassword) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  const std::string picture = write("a.jpg", test::makeJpeg({}));
+  const std::string pw = write("haslo.txt", {'l', 'a', 't', 'o', '\n'});
+  TQuavStreams c;
+  c.SetCompressed(false);
+  c.SetSealed(true);
+  c.SetSealingCost({1, 512u * 1024});  // 512 MiB
+  c.SetKey(std::string("lato"));
+  MemoryStream inner(innerPackage({}, {}));
+  c.AddStream(PayloadEntryName(), inner);
+  const std::string sealed = path("silny.pak");
+  c.SaveToFile(sealed);
+  const auto limited = [] {
+    const rlimit limit{rlim_t{200} << 20, rlim_t{200} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const std::vector<std::string> commands[] = {
+      {"list", sealed, "--password-file", pw},
+      {"verify", sealed, "--password-file", pw},
+      {"create", path("nowy.pak"), "--strong", "--password-file", pw, picture},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const Result r = run(args, limited);
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("Za mało pamięci"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kDamaged), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("nowy.pak"))));
+  EXPECT_EQ(run({"list", sealed, "--password-file", pw}).code, 0);
 #endif
 }
 

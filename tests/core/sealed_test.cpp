@@ -8,7 +8,13 @@
 // before its first use), so that a sealed file can be compared byte for byte.
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <new>
+#include <thread>
 
 #include <cstring>
 #include <deque>
@@ -21,8 +27,10 @@
 
 #include "TestPaths.h"
 #include "container/ECorruptFile.h"
+#include "container/EOperationCancelled.h"
 #include "container/QuavStreamCol.h"
 #include "container/QuavStreamRoutines.h"
+#include "container/SealedKey.h"
 #include "container/SealedStream.h"
 #include "platform/Endian.h"
 #include "platform/Exceptions.h"
@@ -417,6 +425,9 @@ TEST(SealedStream, DamageAnywhereIsRefusedAndChangesNothing) {
       {"the final chunk appended again", appended(finalChunk), true},
       {"first two chunks swapped", swapped, true},
       {"ops above the cap", withCost(SealedStream::kMaxOpsLimit + 1, kTestCost.memLimitKiB), false},
+      {"ops of 5", withCost(5, kTestCost.memLimitKiB), false},
+      {"ops of 16", withCost(16, kTestCost.memLimitKiB), false},
+      {"16 passes over 1 GiB", withCost(16, 1u << 20), false},
       {"memory above the cap", withCost(kTestCost.opsLimit, SealedStream::kMaxMemLimitKiB + 1), false},
       {"memory of 4 GiB", withCost(kTestCost.opsLimit, 0xFFFFFFFF), false},
       {"ops of zero", withCost(0, kTestCost.memLimitKiB), false},
@@ -439,6 +450,141 @@ TEST(SealedStream, DefaultCostIsAtLeastModerate) {
   EXPECT_EQ(TQuavStreams().SealingCost(), d);
   EXPECT_LE(d.opsLimit, SealedStream::kMaxOpsLimit);
   EXPECT_LE(d.memLimitKiB, SealedStream::kMaxMemLimitKiB);
+}
+
+// The dearest cost a file may state is libsodium's "sensitive" one; the
+// program's own stays within it.
+TEST(SealedKey, CapIsFourPassesOverOneGibibyte) {
+  EXPECT_EQ(kMaxSealOpsLimit, crypto_pwhash_argon2id_OPSLIMIT_SENSITIVE);
+  EXPECT_EQ(uint64_t{kMaxSealMemLimitKiB} * 1024, crypto_pwhash_argon2id_MEMLIMIT_SENSITIVE);
+  const Bytes salt(kSealSaltBytes, 7);
+  struct Case {
+    const char* what;
+    SealCost cost;
+    size_t saltBytes;
+  };
+  const Case refused[] = {
+      {"5 passes", {5, 8}, kSealSaltBytes},
+      {"16 passes over 1 GiB", {16, 1u << 20}, kSealSaltBytes},
+      {"1 GiB and 1 KiB", {1, (1u << 20) + 1}, kSealSaltBytes},
+      {"no passes", {0, 8}, kSealSaltBytes},
+      {"a salt one byte short", kTestCost, kSealSaltBytes - 1},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(deriveSealedKey("haslo", std::span<const uint8_t>(salt.data(), c.saltBytes), c.cost),
+                 ESealBroken);
+  }
+}
+
+// Derived here or in a child process that may be stopped, the key is the
+// same, and it is the key libsodium gives.
+TEST(SealedKey, EveryWayGivesTheSameKey) {
+  const Bytes salt = randomBytes(kSealSaltBytes, 3);
+  Bytes expected(kSealKeyBytes);
+  ASSERT_EQ(crypto_pwhash(expected.data(), expected.size(), "hasło", 6, salt.data(), kTestCost.opsLimit,
+                          size_t{kTestCost.memLimitKiB} * 1024, crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  const std::string wanted(expected.begin(), expected.end());
+  const std::atomic<bool> goOn{false};
+  int asked = 0;
+  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost).str(), wanted);
+  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost, &goOn).str(), wanted);
+  EXPECT_EQ(
+      deriveSealedKey("hasło", salt, kTestCost, std::function<bool()>([&] { return ++asked > 0; })).str(),
+      wanted);
+  EXPECT_GE(asked, 1);
+  // The child is gone once the key is back.
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// A stop gives the derivation up at once, before it starts or in the middle
+// of the dearest one a file may ask for; the child deriving it is gone when
+// the call returns.
+TEST(SealedKey, StopGivesUpAtOnce) {
+  const Bytes salt(kSealSaltBytes, 1);
+  const std::atomic<bool> stopped{true};
+  EXPECT_THROW(deriveSealedKey("haslo", salt, SealCost{kMaxSealOpsLimit, kMaxSealMemLimitKiB}, &stopped),
+               EOperationCancelled);
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+  });
+  EXPECT_THROW(deriveSealedKey("haslo", salt, SealCost{kMaxSealOpsLimit, kMaxSealMemLimitKiB}, &stop),
+               EOperationCancelled);
+  stopper.join();
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  // A progress hook that says stop while the sealer derives its key.
+  TQuavStreams q;
+  q.SetSealed(true);
+  q.SetCompressed(false);
+  q.SetKey(std::string("haslo"));
+  q.SetSealingCost({kMaxSealOpsLimit, kMaxSealMemLimitKiB});
+  q.SetOnProgress([](int64_t, int64_t) { return false; });
+  MemoryStream out;
+  EXPECT_THROW(q.SaveToStream(out), EOperationCancelled);
+  EXPECT_EQ(out.size(), 0);
+}
+
+// Lack of memory while deriving the key is lack of memory, whichever way it
+// is derived, also while a sealed file is opened: never a broken seal.
+TEST(SealedKey, LackOfMemoryIsNoBrokenSeal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer";
+#else
+  const Bytes salt(kSealSaltBytes, 1);
+  const SealCost costly{1, 512u * 1024};  // 512 MiB
+  TQuavStreams q;
+  q.SetSealed(true);
+  q.SetCompressed(false);
+  q.SetKey(std::string("haslo"));
+  q.SetSealingCost(costly);
+  MemoryStream inner(textBytes(100));
+  q.AddStream("k#z5i3t", inner);
+  MemoryStream file;
+  q.SaveToStream(file);
+  q.ClearStreams();
+
+  // Run in a child of the test, under an address-space limit far below the
+  // cost; the exit status says what each way raised.
+  const auto underLimit = [&](const std::function<void()>& attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const rlimit limit{rlim_t{256} << 20, rlim_t{256} << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+      try {
+        attempt();
+      } catch (const std::bad_alloc&) {
+        _exit(3);
+      } catch (const ECorruptFile&) {
+        _exit(2);
+      } catch (...) {
+        _exit(4);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::atomic<bool> goOn{false};
+  EXPECT_EQ(underLimit([&] { deriveSealedKey("haslo", salt, costly); }), 3);
+  EXPECT_EQ(underLimit([&] { deriveSealedKey("haslo", salt, costly, &goOn); }), 3);
+  EXPECT_EQ(underLimit([&] {
+              TQuavStreams reader;
+              reader.SetKey(std::string("haslo"));
+              file.seek(0);
+              reader.LoadFromStream(file);
+            }),
+            3);
+  EXPECT_EQ(underLimit([&] {
+              q.AddStream("k#z5i3t", inner);
+              MemoryStream out;
+              q.SaveToStream(out);
+            }),
+            3);
+#endif
 }
 
 }  // namespace

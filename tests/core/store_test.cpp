@@ -9,6 +9,10 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -437,6 +441,36 @@ TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
   }),
                EReadError);
   EXPECT_TRUE(snapshot() == loaded);
+}
+
+// Loading many records costs the bytes read and the table made of them,
+// once each: the table is never grown or copied while the old one is held
+// (a 4-million-record package, 128 MiB of records, in a child process whose
+// peak memory is read before and after).
+TEST_F(StoreTest, LoadingManyRecordsTakesTheTableOnce) {
+  constexpr int32_t kCount = 4 << 20;
+  constexpr int64_t kRecords = int64_t{kCount} * TImageRecord::kSize;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    MemoryStream inner;
+    uint8_t* bytes = inner.extend(InnerPackage::headerSize(kCount));
+    std::memset(bytes, 0, static_cast<size_t>(inner.size()));
+    storeI32_le(bytes, kCount);
+    const auto peak = [] {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      return int64_t{usage.ru_maxrss} * 1024;
+    };
+    const int64_t before = peak();
+    PackageStore store;
+    store.ChargerUnPaquet(std::move(inner), "many.pak");
+    const int64_t grown = peak() - before;
+    // The table is as large as the records read; a second copy would double it.
+    _exit(store.count() == kCount && grown < kRecords * 3 / 2 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(StoreTest, PackageLargerThanTheContainerCanStateIsNotSaved) {
