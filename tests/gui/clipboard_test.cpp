@@ -126,6 +126,7 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
 
     // A new package: the copy outlives the old one and pastes as often as
     // asked. A protected copy keeps the process undumpable meanwhile.
+    f.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);  // the inserted picture
     f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
     trigger(f, "mnuNowy");
     QCOMPARE(processDumpable(), !protectedPackage);
