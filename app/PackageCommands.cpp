@@ -59,6 +59,7 @@ bool samePath(const QString& a, const QString& b) {
 ProgressHook toldTo(Progress& progress) {
   return [&progress](int64_t done, int64_t total) {
     try {
+      // A total of 0 (a sealed key being derived) shows a busy progress.
       progress.setMaximum(total);
       progress.setValue(done);
       return !progress.wasCancelled();

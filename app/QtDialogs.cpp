@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -60,13 +61,25 @@ class QtDialogs::QtProgress final : public Progress {
 
   void setMaximum(int64_t maximum) override { maximum_ = maximum; }
 
+  // A maximum of 0: work of unknown length, shown as a busy bar.
   void setValue(int64_t value) override {
     if (!dialog_) {
-      if (clock_.elapsed() < kShowAfterMs || value >= maximum_) return;
+      const bool busy = maximum_ == 0;
+      if (busy) {
+        // Until the dialog shows, the windows are still drawn (a closed
+        // password dialog leaves nothing behind), and take no input.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      }
+      if (clock_.elapsed() < kShowAfterMs || (!busy && value >= maximum_)) return;
       show();
     }
-    const int64_t clamped = std::clamp<int64_t>(value, 0, maximum_);
-    dialog_->setValue(maximum_ > 0 ? static_cast<int>(clamped * kSteps / maximum_) : 0);
+    if (maximum_ == 0) {
+      dialog_->setRange(0, 0);
+    } else {
+      if (dialog_->maximum() != kSteps) dialog_->setRange(0, kSteps);
+      const int64_t clamped = std::clamp<int64_t>(value, 0, maximum_);
+      dialog_->setValue(static_cast<int>(clamped * kSteps / maximum_));
+    }
     // The dialog is application-modal: input reaches it alone.
     QCoreApplication::processEvents();
     owner_.checkEnding();

@@ -20,7 +20,9 @@
 
 namespace kadrix {
 
-// Told (done, total) during long work; returns false to stop the work.
+// Told (done, total) during long work; returns false to stop the work. A
+// total of 0 tells work of unknown length under way (a sealed key being
+// derived), told every few milliseconds while it lasts.
 using ProgressHook = std::function<bool(int64_t done, int64_t total)>;
 
 class ProgressStream final : public Stream {

@@ -79,6 +79,8 @@ class ProgressShares {
     if (!hook_) return nullptr;
     const int64_t base = kShare * step_++;
     current_ = [this, base](int64_t done, int64_t total) {
+      // Work of unknown length (a key being derived) stays that.
+      if (total == 0 && done == 0) return hook_(0, 0);
       const int64_t part = total > 0 ? std::min(done, total) * kShare / total : kShare;
       return hook_(base + part, kShare * steps_);
     };

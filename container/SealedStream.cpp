@@ -47,7 +47,8 @@ bool costAccepted(SealCost cost) { return sealCostAccepted(cost); }
 void deriveKey(uint8_t (&key)[kKeyBytes], std::string_view password, const uint8_t* salt, SealCost cost,
                const ProgressHook* progress) {
   std::function<bool()> keepGoing;
-  if (progress != nullptr && *progress) keepGoing = [progress] { return (*progress)(0, 1); };
+  // Told as work of unknown length: (0, 0).
+  if (progress != nullptr && *progress) keepGoing = [progress] { return (*progress)(0, 0); };
   const SecretBytes derived =
       deriveSealedKey(password, std::span<const uint8_t>(salt, kSealSaltBytes), cost, keepGoing);
   std::memcpy(key, derived.str().data(), kKeyBytes);

@@ -135,6 +135,19 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   QCOMPARE(f.fmain().packageCommands->protection().key.str(), kPassword.toUtf8().toStdString());
   QVERIFY(f.fmain().typedPassword().isEmpty());
 
+  // While the key is derived the progress is a busy one, and its Anuluj
+  // gives the open up at once.
+  f.openPackage(2);
+  f.dialogs->progresses.clear();
+  scriptPasswords(f, {kPassword});
+  f.dialogs->cancelProgress = [](const ScriptedDialogs::ProgressRecord& p) { return p.maximum == 0; };
+  openFile(f, path);
+  f.dialogs->cancelProgress = nullptr;
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QCOMPARE(s.count(), 2);
+  QCOMPARE(f.dialogs->progresses.size(), 1);
+  QCOMPARE(f.dialogs->progresses[0].maximum, int64_t{0});
+
   // Anuluj in the password dialog ends the open quietly.
   f.openPackage(2);
   scriptPasswords(f, {kPassword}, {TFHaslo::kResultCancel});
