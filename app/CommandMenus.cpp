@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+// Standard
+#include <utility>
+
 // Local
 #include "app/Hint.h"
 
@@ -40,6 +43,13 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuPakiet, "mnuOpen", "Otwórz pakiet", QKeySequence(Qt::SHIFT | Qt::Key_F2),
       "Otwiera istniejacy na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła",
       C::Open);
+  // The packages opened or saved last; its items are made as it opens.
+  auto* mnuOstatnie = new QMenu(QString::fromUtf8("Ostatnio otwierane"), mnuPakiet);
+  mnuOstatnie->setObjectName(QStringLiteral("mnuOstatnieMenu"));
+  QAction* ostatnie = mnuPakiet->addMenu(mnuOstatnie);
+  ostatnie->setObjectName(QStringLiteral("mnuOstatnie"));
+  Hint::set(ostatnie, hintText("Ostatnio otwierane lub zapisane pakiety, najnowszy na górze"));
+  byName_.insert(ostatnie->objectName(), ostatnie);
   separator(mnuPakiet, "N1");
   add(mnuPakiet, "mnuZapisJawny", "Zapis jawny pakietu", QKeySequence(Qt::SHIFT | Qt::Key_F3),
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
@@ -69,6 +79,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj);
   add(mnuObraz, "mnuWklej", "Wklej obraz", QKeySequence(Qt::CTRL | Qt::Key_W),
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
+  add(mnuObraz, "mnuNazwa", "Zmień nazwę", QKeySequence(Qt::Key_F2),
+      "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
   separator(mnuObraz, "N2");
   add(mnuObraz, "mnuUsun", "Usuń obraz", QKeySequence(Qt::CTRL | Qt::Key_U),
       "Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....", C::Usun);
@@ -77,6 +89,18 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Otwiera okno z opisem (podpowiedziami) dla prawidłowej obsługi programu", C::Pomoc);
   add(MainMenu1, "mnuKoniec", "&Koniec", QKeySequence(Qt::CTRL | Qt::Key_X),
       "Koniec pracy z programem i powrót do systemu operacyjnego komputera.", C::Koniec);
+
+  // The common desktop keys beside the program's own: shown is the first.
+  const std::pair<const char*, QKeySequence> commonKeys[] = {
+      {"mnuNowy", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"mnuOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"mnuZapisJawny", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"mnuKoniec", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+  };
+  for (const auto& [name, key] : commonKeys) {
+    QAction* item = byName_.value(QString::fromLatin1(name));
+    item->setShortcuts({item->shortcut(), key});
+  }
 
   PopupMenu1 = new QMenu(owner);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -105,6 +129,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce", C::Kopiuj);
   add(pop, "pupWklej", "Wklej obraz", none,
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
+  add(pop, "pupNazwa", "Zmień nazwę", none,
+      "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
   add(pop, "pupUsun", "Usuń Obraz", none,
       "Zaznaczony obraz zostanie z pakietu usunięty. Pakiet powinien byc zapisany aby...", C::Usun);
   separator(pop, "N6");
@@ -112,6 +138,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Otwiera okno z opisem (podpowiedziami) dla prawidłowej obsługi programu", C::Pomoc);
   add(pop, "pupKoniec", "Koniec pracy", QKeySequence(Qt::CTRL | Qt::Key_X),
       "Koniec pracy z programem i powrót do systemu operacyjnego komputera", C::Koniec);
+  QAction* pupKoniec = byName_.value(QStringLiteral("pupKoniec"));
+  pupKoniec->setShortcuts({pupKoniec->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
 
 QAction* CommandMenus::add(QWidget* menu, const char* name, const char* caption, const QKeySequence& shortcut,

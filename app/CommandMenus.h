@@ -39,6 +39,7 @@ class CommandMenus {
     Kopiuj,
     Wklej,
     Usun,
+    Nazwa,
     Pomoc,
     Koniec,
   };

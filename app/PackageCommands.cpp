@@ -29,6 +29,7 @@
 #include "platform/FileStream.h"
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
+#include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
@@ -39,6 +40,9 @@ namespace kadrix {
 namespace {
 
 constexpr const char* kLastFolderKey = "LastPackageFolder";
+constexpr const char* kPictureFolderKey = "LastPictureFolder";
+constexpr const char* kExportFolderKey = "LastExportFolder";
+constexpr const char* kRecentKey = "RecentPackages";
 
 QSettings userSettings() {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
@@ -128,18 +132,88 @@ void PackageCommands::refresh() {
   view_.refreshStrip(first);
 }
 
-QString PackageCommands::packageFolder() {
-  const QString last = userSettings().value(QString::fromLatin1(kLastFolderKey)).toString();
-  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-  for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+bool PackageCommands::writableFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const QFileInfo info(folder);
+  return info.isDir() && ::access(localPath(info.absoluteFilePath()).c_str(), W_OK | X_OK) == 0;
+}
+
+namespace {
+
+// The folder remembered under key while it may be written, else the first of
+// locations that may, else the home folder.
+QString folderFor(const char* key, std::initializer_list<QStandardPaths::StandardLocation> locations) {
+  const QString last = userSettings().value(QString::fromLatin1(key)).toString();
+  if (PackageCommands::writableFolder(last)) return last;
+  for (const auto location : locations) {
     const QString folder = QStandardPaths::writableLocation(location);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    if (PackageCommands::writableFolder(folder)) return folder;
   }
   return QDir::homePath();
 }
 
+void rememberFolderOf(const char* key, const QString& file) {
+  userSettings().setValue(QString::fromLatin1(key), QFileInfo(file).absolutePath());
+}
+
+}  // namespace
+
+QString PackageCommands::packageFolder() {
+  return folderFor(kLastFolderKey, {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+}
+
+QString PackageCommands::openFolder(const QString& appDir) {
+  // Reading needs no write access: a samples folder opened from stays.
+  const QString last = userSettings().value(QString::fromLatin1(kLastFolderKey)).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString samples = samplesFolder(appDir);
+  return samples.isEmpty() ? packageFolder() : samples;
+}
+
+QString PackageCommands::pictureFolder() {
+  const QString last = userSettings().value(QString::fromLatin1(kPictureFolderKey)).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+QString PackageCommands::exportFolder() {
+  return folderFor(kExportFolderKey, {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+}
+
+QStringList PackageCommands::recentPackages() {
+  QSettings settings = userSettings();
+  const QStringList stored = settings.value(QString::fromLatin1(kRecentKey)).toStringList();
+  QStringList kept;
+  for (const QString& path : stored) {
+    if (QFileInfo(path).isFile() && !kept.contains(path) && kept.size() < kRecentCount) kept << path;
+  }
+  if (kept != stored) settings.setValue(QString::fromLatin1(kRecentKey), kept);
+  return kept;
+}
+
+void PackageCommands::rememberRecent(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QStringList list = recentPackages();
+  list.removeAll(absolute);
+  list.prepend(absolute);
+  while (list.size() > kRecentCount) list.removeLast();
+  userSettings().setValue(QString::fromLatin1(kRecentKey), list);
+}
+
+void PackageCommands::openRecent(const QString& path) {
+  view_.closePreview();
+  if (!maySetPackageAside()) return;
+  openPackageFile(path);
+}
+
 QString PackageCommands::defaultPackageFile() const {
-  if (!savedPath_.isEmpty()) return savedPath_;
+  if (!savedPath_.isEmpty()) {
+    // A file in a folder this user may not write (an installed sample) is
+    // offered under its name in a folder that may be written.
+    if (writableFolder(QFileInfo(savedPath_).absolutePath())) return savedPath_;
+    return QDir(packageFolder()).filePath(QFileInfo(savedPath_).fileName());
+  }
   const QString named = QDir(packageFolder()).filePath(store().packageName() + QStringLiteral(".pak"));
   // A recovered package is never offered its damaged file.
   if (samePath(named, recoveredFrom_)) return QString();
@@ -155,7 +229,8 @@ void PackageCommands::markSaved(const QString& path) {
   savedPath_ = path;
   recoveredFrom_.clear();
   if (!path.isEmpty()) {
-    userSettings().setValue(QString::fromLatin1(kLastFolderKey), QFileInfo(path).absolutePath());
+    rememberFolderOf(kLastFolderKey, path);
+    rememberRecent(path);
   }
 }
 
@@ -242,7 +317,7 @@ void PackageCommands::mnuOpenClick() {
   if (!maySetPackageAside()) return;
   FileDialogSpec& dlg = ODlg;
   dlg.filterIndex = 1;
-  dlg.initialDir = samplesFolder(view_.appDir());
+  dlg.initialDir = openFolder(view_.appDir());
   const QStringList chosen = view_.dialogs().openFiles(dlg, false);
   // Cancelled: the package in memory stays, unsaved changes included.
   if (chosen.isEmpty()) return;
@@ -507,8 +582,10 @@ bool PackageCommands::save(Protection protection) {
 
 void PackageCommands::mnuDodajClick() {
   if (!packageOpen()) return;
+  OPDlg.initialDir = pictureFolder();
   const QStringList chosen = view_.dialogs().openFiles(OPDlg, true);
   if (chosen.isEmpty()) return;
+  rememberFolderOf(kPictureFolderKey, chosen.constFirst());
   addPictureFiles(chosen);
 }
 
@@ -521,9 +598,26 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
   if (s.count() == 0) view_.setFirstShown(1);
   std::unique_ptr<Progress> progress =
       dialogs.beginProgress(QString::fromUtf8(kAddingText), static_cast<int>(files.size()), true);
+  // The strip ends on the last picture added, selected.
+  int32_t last = 0;
+  const auto showAdded = [&] {
+    if (last > 0) {
+      view_.showPicture(last);
+    } else {
+      refresh();
+    }
+  };
+  // Files whose names would be cut equal get names that tell them apart.
+  const std::vector<std::string> distinct = distinctNames(files);
   try {
     for (int i = 0; i < files.size(); ++i) {
-      if (s.Ajouter(files[i]) < 0) dialogs.message(refusedPictureText(files[i]));
+      const int32_t slot = s.Ajouter(files[i]);
+      if (slot < 0) {
+        dialogs.message(refusedPictureText(files[i]));
+      } else {
+        last = slot;
+        if (s.picture(slot)->nameBytes() != distinct[size_t(i)]) s.renamePicture(slot, distinct[size_t(i)]);
+      }
       progress->setValue(i + 1);
       if (progress->wasCancelled()) break;  // the pictures added so far stay
     }
@@ -533,13 +627,13 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
     // The files added before the one that failed stay in the package; the
     // strip and the count show them before the error is reported.
     try {
-      refresh();
+      showAdded();
     } catch (...) {
     }
     throw;
   }
   progress.reset();
-  refresh();
+  showAdded();
 }
 
 void PackageCommands::dropFiles(const QStringList& paths) {
@@ -559,12 +653,16 @@ void PackageCommands::mnuWstawClick() {
   Dialogs& dialogs = view_.dialogs();
   if (!packageOpen()) return;
   // Insert puts one picture at the selection: one file to choose.
+  OPDlg.initialDir = pictureFolder();
   const QStringList chosen = dialogs.openFiles(OPDlg, false);
   if (chosen.isEmpty()) return;
-  if (s.Wstawiaj(view_.CurrentIndex(), chosen.constFirst()) < 0) {
+  rememberFolderOf(kPictureFolderKey, chosen.constFirst());
+  const int32_t index = view_.CurrentIndex();
+  if (s.Wstawiaj(index, chosen.constFirst()) < 0) {
     dialogs.message(refusedPictureText(chosen.constFirst()));
   }
-  refresh();
+  // The new picture (or, refused, the one that was selected) stays selected.
+  view_.showPicture(index);
 }
 
 void PackageCommands::mnuUsunClick() {
@@ -574,20 +672,84 @@ void PackageCommands::mnuUsunClick() {
   const QString question = QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(index)->nameText());
   if (!view_.dialogs().confirm(question)) return;
   s.deletePicture(index);
-  view_.setCurrentIndex(view_.FirstShown());
-  refresh();
+  // Its neighbour takes the selection: the next picture, or the one before
+  // when it was the last.
+  view_.showPicture(index);
+}
+
+void PackageCommands::renamePicture(int32_t index, const QString& name) {
+  PackageStore& s = store();
+  const TImageRecord* record = s.picture(index);
+  if (record == nullptr) return;
+  const std::string bytes = Win1250::fromUnicode(name, TImageRecord::kMaxNameLength);
+  if (!bytes.empty() && bytes != record->nameBytes()) s.renamePicture(index, bytes);
+  view_.showPicture(index);
 }
 
 void PackageCommands::mnuZapiszClick() {
   if (!selectionValid()) return;
   if (refusedAsDamaged(Messages::kDamagedNoExport)) return;
   PackageStore& s = store();
-  QString path = view_.dialogs().saveFile(SPDlg);
+  TImageRecord record = *s.picture(view_.CurrentIndex());
+  int32_t kind = record.Kind;
+  const QString path = choosePictureTarget(record, kind);
   if (path.isEmpty()) return;
-  SPDlg.fileName = path;  // offered again next time
-  const TImageRecord record = *s.picture(view_.CurrentIndex());
-  if (!path.contains(QLatin1Char('.'))) path += QString::fromLatin1(KindExtension(record.Kind));
+  record.Kind = kind;  // the stored JPEG bytes, or a BMP of its pixels
   s.writePictureInSourceFormat(record, path);
+  rememberFolderOf(kExportFolderKey, path);
+}
+
+namespace {
+
+constexpr const char* kJpegFilter = "Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg";
+constexpr const char* kBmpFilter = "Plik graficzny .BMP|*.bmp";
+
+// A file-name part made of a picture's name: nothing in it leads elsewhere.
+QString fileNameOf(const QString& name) {
+  QString fitted = name;
+  for (QChar& c : fitted) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) c = QLatin1Char('_');
+  }
+  if (fitted.isEmpty() || fitted == QLatin1String(".") || fitted == QLatin1String("..")) {
+    fitted = QStringLiteral("obraz");
+  }
+  return fitted;
+}
+
+}  // namespace
+
+QString PackageCommands::choosePictureTarget(const TImageRecord& record, int32_t& kind) {
+  Dialogs& dialogs = view_.dialogs();
+  const bool bmp = record.Kind == 0;
+  FileDialogSpec& dlg = SPDlg;
+  dlg.filter = QString::fromUtf8(bmp ? kBmpFilter : kJpegFilter) + QLatin1Char('|') +
+               QString::fromUtf8(bmp ? kJpegFilter : kBmpFilter);
+  dlg.filterIndex = 1;
+  dlg.initialDir = exportFolder();
+  dlg.fileName =
+      QDir(dlg.initialDir)
+          .filePath(fileNameOf(record.nameText()) + QString::fromLatin1(KindExtension(record.Kind)));
+  dlg.defaultExt.clear();          // added below, by the picture's format
+  dlg.askBeforeReplacing = false;  // asked below, once the name is complete
+  QString path = dialogs.saveFile(dlg);
+  if (path.isEmpty()) return QString();
+  // The name's extension chooses the format; a name without a picture
+  // extension gets the picture's own.
+  const QString extension = pictureExtension(path);
+  const int named =
+      extension.compare(QStringLiteral(".jpeg"), Qt::CaseInsensitive) == 0 ? 1 : PictureKind(extension);
+  if (named < 0) {
+    path += QString::fromLatin1(KindExtension(record.Kind));
+    kind = record.Kind;
+  } else {
+    kind = named;
+  }
+  if (QFileInfo::exists(path)) {
+    const QString question =
+        QString::fromUtf8(Messages::kReplacePictureFile).arg(QDir::toNativeSeparators(path));
+    if (!dialogs.confirm(question)) return QString();
+  }
+  return path;
 }
 
 void PackageCommands::mnuKopiujClick() {

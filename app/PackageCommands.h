@@ -54,7 +54,8 @@
 // pointing to the strong save, before anything is written.
 //
 // Obraz: add (several files, case-insensitive order, each refused file told
-// on its own, by name), insert at the selection (one file chosen), delete after confirmation; export,
+// on its own, by name; names that would be cut equal made distinct,
+// distinctNames), insert at the selection (one file chosen), delete after confirmation; export,
 // copy and paste. Copy writes the picture in its source format to
 // ClipboardFile, "temp.jpg" or "temp.bmp" in the program's folder when that
 // is writable, otherwise in the user's data folder for the program; paste
@@ -141,6 +142,25 @@ class PackageCommands {
   bool maySetPackageAside();
   // The folder a new package is offered in (see above).
   static QString packageFolder();
+  // The folder the open dialog starts in: the one last used for packages,
+  // else the samples beside the program (samplesFolder), else packageFolder.
+  static QString openFolder(const QString& appDir);
+  // The folders the picture dialogs start in: the one last used for adding
+  // pictures, and the one last exported to (only while it may be written);
+  // the user's pictures folder the first time, else the home folder.
+  static QString pictureFolder();
+  static QString exportFolder();
+  // Whether folder exists and this user may write in it.
+  static bool writableFolder(const QString& folder);
+  // The packages last opened or saved, newest first, at most kRecentCount;
+  // files no longer there are dropped from the list as it is read.
+  static constexpr int kRecentCount = 8;
+  static QStringList recentPackages();
+  // Puts path first in that list.
+  static void rememberRecent(const QString& path);
+  // "Ostatnio otwierane": opens path as the open command opens its file,
+  // once the package in memory may be set aside.
+  void openRecent(const QString& path);
   // The package now matches the file at path (empty: a new package); the
   // file's folder becomes the one last used for packages.
   void markSaved(const QString& path);
@@ -156,6 +176,10 @@ class PackageCommands {
   void mnuZapiszClick();
   void mnuKopiujClick();
   void mnuWklejClick();
+
+  // Renames picture index to name (cut to 11 characters of Windows-1250); an
+  // empty or unchanged name changes nothing. The picture stays selected.
+  void renamePicture(int32_t index, const QString& name);
 
   // --- The doing parts ----------------------------------------------------------
   // Adds the files as the add command adds those chosen in its dialog: in
@@ -190,7 +214,8 @@ class PackageCommands {
 
   TQuavStreams QuavS1;
   // The four file dialogs' settings: add and insert pictures, open a package,
-  // export a picture, save a package.
+  // export a picture, save a package. Their folders are set afresh each time
+  // (see the folders above).
   FileDialogSpec OPDlg;
   FileDialogSpec ODlg;
   FileDialogSpec SPDlg;
@@ -209,6 +234,12 @@ class PackageCommands {
   void refresh();
   // The file both save dialogs offer.
   QString defaultPackageFile() const;
+  // Shows the export dialog for record (its own format first, its name
+  // offered in exportFolder) and returns the file to write, the extension
+  // of the picture's format added when the name has no picture extension,
+  // after the question before an existing file is replaced; empty when
+  // cancelled. kind becomes the format the name asks for.
+  QString choosePictureTarget(const TImageRecord& record, int32_t& kind);
   void setPackagePath(const QString& path);
   // Shows the save dialog at the offered file and asks before another
   // existing file is replaced; the chosen path, or empty when cancelled.

@@ -2,9 +2,11 @@
 #include "app/TFmain.h"
 
 // Qt
+#include <QAction>
 #include <QApplication>
 #include <QByteArrayView>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -30,6 +32,7 @@
 #include "app/Hint.h"
 #include "app/HintTracker.h"
 #include "app/MenuKeys.h"
+#include "app/NameEditor.h"
 #include "app/PackageCommands.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
@@ -145,6 +148,7 @@ TFmain::TFmain()
   setAcceptDrops(true);
 
   menus->connect(CommandMenus::Command::Pokaz, [this] { runCommand([this] { mnuPokazClick(); }); });
+  menus->connect(CommandMenus::Command::Nazwa, [this] { runCommand([this] { mnuNazwaClick(); }); });
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
   menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
   packageCommands = std::make_unique<PackageCommands>(*this);
@@ -165,6 +169,10 @@ TFmain::TFmain()
   for (const auto& [command, handler] : packageHandlers) {
     menus->connect(command,
                    [this, handler] { runCommand([this, handler] { (packageCommands.get()->*handler)(); }); });
+  }
+  // "Ostatnio otwierane" lists the packages as it opens.
+  if (auto* recent = MainMenu1->findChild<QMenu*>(QStringLiteral("mnuOstatnieMenu"))) {
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
   }
   connect(MainMenu1, &QMenuBar::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
   for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
@@ -540,7 +548,9 @@ QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 
 void TFmain::AktualizujAll() {
   model_.sync();
-  setWindowTitle(PackagePath);
+  // Qt's placeholder marks unsaved changes in the caption.
+  setWindowTitle(PackagePath + QStringLiteral("[*]"));
+  setWindowModified(packageCommands != nullptr && packageCommands->modified());
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));
@@ -586,6 +596,48 @@ void TFmain::refreshStrip(int32_t first) {
   if (store_.count() == 0) Panel1->showBlankCell();
   Panel1->moveFrameToCell(0);
   AktualizujAll();
+}
+
+void TFmain::showPicture(int32_t index) {
+  const int32_t count = store_.count();
+  if (count == 0) {
+    refreshStrip(1);
+    return;
+  }
+  index = std::clamp(index, 1, count);
+  // The page on screen stays when it shows the picture (and is whole);
+  // otherwise the picture becomes the last cell of a page going forward, the
+  // first of one going back.
+  const int32_t shown = FirstShown();
+  const int32_t cells = ThumbnailStrip::kCells;
+  int32_t first = shown;
+  if (shown < 1 || index < shown || index >= shown + cells || shown > count) {
+    first = index >= shown ? index - cells + 1 : index;
+    first = std::max(1, std::min(first, count - cells + 1));
+  }
+  drawStrip(first);
+  selection_.setCurrent(index);
+  Panel1->moveFrameToCell(index - first);
+  AktualizujAll();
+}
+
+void TFmain::fillRecentMenu(QMenu* menu) {
+  menu->clear();
+  const QStringList recent = PackageCommands::recentPackages();
+  if (recent.isEmpty()) {
+    menu->addAction(QString::fromUtf8(Messages::kNoRecentPackages))->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString path = recent[i];
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no accelerator from the name
+    QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+    item->setObjectName(QStringLiteral("mnuOstatni%1").arg(i + 1));
+    Hint::set(item, QLatin1Char('|') + QString::fromUtf8(Messages::kRecentPackageHint).arg(shown));
+    connect(item, &QAction::triggered, this,
+            [this, path] { runCommand([this, path] { packageCommands->openRecent(path); }); });
+  }
 }
 
 void TFmain::drawStrip(int32_t first) {
@@ -639,6 +691,25 @@ void TFmain::mnuPokazClick() {
   Form2->show();
   Form2->raise();
   Form2->activateWindow();
+}
+
+void TFmain::mnuNazwaClick() {
+  const int32_t index = selection_.current();
+  const TImageRecord* record = store_.picture(index);
+  if (record == nullptr) return;
+  if (index < FirstShown() || index >= FirstShown() + ThumbnailStrip::kCells) showPicture(index);
+  const QWidget* cell = Pnom(static_cast<uint8_t>(index - FirstShown()));
+  auto* editor = new NameEditor(
+      record->nameText(),
+      [this, index](bool accepted, const QString& text) {
+        if (!accepted) return focusStrip();
+        runCommand([this, index, text] { packageCommands->renamePicture(index, text); });
+      },
+      Panel1);
+  editor->setGeometry(cell->geometry());
+  editor->show();
+  // After the command ends (it gives the strip the focus).
+  QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
 }
 
 bool TFmain::previewNeighbour(int step, bool wrap) {

@@ -116,6 +116,7 @@ class TFmain : public QMainWindow, public PackageView {
   void showEmptyPackage() override;
   void showOpenedPackage() override;
   void refreshStrip(int32_t first) override;
+  void showPicture(int32_t index) override;
   void refreshDetails() override { AktualizujAll(); }
   void closePreview() override;
 
@@ -124,6 +125,10 @@ class TFmain : public QMainWindow, public PackageView {
   void FormClose();
   void ShowLongHint(const QString& hint);
   void mnuPokazClick();
+  // F2: opens the name field over the selected picture's name cell (the
+  // page turned to it first); what it ends with renames the picture
+  // (PackageCommands::renamePicture).
+  void mnuNazwaClick();
   // The preview's next and previous picture: selects the picture step places
   // from the selected one (past the last comes the first when wrap), showing
   // its page, and previews it. False when there is none or it failed.
@@ -203,6 +208,8 @@ class TFmain : public QMainWindow, public PackageView {
   // Draws the strip from picture first; the details are refreshed also when
   // that fails.
   void drawStrip(int32_t first);
+  // Puts the recent packages into the "Ostatnio otwierane" menu.
+  void fillRecentMenu(QMenu* menu);
 
   // --- Controls ------------------------------------------------------------
   BevelPanel* Panel2;

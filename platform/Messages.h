@@ -130,6 +130,12 @@ inline constexpr const char* kUnsavedChanges =
     "Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?";
 // "%1" the file chosen in the save dialog.
 inline constexpr const char* kReplaceFile = "Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?";
+// "%1" the file chosen in the picture's save dialog.
+inline constexpr const char* kReplacePictureFile = "Plik „%1” już istnieje.\nCzy zastąpić go tym obrazem?";
+// The "Ostatnio otwierane" menu with no package in it.
+inline constexpr const char* kNoRecentPackages = "(brak)";
+// The hint of one of its items: "%1" the package file.
+inline constexpr const char* kRecentPackageHint = "Otwiera pakiet %1";
 inline constexpr const char* kNewPackageCaption = "Tworzenie nowego pakietu";
 inline constexpr const char* kNewPackagePrompt = "Wstaw nazwę bez rozszerzenia";
 // "%1" the picture's name.

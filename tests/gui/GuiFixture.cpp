@@ -80,6 +80,12 @@ QByteArray readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString caption(const QWidget& window) {
+  QString title = window.windowTitle();
+  title.replace(QStringLiteral("[*]"), QString());
+  return title;
+}
+
 QStringList names(PackageStore& s) {
   QStringList result;
   for (int32_t i = 1; i <= s.count(); ++i) result << s.picture(i)->nameText();

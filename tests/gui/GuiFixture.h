@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 // Local
 #include <memory>
@@ -68,6 +69,9 @@ void trigger(GuiFixture& f, const char* item);
 void saveAs(GuiFixture& f, const char* item, const QString& path);
 // The whole file, empty when it cannot be read.
 QByteArray readAll(const QString& path);
+// The main window's caption as the package line reads it: without Qt's
+// unsaved-changes placeholder (isWindowModified() tells that).
+QString caption(const QWidget& window);
 // The names of the store's pictures, in order.
 QStringList names(PackageStore& s);
 // The numbers under the strip's five cells, empty texts for empty cells.

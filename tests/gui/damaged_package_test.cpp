@@ -125,7 +125,7 @@ void DamagedPackageTest::damagedPictureNeverBlocksItsPackage() {
 
   openFile(f, path);
   // The package opens whole: caption, count, details and strip agree.
-  QCOMPARE(w.windowTitle(), path);
+  QCOMPARE(caption(w), path);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("12"));
   QCOMPARE(child<QLineEdit>(w, "edNazwa")->text(), QStringLiteral("p01"));
   QCOMPARE(cellNumbers(w), expectedNumbers(1, 12));
@@ -328,7 +328,7 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
   for (int32_t n = 1; n <= recovered; ++n)
     QVERIFY2(sources.contains(bytesOf(s, n)), qPrintable(QString::number(n)));
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QString::number(recovered));
-  QCOMPARE(w.windowTitle(), QStringLiteral("stary"));
+  QCOMPARE(caption(w), QStringLiteral("stary"));
   QCOMPARE(cellNumbers(w), expectedNumbers(1, recovered));
   QVERIFY(w.packageCommands->modified());
   QCOMPARE(f.container().Sealed(), mode == QLatin1String("sealed"));
