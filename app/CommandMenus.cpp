@@ -75,6 +75,12 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuObraz, "mnuZapisz", "Zapisz obraz", QKeySequence(Qt::CTRL | Qt::Key_Z),
       "Obraz wybrany zostanie zapisany jako plik JPG. Nazwa dowolna, rozmiary obrazu - rzeczywiste.",
       C::Zapisz);
+  add(mnuObraz, "mnuEksportZaznaczone", "Eksportuj zaznaczone…", none,
+      "Zapisuje zaznaczone obrazy do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportZaznaczone);
+  add(mnuObraz, "mnuEksportWszystkie", "Eksportuj wszystkie…", none,
+      "Zapisuje wszystkie obrazy pakietu do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportWszystkie);
   add(mnuObraz, "mnuKopiuj", "Kopiuj obraz", QKeySequence(Qt::CTRL | Qt::Key_K),
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj);
   add(mnuObraz, "mnuWklej", "Wklej obraz", QKeySequence(Qt::CTRL | Qt::Key_W),
@@ -125,6 +131,12 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(pop, "pupZapis", "Zapis obrazu", none,
       "Obraz wybrany zostanie zapisany jako plik JPG Nazwa dowolna, rozmiary obrazu - rzeczywiste",
       C::Zapisz);
+  add(pop, "pupEksportZaznaczone", "Eksportuj zaznaczone…", none,
+      "Zapisuje zaznaczone obrazy do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportZaznaczone);
+  add(pop, "pupEksportWszystkie", "Eksportuj wszystkie…", none,
+      "Zapisuje wszystkie obrazy pakietu do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportWszystkie);
   add(pop, "pupKopiuj", "Kopiuj obraz", none,
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce", C::Kopiuj);
   add(pop, "pupWklej", "Wklej obraz", none,

@@ -40,6 +40,8 @@ class CommandMenus {
     Wklej,
     Usun,
     Nazwa,
+    EksportZaznaczone,
+    EksportWszystkie,
     Pomoc,
     Koniec,
   };

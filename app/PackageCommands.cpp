@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <numeric>
 
 #include "app/Dialogs.h"
 #include "app/ECommandCancelled.h"
@@ -668,13 +669,72 @@ void PackageCommands::mnuWstawClick() {
 void PackageCommands::mnuUsunClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  const int32_t index = view_.CurrentIndex();
-  const QString question = QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(index)->nameText());
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  if (chosen.empty()) return;
+  // One question for all the pictures selected.
+  const QString question =
+      chosen.size() == 1
+          ? QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(chosen.front())->nameText())
+          : QString::fromUtf8(Messages::kConfirmDeleteSelected).arg(chosen.size());
   if (!view_.dialogs().confirm(question)) return;
-  s.deletePicture(index);
-  // Its neighbour takes the selection: the next picture, or the one before
-  // when it was the last.
-  view_.showPicture(index);
+  for (auto n = chosen.rbegin(); n != chosen.rend(); ++n) s.deletePicture(*n);
+  // The neighbour takes the selection: the picture after the first one
+  // deleted, or the last when none is after it.
+  view_.showPicture(chosen.front());
+}
+
+void PackageCommands::mnuEksportZaznaczoneClick() {
+  if (!selectionValid()) return;
+  exportToFolder(view_.selectedPictures());
+}
+
+void PackageCommands::mnuEksportWszystkieClick() {
+  if (!packageOpen() || store().count() == 0) return;
+  std::vector<int32_t> all(size_t(store().count()));
+  std::iota(all.begin(), all.end(), 1);
+  exportToFolder(all);
+}
+
+void PackageCommands::exportToFolder(const std::vector<int32_t>& numbers) {
+  PackageStore& s = store();
+  Dialogs& dialogs = view_.dialogs();
+  FileDialogSpec dlg;
+  dlg.initialDir = exportFolder();
+  const QString folder = dialogs.chooseFolder(dlg);
+  if (folder.isEmpty()) return;
+  // Named as kadrix-pak extract names them: number, name, format.
+  const QDir dir(folder);
+  QStringList paths;
+  int existing = 0;
+  for (const int32_t n : numbers) {
+    const TImageRecord& record = *s.picture(n);
+    paths << dir.filePath(pictureFileName(n, record.nameText(), record.Kind));
+    if (QFileInfo::exists(paths.constLast()) || QFileInfo(paths.constLast()).isSymLink()) ++existing;
+  }
+  if (existing > 0) {
+    const QString question = QString::fromUtf8(Messages::kReplacePictureFiles)
+                                 .arg(QDir::toNativeSeparators(folder), QString::number(existing));
+    if (!dialogs.confirm(question)) return;
+  }
+  QStringList left;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const int32_t n = numbers[i];
+    const TImageRecord record = *s.picture(n);
+    const QString told = QString::number(n) + QLatin1Char(' ') + record.nameText();
+    if (view_.pictureDamaged(n)) {
+      left << told;
+      continue;
+    }
+    try {
+      s.writePictureInSourceFormat(record, paths[qsizetype(i)]);
+    } catch (const EJpegError&) {
+      left << told;
+    } catch (const EReadError&) {
+      left << told;
+    }
+  }
+  userSettings().setValue(QString::fromLatin1(kExportFolderKey), QDir(folder).absolutePath());
+  if (!left.isEmpty()) dialogs.message(QString::fromUtf8(Messages::kDamagedNotExported).arg(left.join('\n')));
 }
 
 void PackageCommands::renamePicture(int32_t index, const QString& name) {
@@ -689,6 +749,8 @@ void PackageCommands::renamePicture(int32_t index, const QString& name) {
 void PackageCommands::mnuZapiszClick() {
   if (!selectionValid()) return;
   if (refusedAsDamaged(Messages::kDamagedNoExport)) return;
+  // Several pictures selected: written to a folder.
+  if (view_.selectedPictures().size() > 1) return mnuEksportZaznaczoneClick();
   PackageStore& s = store();
   TImageRecord record = *s.picture(view_.CurrentIndex());
   int32_t kind = record.Kind;

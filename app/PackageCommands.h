@@ -53,6 +53,9 @@
 // compatible save refuses a password that mode would weaken, with a message
 // pointing to the strong save, before anything is written.
 //
+// The picture commands act on the pictures selected (one question deletes
+// them all; an export of several writes them to a folder).
+//
 // Obraz: add (several files, case-insensitive order, each refused file told
 // on its own, by name; names that would be cut equal made distinct,
 // distinctNames), insert at the selection (one file chosen), delete after confirmation; export,
@@ -89,6 +92,7 @@
 // Standard
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Local
 #include "app/Dialogs.h"
@@ -174,6 +178,12 @@ class PackageCommands {
   void mnuWstawClick();
   void mnuUsunClick();
   void mnuZapiszClick();
+  // "Eksportuj zaznaczone…", "Eksportuj wszystkie…": the pictures written to
+  // a folder chosen, each under the name kadrix-pak extract gives it
+  // (pictureFileName), after one question when any of those files exists;
+  // damaged pictures are left out and named afterwards.
+  void mnuEksportZaznaczoneClick();
+  void mnuEksportWszystkieClick();
   void mnuKopiujClick();
   void mnuWklejClick();
 
@@ -259,6 +269,7 @@ class PackageCommands {
   // (told to the user, nothing written).
   bool savePackage(const QString& path);
   static QString refusedPictureText(const QString& path);
+  void exportToFolder(const std::vector<int32_t>& numbers);
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
   bool offerRecovery(const QString& path, const QString& failure);

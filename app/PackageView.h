@@ -9,6 +9,7 @@
 
 // Standard
 #include <cstdint>
+#include <vector>
 
 namespace kadrix {
 
@@ -50,6 +51,11 @@ class PackageView {
   // left empty shows its blank cell. index past the last picture selects the
   // last one.
   virtual void showPicture(int32_t index) = 0;
+  // The pictures selected (PictureSelection::selected): in package order, the
+  // current one alone when no other is selected.
+  virtual std::vector<int32_t> selectedPictures() const = 0;
+  // Shows picture current as showPicture does, with numbers selected.
+  virtual void selectPictures(const std::vector<int32_t>& numbers, int32_t current) = 0;
   // The caption and the detail fields only (AktualizujAll).
   virtual void refreshDetails() = 0;
   // Closes the preview window when it is open.

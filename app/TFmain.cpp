@@ -163,6 +163,8 @@ TFmain::TFmain()
       {Command::Wstaw, &PackageCommands::mnuWstawClick},
       {Command::Usun, &PackageCommands::mnuUsunClick},
       {Command::Zapisz, &PackageCommands::mnuZapiszClick},
+      {Command::EksportZaznaczone, &PackageCommands::mnuEksportZaznaczoneClick},
+      {Command::EksportWszystkie, &PackageCommands::mnuEksportWszystkieClick},
       {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
       {Command::Wklej, &PackageCommands::mnuWklejClick},
   };
@@ -618,6 +620,12 @@ void TFmain::showPicture(int32_t index) {
   drawStrip(first);
   selection_.setCurrent(index);
   Panel1->moveFrameToCell(index - first);
+  AktualizujAll();
+}
+
+void TFmain::selectPictures(const std::vector<int32_t>& numbers, int32_t current) {
+  showPicture(current);
+  selection_.select(numbers, selection_.current());
   AktualizujAll();
 }
 

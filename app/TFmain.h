@@ -117,6 +117,8 @@ class TFmain : public QMainWindow, public PackageView {
   void showOpenedPackage() override;
   void refreshStrip(int32_t first) override;
   void showPicture(int32_t index) override;
+  std::vector<int32_t> selectedPictures() const override { return selection_.selected(); }
+  void selectPictures(const std::vector<int32_t>& numbers, int32_t current) override;
   void refreshDetails() override { AktualizujAll(); }
   void closePreview() override;
 

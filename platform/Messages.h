@@ -140,6 +140,14 @@ inline constexpr const char* kNewPackageCaption = "Tworzenie nowego pakietu";
 inline constexpr const char* kNewPackagePrompt = "Wstaw nazwę bez rozszerzenia";
 // "%1" the picture's name.
 inline constexpr const char* kConfirmDelete = "Potwierdź, że mam usunąć obraz %1?";
+// "%1" how many pictures are selected.
+inline constexpr const char* kConfirmDeleteSelected = "Potwierdź, że mam usunąć zaznaczone obrazy (%1)?";
+// Writing pictures to a folder: "%1" the folder, "%2" how many of its files
+// would be replaced.
+inline constexpr const char* kReplacePictureFiles =
+    "W folderze „%1” są już pliki o nazwach zapisywanych obrazów (%2).\nCzy je zastąpić?";
+// "%1" the pictures left out, one "number name" a line.
+inline constexpr const char* kDamagedNotExported = "Nie zapisano uszkodzonych obrazów:\n%1";
 
 // --- Progress --------------------------------------------------------------------
 inline constexpr const char* kAdding = "Dodawanie obrazów do pakietu...";

@@ -5,7 +5,9 @@
 
 // Qt
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
@@ -17,8 +19,11 @@
 #include "app/PackageCommands.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
+#include "display/widgets/Look.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/Messages.h"
 #include "store/PackageStore.h"
+#include "store/PictureExport.h"
 
 using namespace kadrix;
 
@@ -53,6 +58,9 @@ class OrganiseTest : public QObject {
   void renameInPlace_data();
   void renameInPlace();
   void namesCutEqualAreAddedDistinct();
+  void severalPicturesSelected_data();
+  void severalPicturesSelected();
+  void deleteAndExportTheSelection();
 };
 
 void OrganiseTest::initTestCase() {
@@ -128,6 +136,112 @@ void OrganiseTest::namesCutEqualAreAddedDistinct() {
   const QStringList expected = {"p01", "IMG_~101500", "IMG_~101501", "IMG_~101502"};
   QCOMPARE(names(f.fmain().store()), expected);
   QCOMPARE(namesInTheFile(f), expected);
+}
+
+void OrganiseTest::severalPicturesSelected_data() {
+  QTest::addColumn<QString>("steps");  // c: click, S: Shift+click, C: Ctrl+click, or a key
+  QTest::addColumn<QList<int>>("selected");
+  QTest::addColumn<int>("current");
+  QTest::addColumn<int>("first");
+  QTest::newRow("Shift+click") << "c2 S4" << QList<int>{2, 3, 4} << 4 << 1;
+  QTest::newRow("Shift+click back") << "c4 S2" << QList<int>{2, 3, 4} << 2 << 1;
+  QTest::newRow("Ctrl+click adds") << "c2 C4" << QList<int>{2, 4} << 4 << 1;
+  QTest::newRow("Ctrl+click drops") << "c2 C4 C2" << QList<int>{4} << 2 << 1;
+  QTest::newRow("a plain click selects one") << "c2 S4 c5" << QList<int>{5} << 5 << 1;
+  QTest::newRow("Shift+Right twice") << "c2 Shift+Right Shift+Right" << QList<int>{2, 3, 4} << 4 << 1;
+  QTest::newRow("Shift+End across pages")
+      << "c3 Shift+End" << QList<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << 12 << 8;
+  QTest::newRow("Shift+Home") << "c4 Shift+Home" << QList<int>{1, 2, 3, 4} << 1 << 1;
+  QTest::newRow("a plain key selects one") << "c2 S4 Left" << QList<int>{3} << 3 << 1;
+}
+
+void OrganiseTest::severalPicturesSelected() {
+  QFETCH(QString, steps);
+  QFETCH(QList<int>, selected);
+  QFETCH(int, current);
+  QFETCH(int, first);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(12);
+  strip(f)->setFocus();
+  const QHash<QString, QKeyCombination> keys = {{QStringLiteral("Shift+Right"), Qt::SHIFT | Qt::Key_Right},
+                                                {QStringLiteral("Shift+End"), Qt::SHIFT | Qt::Key_End},
+                                                {QStringLiteral("Shift+Home"), Qt::SHIFT | Qt::Key_Home},
+                                                {QStringLiteral("Right"), QKeyCombination(Qt::Key_Right)},
+                                                {QStringLiteral("Left"), QKeyCombination(Qt::Key_Left)}};
+  for (const QString& step : steps.split(' ')) {
+    if (keys.contains(step)) {
+      QTest::keyClick(strip(f), keys[step].key(), keys[step].keyboardModifiers());
+      continue;
+    }
+    const int n = step.mid(1).toInt();
+    const QChar how = step[0];
+    click(f, n, how == 'S' ? Qt::ShiftModifier : how == 'C' ? Qt::ControlModifier : Qt::NoModifier);
+  }
+  std::vector<int32_t> expected(selected.begin(), selected.end());
+  QCOMPARE(w.selection().selected(), expected);
+  QCOMPARE(w.CurrentIndex(), current);
+  QCOMPARE(w.FirstShown(), first);
+  QCOMPARE(strip(f)->frameCell(), current - first);
+  // The name cells of the pictures selected are marked while several are.
+  for (int j = 0; j < ThumbnailStrip::kCells; ++j) {
+    const bool marked = selected.size() > 1 && selected.contains(first + j);
+    QCOMPARE(w.Pnom(uint8_t(j))->palette().color(QPalette::Window) == look::kSelectedName, marked);
+  }
+}
+
+void OrganiseTest::deleteAndExportTheSelection() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(6, true);
+  click(f, 2);
+  click(f, 4, Qt::ControlModifier);
+  click(f, 5, Qt::ControlModifier);
+  // One question for the three; no, then yes.
+  f.dialogs->confirmAnswers << false << true;
+  trigger(f, "mnuUsun");
+  QCOMPARE(s.count(), 6);
+  trigger(f, "pupUsun");
+  QCOMPARE(f.dialogs->confirmations,
+           QStringList(2, QString::fromUtf8("Potwierdź, że mam usunąć zaznaczone obrazy (3)?")));
+  QCOMPARE(names(s), (QStringList{"p01", "p03", "p06"}));
+  QCOMPARE(w.CurrentIndex(), 2);  // where the first one deleted was
+  QCOMPARE(w.selection().selected(), std::vector<int32_t>{2});
+
+  // The export of several writes them to a folder, named as kadrix-pak
+  // extract names them; a picture from a BMP file as a BMP.
+  QVERIFY(s.Ajouter(f.writePicture(7, true)) == 4);
+  w.showPicture(1);
+  click(f, 1);
+  click(f, 4, Qt::ShiftModifier);
+  click(f, 2, Qt::ControlModifier);
+  const QString out = f.dir.filePath(QStringLiteral("wyjscie"));
+  QVERIFY(QDir().mkpath(out));
+  f.dialogs->folderAnswers.enqueue(out);
+  trigger(f, "mnuZapisz");
+  QCOMPARE(QDir(out).entryList(QDir::Files),
+           (QStringList{pictureFileName(1, "p01", 1), pictureFileName(3, "p06", 1),
+                        pictureFileName(4, "p07", 0)}));
+  QCOMPARE(readAll(QDir(out).filePath(pictureFileName(1, "p01", 1))),
+           QByteArray(reinterpret_cast<const char*>(s.pictureBytes(1).data()),
+                      qsizetype(s.pictureBytes(1).size())));
+  QVERIFY(readAll(QDir(out).filePath(pictureFileName(4, "p07", 0))).startsWith("BM"));
+
+  // All of them: the files already there are asked about once; no writes nothing.
+  f.dialogs->folderAnswers.enqueue(out);
+  f.dialogs->confirmAnswers.enqueue(false);
+  trigger(f, "mnuEksportWszystkie");
+  QCOMPARE(f.dialogs->confirmations.last(),
+           QString::fromUtf8(Messages::kReplacePictureFiles).arg(QDir::toNativeSeparators(out), "3"));
+  QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
+  f.dialogs->folderAnswers.enqueue(out);
+  f.dialogs->confirmAnswers.enqueue(true);
+  trigger(f, "pupEksportWszystkie");
+  QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
+  QCOMPARE(f.dialogs->fileDialogs.last().initialDir, out);  // the folder written to last
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 QTEST_MAIN(OrganiseTest)
