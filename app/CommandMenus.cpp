@@ -87,6 +87,13 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
   add(mnuObraz, "mnuNazwa", "Zmień nazwę", QKeySequence(Qt::Key_F2),
       "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
+  separator(mnuObraz, "N7");
+  add(mnuObraz, "mnuWLewo", "Przesuń w lewo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
+      "Przesuwa zaznaczone obrazy o jedno miejsce w lewo", C::WLewo);
+  add(mnuObraz, "mnuWPrawo", "Przesuń w prawo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
+      "Przesuwa zaznaczone obrazy o jedno miejsce w prawo", C::WPrawo);
+  add(mnuObraz, "mnuSortuj", "Sortuj według nazwy", none,
+      "Układa obrazy pakietu w kolejności ich nazw, bez względu na wielkość liter", C::Sortuj);
   separator(mnuObraz, "N2");
   add(mnuObraz, "mnuUsun", "Usuń obraz", QKeySequence(Qt::CTRL | Qt::Key_U),
       "Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....", C::Usun);

@@ -42,6 +42,9 @@ class CommandMenus {
     Nazwa,
     EksportZaznaczone,
     EksportWszystkie,
+    WLewo,
+    WPrawo,
+    Sortuj,
     Pomoc,
     Koniec,
   };

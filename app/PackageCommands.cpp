@@ -34,6 +34,7 @@
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/PictureOrder.h"
 #include "store/Salvage.h"
 
 namespace kadrix {
@@ -681,6 +682,33 @@ void PackageCommands::mnuUsunClick() {
   // The neighbour takes the selection: the picture after the first one
   // deleted, or the last when none is after it.
   view_.showPicture(chosen.front());
+}
+
+void PackageCommands::mnuWLewoClick() { moveSelected(-1); }
+
+void PackageCommands::mnuWPrawoClick() { moveSelected(+1); }
+
+void PackageCommands::moveSelected(int step) {
+  if (!selectionValid()) return;
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  applyOrder(orderMovingOnePlace(store().count(), chosen, step), chosen, view_.CurrentIndex());
+}
+
+void PackageCommands::mnuSortujClick() {
+  if (!packageOpen() || store().count() == 0) return;
+  applyOrder(orderByName(store().records()), view_.selectedPictures(), view_.CurrentIndex());
+}
+
+void PackageCommands::applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen,
+                                 int32_t current) {
+  store().reorderPictures(order);
+  const std::vector<int32_t> places = placesAfter(order);
+  std::vector<int32_t> selected;
+  for (const int32_t n : chosen) selected.push_back(places[size_t(n)]);
+  std::sort(selected.begin(), selected.end());
+  const bool valid = current >= 1 && current <= store().count();
+  const int32_t now = valid ? places[size_t(current)] : (selected.empty() ? 1 : selected.front());
+  view_.selectPictures(selected, now);
 }
 
 void PackageCommands::mnuEksportZaznaczoneClick() {

@@ -184,6 +184,13 @@ class PackageCommands {
   // damaged pictures are left out and named afterwards.
   void mnuEksportZaznaczoneClick();
   void mnuEksportWszystkieClick();
+  // Ctrl+Shift+Left, Ctrl+Shift+Right: the pictures selected one place to
+  // that side (orderMovingOnePlace), still selected.
+  void mnuWLewoClick();
+  void mnuWPrawoClick();
+  // "Sortuj według nazwy": the package in the order of its names
+  // (orderByName); the same pictures stay selected.
+  void mnuSortujClick();
   void mnuKopiujClick();
   void mnuWklejClick();
 
@@ -270,6 +277,10 @@ class PackageCommands {
   bool savePackage(const QString& path);
   static QString refusedPictureText(const QString& path);
   void exportToFolder(const std::vector<int32_t>& numbers);
+  // Puts the pictures in order, the pictures chosen and current selected
+  // where they went.
+  void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current);
+  void moveSelected(int step);
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
   bool offerRecovery(const QString& path, const QString& failure);

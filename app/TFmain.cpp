@@ -165,6 +165,9 @@ TFmain::TFmain()
       {Command::Zapisz, &PackageCommands::mnuZapiszClick},
       {Command::EksportZaznaczone, &PackageCommands::mnuEksportZaznaczoneClick},
       {Command::EksportWszystkie, &PackageCommands::mnuEksportWszystkieClick},
+      {Command::WLewo, &PackageCommands::mnuWLewoClick},
+      {Command::WPrawo, &PackageCommands::mnuWPrawoClick},
+      {Command::Sortuj, &PackageCommands::mnuSortujClick},
       {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
       {Command::Wklej, &PackageCommands::mnuWklejClick},
   };

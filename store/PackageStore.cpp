@@ -301,6 +301,25 @@ void PackageStore::movePictures(int32_t first, int32_t n, int32_t to) {
   markChanged();
 }
 
+void PackageStore::reorderPictures(std::span<const int32_t> order) {
+  if (order.size() != size_t(ImageCount)) throw std::invalid_argument("reorderPictures: not a permutation");
+  std::vector<bool> seen(order.size() + 1, false);
+  bool moved = false;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int32_t n = order[k];
+    if (n < 1 || n > ImageCount || seen[size_t(n)])
+      throw std::invalid_argument("reorderPictures: not a permutation");
+    seen[size_t(n)] = true;
+    moved = moved || n != int32_t(k) + 1;
+  }
+  if (!moved) return;
+  std::vector<TImageRecord> records;
+  records.reserve(order.size());
+  for (const int32_t n : order) records.push_back(ImageTable[size_t(n)]);
+  std::copy(records.begin(), records.end(), ImageTable.begin() + 1);
+  markChanged();
+}
+
 void PackageStore::renamePicture(int32_t index, std::string_view nameBytes) {
   checkIndex(index, "renamePicture");
   ImageTable[static_cast<size_t>(index)].setNameBytes(nameBytes);

@@ -181,6 +181,11 @@ class PackageStore {
   // keep their order. Both runs must lie in 1..count(). The data block is
   // not touched.
   void movePictures(int32_t first, int32_t n, int32_t to);
+  // Puts the pictures in a new order: order[k] is the number of the picture
+  // that becomes picture k + 1. order must hold each of 1..count() once
+  // (else std::invalid_argument, nothing changed). The data block is not
+  // touched; an order that changes nothing leaves the generation alone.
+  void reorderPictures(std::span<const int32_t> order);
   // Gives picture index the name nameBytes (Windows-1250, cut to 11).
   void renamePicture(int32_t index, std::string_view nameBytes);
   // Replaces picture index by record's kind, size and name over bytes. Bytes

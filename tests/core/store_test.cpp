@@ -511,6 +511,24 @@ TEST_F(StoreTest, PictureKindAndNomImage) {
   EXPECT_STREQ(KindExtension(-1), "?");
 }
 
+TEST_F(StoreTest, ReorderTakesOnlyAPermutation) {
+  for (int i = 1; i <= 3; ++i) add(write(QStringLiteral("p%1.jpg").arg(i), test::jpegOfSize(300 * i)));
+  const Snapshot before = snapshot();
+  const std::vector<std::vector<int32_t>> refused = {{1, 2}, {1, 2, 2}, {0, 1, 2}, {1, 2, 4}, {1, 2, 3, 4}};
+  for (const auto& order : refused) {
+    EXPECT_THROW(store_.reorderPictures(order), std::invalid_argument);
+    EXPECT_EQ(snapshot(), before);
+  }
+  store_.reorderPictures(std::vector<int32_t>{1, 2, 3});
+  EXPECT_EQ(snapshot(), before);  // nothing moved: the generation stays
+  store_.reorderPictures(std::vector<int32_t>{3, 1, 2});
+  EXPECT_EQ(store_.picture(1)->nameBytes(), "p3");
+  EXPECT_EQ(store_.picture(2)->nameBytes(), "p1");
+  EXPECT_EQ(test::toVector(store_.pictureBytes(1)), test::jpegOfSize(900));
+  EXPECT_EQ(test::toVector(store_.dataBlock()), before.data);  // the data block is not touched
+  EXPECT_GT(store_.generation(), before.generation);
+}
+
 TEST_F(StoreTest, NamesCutEqualInOneAddAreMadeDistinct) {
   struct Case {
     const char* what;

@@ -61,6 +61,8 @@ class OrganiseTest : public QObject {
   void severalPicturesSelected_data();
   void severalPicturesSelected();
   void deleteAndExportTheSelection();
+  void organisedPackageSaved_data();
+  void organisedPackageSaved();
 };
 
 void OrganiseTest::initTestCase() {
@@ -241,6 +243,70 @@ void OrganiseTest::deleteAndExportTheSelection() {
   QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
   QCOMPARE(f.dialogs->fileDialogs.last().initialDir, out);  // the folder written to last
   QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void OrganiseTest::organisedPackageSaved_data() {
+  // c, S, C: a click, with Shift, with Ctrl; rN=name: renamed; a key; or a
+  // menu item.
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QStringList>("names");  // as the saved file has them
+  QTest::addColumn<QList<int>>("selected");
+  const QStringList p = {"p01", "p02", "p03", "p04", "p05", "p06", "p07"};
+  QTest::newRow("one right") << "c2 Ctrl+Shift+Right"
+                             << QStringList{"p01", "p03", "p02", "p04", "p05", "p06", "p07"} << QList<int>{3};
+  QTest::newRow("a run left") << "c3 S4 Ctrl+Shift+Left"
+                              << QStringList{"p01", "p03", "p04", "p02", "p05", "p06", "p07"}
+                              << QList<int>{2, 3};
+  QTest::newRow("scattered right") << "c2 C4 C5 Ctrl+Shift+Right"
+                                   << QStringList{"p01", "p03", "p02", "p06", "p04", "p05", "p07"}
+                                   << QList<int>{3, 5, 6};
+  QTest::newRow("right at the end stays") << "c5 Shift+End Ctrl+Shift+Right" << p << QList<int>{5, 6, 7};
+  QTest::newRow("left at the start stays") << "c1 S2 Ctrl+Shift+Left" << p << QList<int>{1, 2};
+  QTest::newRow("twice left from the menu")
+      << "c5 mnuWLewo mnuWLewo" << QStringList{"p01", "p02", "p05", "p03", "p04", "p06", "p07"}
+      << QList<int>{3};
+  QTest::newRow("sorted by name, case aside")
+      << "r1=zima r5=Anna r6=bob c6 mnuSortuj"
+      << QStringList{"Anna", "bob", "p02", "p03", "p04", "p07", "zima"} << QList<int>{2};
+  QTest::newRow("renamed") << QString::fromUtf8("r3=Łąka c3")
+                           << QStringList{"p01", "p02", QString::fromUtf8("Łąka"), "p04", "p05", "p06", "p07"}
+                           << QList<int>{3};
+}
+
+void OrganiseTest::organisedPackageSaved() {
+  QFETCH(QString, steps);
+  QFETCH(QStringList, names);
+  QFETCH(QList<int>, selected);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(7);
+  strip(f)->setFocus();
+  const QHash<QString, QKeyCombination> keys = {
+      {QStringLiteral("Ctrl+Shift+Right"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
+      {QStringLiteral("Ctrl+Shift+Left"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left},
+      {QStringLiteral("Shift+End"), Qt::SHIFT | Qt::Key_End}};
+  for (const QString& step : steps.split(' ')) {
+    if (keys.contains(step)) {
+      QTest::keyClick(strip(f), keys[step].key(), keys[step].keyboardModifiers());
+    } else if (step.startsWith(QLatin1String("mnu"))) {
+      trigger(f, step.toLatin1().constData());
+    } else if (step.startsWith('r')) {
+      const qsizetype eq = step.indexOf('=');
+      w.packageCommands->renamePicture(step.mid(1, eq - 1).toInt(), step.mid(eq + 1));
+    } else {
+      const QChar how = step[0];
+      click(f, step.mid(1).toInt(),
+            how == 'S'   ? Qt::ShiftModifier
+            : how == 'C' ? Qt::ControlModifier
+                         : Qt::NoModifier);
+    }
+  }
+  QCOMPARE(kadrix::names(w.store()), names);
+  QCOMPARE(w.selection().selected(), std::vector<int32_t>(selected.begin(), selected.end()));
+  QCOMPARE(w.isWindowModified(), names != QStringList({"p01", "p02", "p03", "p04", "p05", "p06", "p07"}));
+  QCOMPARE(strip(f)->frameCell(), w.CurrentIndex() - w.FirstShown());
+  QCOMPARE(namesInTheFile(f), names);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
