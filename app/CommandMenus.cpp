@@ -92,6 +92,10 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Przesuwa zaznaczone obrazy o jedno miejsce w lewo", C::WLewo);
   add(mnuObraz, "mnuWPrawo", "Przesuń w prawo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
       "Przesuwa zaznaczone obrazy o jedno miejsce w prawo", C::WPrawo);
+  add(mnuObraz, "mnuObrocPrawo", "Obróć w prawo", QKeySequence(Qt::CTRL | Qt::Key_R),
+      "Obraca zaznaczone obrazy o 90° w prawo na stałe, bez ponownej kompresji", C::ObrocPrawo);
+  add(mnuObraz, "mnuObrocLewo", "Obróć w lewo", QKeySequence(Qt::CTRL | Qt::Key_L),
+      "Obraca zaznaczone obrazy o 90° w lewo na stałe, bez ponownej kompresji", C::ObrocLewo);
   add(mnuObraz, "mnuSortuj", "Sortuj według nazwy", none,
       "Układa obrazy pakietu w kolejności ich nazw, bez względu na wielkość liter", C::Sortuj);
   separator(mnuObraz, "N2");
@@ -150,6 +154,10 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
   add(pop, "pupNazwa", "Zmień nazwę", none,
       "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
+  add(pop, "pupObrocPrawo", "Obróć w prawo", none,
+      "Obraca zaznaczone obrazy o 90° w prawo na stałe, bez ponownej kompresji", C::ObrocPrawo);
+  add(pop, "pupObrocLewo", "Obróć w lewo", none,
+      "Obraca zaznaczone obrazy o 90° w lewo na stałe, bez ponownej kompresji", C::ObrocLewo);
   add(pop, "pupUsun", "Usuń Obraz", none,
       "Zaznaczony obraz zostanie z pakietu usunięty. Pakiet powinien byc zapisany aby...", C::Usun);
   separator(pop, "N6");

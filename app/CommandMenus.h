@@ -45,6 +45,8 @@ class CommandMenus {
     WLewo,
     WPrawo,
     Sortuj,
+    ObrocPrawo,
+    ObrocLewo,
     Pomoc,
     Koniec,
   };

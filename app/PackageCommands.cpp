@@ -711,6 +711,36 @@ void PackageCommands::applyOrder(const std::vector<int32_t>& order, const std::v
   view_.selectPictures(selected, now);
 }
 
+void PackageCommands::mnuObrocPrawoClick() { turnSelected(true); }
+
+void PackageCommands::mnuObrocLewoClick() { turnSelected(false); }
+
+void PackageCommands::turnSelected(bool clockwise) {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  const int32_t current = view_.CurrentIndex();
+  QStringList left;
+  for (const int32_t n : chosen) {
+    const QString told = QString::number(n) + QLatin1Char(' ') + s.picture(n)->nameText();
+    if (view_.pictureDamaged(n)) {
+      left << told;
+      continue;
+    }
+    try {
+      s.turnPicture(n, clockwise);
+    } catch (const EJpegError&) {
+      left << told;
+    } catch (const EReadError&) {
+      left << told;
+    }
+  }
+  view_.selectPictures(chosen, current);
+  if (!left.isEmpty()) {
+    view_.dialogs().message(QString::fromUtf8(Messages::kNotTurned).arg(left.join(QLatin1Char('\n'))));
+  }
+}
+
 void PackageCommands::mnuEksportZaznaczoneClick() {
   if (!selectionValid()) return;
   exportToFolder(view_.selectedPictures());

@@ -191,6 +191,10 @@ class PackageCommands {
   // "Sortuj według nazwy": the package in the order of its names
   // (orderByName); the same pictures stay selected.
   void mnuSortujClick();
+  // Ctrl+R, Ctrl+L: the pictures selected turned a quarter for good
+  // (PackageStore::turnPicture); damaged ones are left and named.
+  void mnuObrocPrawoClick();
+  void mnuObrocLewoClick();
   void mnuKopiujClick();
   void mnuWklejClick();
 
@@ -281,6 +285,7 @@ class PackageCommands {
   // where they went.
   void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current);
   void moveSelected(int step);
+  void turnSelected(bool clockwise);
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
   bool offerRecovery(const QString& path, const QString& failure);

@@ -168,6 +168,8 @@ TFmain::TFmain()
       {Command::WLewo, &PackageCommands::mnuWLewoClick},
       {Command::WPrawo, &PackageCommands::mnuWPrawoClick},
       {Command::Sortuj, &PackageCommands::mnuSortujClick},
+      {Command::ObrocPrawo, &PackageCommands::mnuObrocPrawoClick},
+      {Command::ObrocLewo, &PackageCommands::mnuObrocLewoClick},
       {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
       {Command::Wklej, &PackageCommands::mnuWklejClick},
   };

@@ -146,6 +146,9 @@ inline constexpr const char* kConfirmDeleteSelected = "Potwierdź, że mam usun�
 // would be replaced.
 inline constexpr const char* kReplacePictureFiles =
     "W folderze „%1” są już pliki o nazwach zapisywanych obrazów (%2).\nCzy je zastąpić?";
+// "%1" the pictures not turned (damaged, or too small to turn without
+// decoding), one "number name" a line.
+inline constexpr const char* kNotTurned = "Nie obrócono obrazów:\n%1";
 // "%1" the pictures left out, one "number name" a line.
 inline constexpr const char* kDamagedNotExported = "Nie zapisano uszkodzonych obrazów:\n%1";
 

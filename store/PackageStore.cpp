@@ -8,10 +8,15 @@
 #include <stdexcept>
 #include <utility>
 
+// Qt
+#include <QTransform>
+
 // Local
 #include "container/ECorruptFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
+#include "platform/JpegTurn.h"
 #include "platform/LocalPath.h"
 #include "store/InnerPackage.h"
 #include "store/PackageErrors.h"
@@ -384,6 +389,31 @@ LoadedPicture PackageStore::loadUprightPicture(const TImageRecord& record) {
   loadStoredJpeg(record, picture.JpegImage);
   picture.SourceBitmap = picture.JpegImage.decodeUpright();
   return picture;
+}
+
+void PackageStore::turnPicture(int32_t index, bool clockwise) {
+  checkIndex(index, "turnPicture");
+  const TImageRecord old = ImageTable[static_cast<size_t>(index)];
+  TImageRecord turned = old;
+  const std::span<const uint8_t> stored = storedBytes(old);
+  if (old.Kind == 0) {
+    JpegImage jpeg;
+    loadStoredJpeg(old, jpeg);
+    const QImage pixels = jpeg.decodeUpright().transformed(QTransform().rotate(clockwise ? 90 : 270));
+    JpegImage encoded;
+    encoded.setProgressive(jpeg.progressive());
+    encoded.encode(pixels);
+    turned.Width = encoded.width();
+    turned.Height = encoded.height();
+    replacePicture(index, turned, encoded.bytes());
+    return;
+  }
+  const JpegTransform seen = JpegTransform::then(JpegTransform::upright(exifOrientation(stored)),
+                                                 JpegTransform::quarterTurn(clockwise));
+  const TurnedJpeg result = transformJpeg(stored, seen);
+  turned.Width = result.width;
+  turned.Height = result.height;
+  replacePicture(index, turned, result.bytes);
 }
 
 void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {

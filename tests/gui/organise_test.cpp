@@ -37,16 +37,28 @@ void click(GuiFixture& f, int32_t index, Qt::KeyboardModifiers mods = Qt::NoModi
   strip(f)->PBxImaMouseUp(Qt::LeftButton, mods, cell * CellWidth + 10, 10);
 }
 
-// The package saved to a file and read back into a new window: its names.
-QStringList namesInTheFile(GuiFixture& f) {
+// The package saved to a file and read back into a new window: its names,
+// the sizes its records give and the sizes its pictures decode to.
+struct Saved {
+  QStringList names;
+  QList<QSize> sizes, decoded;
+};
+Saved savedPackage(GuiFixture& f) {
   const QString path = f.dir.filePath(QStringLiteral("zapisany.pak"));
   QFile::remove(path);
   saveAs(f, "mnuZapisJawny", path);
   GuiFixture g(false);
   g.dialogs->openAnswers.enqueue({path});
   trigger(g, "mnuOpen");
-  return names(g.fmain().store());
+  PackageStore& s = g.fmain().store();
+  Saved saved{names(s), {}, {}};
+  for (const TImageRecord& r : s.records()) {
+    saved.sizes << QSize(r.Width, r.Height);
+    saved.decoded << s.LoadImageBitmap(r).SourceBitmap.size();
+  }
+  return saved;
 }
+QStringList namesInTheFile(GuiFixture& f) { return savedPackage(f).names; }
 
 }  // namespace
 
@@ -252,40 +264,65 @@ void OrganiseTest::organisedPackageSaved_data() {
   QTest::addColumn<QString>("steps");
   QTest::addColumn<QStringList>("names");  // as the saved file has them
   QTest::addColumn<QList<int>>("selected");
+  QTest::addColumn<QList<QSize>>("sizes");  // of the pictures saved, when they are checked
   const QStringList p = {"p01", "p02", "p03", "p04", "p05", "p06", "p07"};
+  // The package's pictures are 200 + 20n by 120 + 10n; picture 2 came from
+  // a BMP file. A JPEG turned loses its partial MCU edge (16 pixels here)
+  // that would come to the left or the top; the BMP's pixels turn whole.
+  QList<QSize> turned;
+  for (int n = 1; n <= 7; ++n) turned << GuiFixture::pictureSize(n);
+  const auto with = [&](std::initializer_list<std::pair<int, QSize>> changed) {
+    QList<QSize> sizes = turned;
+    for (const auto& [n, size] : changed) sizes[n - 1] = size;
+    return sizes;
+  };
   QTest::newRow("one right") << "c2 Ctrl+Shift+Right"
-                             << QStringList{"p01", "p03", "p02", "p04", "p05", "p06", "p07"} << QList<int>{3};
+                             << QStringList{"p01", "p03", "p02", "p04", "p05", "p06", "p07"} << QList<int>{3}
+                             << QList<QSize>();
   QTest::newRow("a run left") << "c3 S4 Ctrl+Shift+Left"
                               << QStringList{"p01", "p03", "p04", "p02", "p05", "p06", "p07"}
-                              << QList<int>{2, 3};
+                              << QList<int>{2, 3} << QList<QSize>();
   QTest::newRow("scattered right") << "c2 C4 C5 Ctrl+Shift+Right"
                                    << QStringList{"p01", "p03", "p02", "p06", "p04", "p05", "p07"}
-                                   << QList<int>{3, 5, 6};
-  QTest::newRow("right at the end stays") << "c5 Shift+End Ctrl+Shift+Right" << p << QList<int>{5, 6, 7};
-  QTest::newRow("left at the start stays") << "c1 S2 Ctrl+Shift+Left" << p << QList<int>{1, 2};
+                                   << QList<int>{3, 5, 6} << QList<QSize>();
+  QTest::newRow("right at the end stays")
+      << "c5 Shift+End Ctrl+Shift+Right" << p << QList<int>{5, 6, 7} << QList<QSize>();
+  QTest::newRow("left at the start stays")
+      << "c1 S2 Ctrl+Shift+Left" << p << QList<int>{1, 2} << QList<QSize>();
   QTest::newRow("twice left from the menu")
       << "c5 mnuWLewo mnuWLewo" << QStringList{"p01", "p02", "p05", "p03", "p04", "p06", "p07"}
-      << QList<int>{3};
+      << QList<int>{3} << QList<QSize>();
   QTest::newRow("sorted by name, case aside")
       << "r1=zima r5=Anna r6=bob c6 mnuSortuj"
-      << QStringList{"Anna", "bob", "p02", "p03", "p04", "p07", "zima"} << QList<int>{2};
+      << QStringList{"Anna", "bob", "p02", "p03", "p04", "p07", "zima"} << QList<int>{2} << QList<QSize>();
   QTest::newRow("renamed") << QString::fromUtf8("r3=Łąka c3")
                            << QStringList{"p01", "p02", QString::fromUtf8("Łąka"), "p04", "p05", "p06", "p07"}
-                           << QList<int>{3};
+                           << QList<int>{3} << QList<QSize>();
+  QTest::newRow("turned clockwise") << "c3 Ctrl+R" << p << QList<int>{3} << with({{3, {144, 260}}});
+  QTest::newRow("turned back: the trim stays")
+      << "c3 Ctrl+R Ctrl+L" << p << QList<int>{3} << with({{3, {260, 144}}});
+  QTest::newRow("several anticlockwise, one from a BMP")
+      << "c1 S3 Ctrl+L" << p << QList<int>{1, 2, 3}
+      << with({{1, {130, 208}}, {2, {140, 240}}, {3, {150, 256}}});
+  QTest::newRow("turned from the menu")
+      << "c4 mnuObrocPrawo" << p << QList<int>{4} << with({{4, {160, 280}}});
 }
 
 void OrganiseTest::organisedPackageSaved() {
   QFETCH(QString, steps);
   QFETCH(QStringList, names);
   QFETCH(QList<int>, selected);
+  QFETCH(QList<QSize>, sizes);
   GuiFixture f;
   TFmain& w = f.fmain();
-  f.openPackage(7);
+  f.openPackage(7, true);
   strip(f)->setFocus();
   const QHash<QString, QKeyCombination> keys = {
       {QStringLiteral("Ctrl+Shift+Right"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
       {QStringLiteral("Ctrl+Shift+Left"), Qt::CTRL | Qt::SHIFT | Qt::Key_Left},
-      {QStringLiteral("Shift+End"), Qt::SHIFT | Qt::Key_End}};
+      {QStringLiteral("Shift+End"), Qt::SHIFT | Qt::Key_End},
+      {QStringLiteral("Ctrl+R"), Qt::CTRL | Qt::Key_R},
+      {QStringLiteral("Ctrl+L"), Qt::CTRL | Qt::Key_L}};
   for (const QString& step : steps.split(' ')) {
     if (keys.contains(step)) {
       QTest::keyClick(strip(f), keys[step].key(), keys[step].keyboardModifiers());
@@ -304,9 +341,16 @@ void OrganiseTest::organisedPackageSaved() {
   }
   QCOMPARE(kadrix::names(w.store()), names);
   QCOMPARE(w.selection().selected(), std::vector<int32_t>(selected.begin(), selected.end()));
-  QCOMPARE(w.isWindowModified(), names != QStringList({"p01", "p02", "p03", "p04", "p05", "p06", "p07"}));
+  QCOMPARE(w.isWindowModified(),
+           names != QStringList({"p01", "p02", "p03", "p04", "p05", "p06", "p07"}) || !sizes.isEmpty());
   QCOMPARE(strip(f)->frameCell(), w.CurrentIndex() - w.FirstShown());
-  QCOMPARE(namesInTheFile(f), names);
+  const Saved saved = savedPackage(f);
+  QCOMPARE(saved.names, names);
+  if (!sizes.isEmpty()) {
+    QCOMPARE(saved.sizes, sizes);
+    QCOMPARE(saved.decoded, sizes);
+  }
+  QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
