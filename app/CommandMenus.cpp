@@ -64,6 +64,12 @@ CommandMenus::CommandMenus(QWidget* owner) {
   obraz->setObjectName(QStringLiteral("mnuObraz"));
   Hint::set(obraz, hintText("Zawiera opcję dla kompleksowej obsługi zgrupowanych w pakiecie obrazów"));
   byName_.insert(obraz->objectName(), obraz);
+  add(mnuObraz, "mnuCofnij", "Cofnij", QKeySequence(Qt::ALT | Qt::Key_Backspace),
+      "Cofa ostatnią zmianę obrazów pakietu: dodanie, wstawienie, usunięcie, przesunięcie, nazwę, obrót",
+      C::Cofnij);
+  add(mnuObraz, "mnuPonow", "Ponów", QKeySequence(Qt::CTRL | Qt::Key_Y), "Ponawia ostatnio cofniętą zmianę",
+      C::Ponow);
+  separator(mnuObraz, "N8");
   add(mnuObraz, "mnuPokaz", "Podgląd wybranego pliku", QKeySequence(Qt::CTRL | Qt::Key_P),
       "Wybrany na panelu obraz pojawia się na ekranie w jego właściwych rozmiarach.", C::Pokaz);
   separator(mnuObraz, "N4");

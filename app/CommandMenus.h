@@ -47,6 +47,8 @@ class CommandMenus {
     Sortuj,
     ObrocPrawo,
     ObrocLewo,
+    Cofnij,
+    Ponow,
     Pomoc,
     Koniec,
   };

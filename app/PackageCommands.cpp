@@ -21,6 +21,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ECommandCancelled.h"
+#include "app/PackageUndo.h"
 #include "app/PackageView.h"
 #include "app/TFHaslo.h"
 #include "container/EOperationCancelled.h"
@@ -228,6 +229,8 @@ bool PackageCommands::modified() const {
 
 void PackageCommands::markSaved(const QString& path) {
   savedGeneration_ = store().generation();
+  recordedGeneration_ = savedGeneration_;
+  undoStack.setClean();
   savedPath_ = path;
   recoveredFrom_.clear();
   if (!path.isEmpty()) {
@@ -307,6 +310,7 @@ void PackageCommands::mnuNowyClick() {
                                           QString::fromUtf8(Messages::kNewPackagePrompt), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.newPackage(name);
+  forgetUndo();
   savedPath_.clear();
   recoveredFrom_.clear();
   setPackagePath(defaultPackageFile());
@@ -383,6 +387,7 @@ void PackageCommands::openPackageFile(const QString& path) {
       dialogs.message(failure);
       return;
   }
+  forgetUndo();
   setPackagePath(path);
   markSaved(path);
   view_.showOpenedPackage();
@@ -432,6 +437,7 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure)
   MemoryStream inner;
   salvaged->recoveredPackage(inner);
   store().ChargerUnPaquet(std::move(inner), path);
+  forgetUndo();
   // Saved again, the pictures keep the protection the file had.
   QuavS1.SetCompressed(salvaged->compressed());
   QuavS1.SetEncrypted(salvaged->encrypted());
@@ -600,9 +606,16 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
   if (s.count() == 0) view_.setFirstShown(1);
   std::unique_ptr<Progress> progress =
       dialogs.beginProgress(QString::fromUtf8(kAddingText), static_cast<int>(files.size()), true);
-  // The strip ends on the last picture added, selected.
+  // The strip ends on the last picture added, selected; the pictures added
+  // are one change to undo.
   int32_t last = 0;
+  const int32_t before = s.count();
   const auto showAdded = [&] {
+    if (s.count() > before) {
+      std::vector<int32_t> added(size_t(s.count() - before));
+      std::iota(added.begin(), added.end(), before + 1);
+      record(new PicturesInOut(QString(), view_, keepPictures(s, added), true));
+    }
     if (last > 0) {
       view_.showPicture(last);
     } else {
@@ -662,6 +675,8 @@ void PackageCommands::mnuWstawClick() {
   const int32_t index = view_.CurrentIndex();
   if (s.Wstawiaj(index, chosen.constFirst()) < 0) {
     dialogs.message(refusedPictureText(chosen.constFirst()));
+  } else {
+    record(new PicturesInOut(QString(), view_, keepPictures(s, {index}), true));
   }
   // The new picture (or, refused, the one that was selected) stays selected.
   view_.showPicture(index);
@@ -678,7 +693,9 @@ void PackageCommands::mnuUsunClick() {
           ? QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(chosen.front())->nameText())
           : QString::fromUtf8(Messages::kConfirmDeleteSelected).arg(chosen.size());
   if (!view_.dialogs().confirm(question)) return;
+  std::vector<KeptPicture> kept = keepPictures(s, chosen);
   for (auto n = chosen.rbegin(); n != chosen.rend(); ++n) s.deletePicture(*n);
+  record(new PicturesInOut(QString(), view_, std::move(kept), false));
   // The neighbour takes the selection: the picture after the first one
   // deleted, or the last when none is after it.
   view_.showPicture(chosen.front());
@@ -701,7 +718,9 @@ void PackageCommands::mnuSortujClick() {
 
 void PackageCommands::applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen,
                                  int32_t current) {
+  const uint64_t generation = store().generation();
   store().reorderPictures(order);
+  if (store().generation() != generation) record(new PicturesReordered(QString(), view_, order, chosen));
   const std::vector<int32_t> places = placesAfter(order);
   std::vector<int32_t> selected;
   for (const int32_t n : chosen) selected.push_back(places[size_t(n)]);
@@ -721,6 +740,7 @@ void PackageCommands::turnSelected(bool clockwise) {
   const std::vector<int32_t> chosen = view_.selectedPictures();
   const int32_t current = view_.CurrentIndex();
   QStringList left;
+  std::vector<KeptPicture> before, after;
   for (const int32_t n : chosen) {
     const QString told = QString::number(n) + QLatin1Char(' ') + s.picture(n)->nameText();
     if (view_.pictureDamaged(n)) {
@@ -728,17 +748,54 @@ void PackageCommands::turnSelected(bool clockwise) {
       continue;
     }
     try {
+      KeptPicture old = keepPictures(s, {n}).front();
       s.turnPicture(n, clockwise);
+      before.push_back(std::move(old));
+      after.push_back(keepPictures(s, {n}).front());
     } catch (const EJpegError&) {
       left << told;
     } catch (const EReadError&) {
       left << told;
     }
   }
+  if (!after.empty()) record(new PicturesReplaced(QString(), view_, std::move(before), std::move(after)));
   view_.selectPictures(chosen, current);
   if (!left.isEmpty()) {
     view_.dialogs().message(QString::fromUtf8(Messages::kNotTurned).arg(left.join(QLatin1Char('\n'))));
   }
+}
+
+void PackageCommands::record(QUndoCommand* command) {
+  undoStack.push(command);  // done already: its first redo does nothing
+  recordedGeneration_ = store().generation();
+}
+
+void PackageCommands::forgetUndo() {
+  undoStack.clear();
+  recordedGeneration_ = store().generation();
+}
+
+void PackageCommands::forgetUnrecordedChanges() {
+  if (store().generation() != recordedGeneration_) forgetUndo();
+}
+
+void PackageCommands::mnuCofnijClick() {
+  if (!undoStack.canUndo()) return;
+  forgetUnrecordedChanges();
+  undoStack.undo();
+  recordedGeneration_ = store().generation();
+  // Back where it was saved: nothing unsaved.
+  if (undoStack.isClean()) savedGeneration_ = store().generation();
+  view_.refreshDetails();
+}
+
+void PackageCommands::mnuPonowClick() {
+  if (!undoStack.canRedo()) return;
+  forgetUnrecordedChanges();
+  undoStack.redo();
+  recordedGeneration_ = store().generation();
+  if (undoStack.isClean()) savedGeneration_ = store().generation();
+  view_.refreshDetails();
 }
 
 void PackageCommands::mnuEksportZaznaczoneClick() {
@@ -800,7 +857,11 @@ void PackageCommands::renamePicture(int32_t index, const QString& name) {
   const TImageRecord* record = s.picture(index);
   if (record == nullptr) return;
   const std::string bytes = Win1250::fromUnicode(name, TImageRecord::kMaxNameLength);
-  if (!bytes.empty() && bytes != record->nameBytes()) s.renamePicture(index, bytes);
+  if (!bytes.empty() && bytes != record->nameBytes()) {
+    const std::string before = record->nameBytes();
+    s.renamePicture(index, bytes);
+    this->record(new PictureRenamed(QString(), view_, index, before, s.picture(index)->nameBytes()));
+  }
   view_.showPicture(index);
 }
 

@@ -88,6 +88,7 @@
 // Qt
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 // Standard
 #include <cstdint>
@@ -195,6 +196,18 @@ class PackageCommands {
   // (PackageStore::turnPicture); damaged ones are left and named.
   void mnuObrocPrawoClick();
   void mnuObrocLewoClick();
+  // "Cofnij" (Alt+Backspace) and "Ponów" (Ctrl+Y): the last change of the
+  // pictures taken back or done again (app/PackageUndo.h). Back at the state
+  // last opened or saved, the package is no longer modified.
+  void mnuCofnijClick();
+  void mnuPonowClick();
+  // Called once each command has ended: a change of the pictures that no
+  // undo command recorded (one made by a command that records none) empties
+  // the undo stack, so that nothing is ever undone onto a package it does
+  // not know.
+  void forgetUnrecordedChanges();
+  // The changes that can be undone; emptied by a new or opened package.
+  QUndoStack undoStack;
   void mnuKopiujClick();
   void mnuWklejClick();
 
@@ -286,6 +299,10 @@ class PackageCommands {
   void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current);
   void moveSelected(int step);
   void turnSelected(bool clockwise);
+  // Pushes a change already made onto the undo stack.
+  void record(QUndoCommand* command);
+  // The undo stack emptied: a new, opened or recovered package.
+  void forgetUndo();
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
   bool offerRecovery(const QString& path, const QString& failure);
@@ -303,6 +320,8 @@ class PackageCommands {
   // may tell it instead), and whether the key was asked for.
   bool holdCorrupt_ = false;
   bool keyAsked_ = false;
+  // The store's generation as the undo stack last knew it.
+  uint64_t recordedGeneration_ = 0;
 };
 
 }  // namespace kadrix

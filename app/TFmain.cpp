@@ -20,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
 
@@ -170,12 +171,23 @@ TFmain::TFmain()
       {Command::Sortuj, &PackageCommands::mnuSortujClick},
       {Command::ObrocPrawo, &PackageCommands::mnuObrocPrawoClick},
       {Command::ObrocLewo, &PackageCommands::mnuObrocLewoClick},
+      {Command::Cofnij, &PackageCommands::mnuCofnijClick},
+      {Command::Ponow, &PackageCommands::mnuPonowClick},
       {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
       {Command::Wklej, &PackageCommands::mnuWklejClick},
   };
   for (const auto& [command, handler] : packageHandlers) {
     menus->connect(command,
                    [this, handler] { runCommand([this, handler] { (packageCommands.get()->*handler)(); }); });
+  }
+  // "Cofnij" and "Ponów" only while there is something to take back or do
+  // again.
+  QUndoStack& undo = packageCommands->undoStack;
+  for (const auto& [name, can] : {std::pair{"mnuCofnij", &QUndoStack::canUndoChanged},
+                                  std::pair{"mnuPonow", &QUndoStack::canRedoChanged}}) {
+    QAction* item = menus->action(QString::fromLatin1(name));
+    item->setEnabled(false);
+    connect(&undo, can, item, &QAction::setEnabled);
   }
   // "Ostatnio otwierane" lists the packages as it opens.
   if (auto* recent = MainMenu1->findChild<QMenu*>(QStringLiteral("mnuOstatnieMenu"))) {
@@ -499,7 +511,10 @@ void TFmain::runCommand(const std::function<void()>& command) {
   struct Leave {
     TFmain& window;
     ~Leave() {
-      if (--window.commandDepth_ == 0) window.focusStrip();
+      if (--window.commandDepth_ > 0) return;
+      // A change no undo command recorded leaves nothing to undo.
+      if (window.packageCommands) window.packageCommands->forgetUnrecordedChanges();
+      window.focusStrip();
     }
   } leave{*this};
   if (dialogs_ != nullptr) {

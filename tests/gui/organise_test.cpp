@@ -4,6 +4,7 @@
 // each checked against the package file saved and read back.
 
 // Qt
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUndoStack>
 
 // Local
 #include "GuiFixture.h"
+#include "app/CommandMenus.h"
 #include "app/PackageCommands.h"
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
@@ -75,6 +78,9 @@ class OrganiseTest : public QObject {
   void deleteAndExportTheSelection();
   void organisedPackageSaved_data();
   void organisedPackageSaved();
+  void everyChangeUndoneAndRedone_data();
+  void everyChangeUndoneAndRedone();
+  void unrecordedChangeEmptiesTheUndo();
 };
 
 void OrganiseTest::initTestCase() {
@@ -352,6 +358,112 @@ void OrganiseTest::organisedPackageSaved() {
   }
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+// What undo must bring back: every picture's record (but where its bytes lie)
+// and bytes, in order.
+struct PictureState {
+  QString name;
+  int32_t kind, width, height;
+  QByteArray bytes;
+  bool operator==(const PictureState&) const = default;
+};
+QList<PictureState> stateOf(PackageStore& s) {
+  QList<PictureState> state;
+  for (int32_t n = 1; n <= s.count(); ++n) {
+    const TImageRecord& r = *s.picture(n);
+    const std::span<const uint8_t> b = s.pictureBytes(n);
+    state << PictureState{r.nameText(), r.Kind, r.Width, r.Height,
+                          QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()))};
+  }
+  return state;
+}
+
+void OrganiseTest::everyChangeUndoneAndRedone_data() {
+  QTest::addColumn<QString>("steps");  // as in organisedPackageSaved; +N: N files added, iN: one inserted
+  QTest::newRow("add") << "+3";
+  QTest::newRow("insert") << "c2 i";
+  QTest::newRow("delete several") << "c2 C4 mnuUsun";
+  QTest::newRow("move") << "c2 S3 Ctrl+Shift+Right";
+  QTest::newRow("rename") << "r3=nowa";
+  QTest::newRow("turn a JPEG and the BMP") << "c2 S3 Ctrl+R";
+  QTest::newRow("sort") << "r1=zz c1 mnuSortuj";
+}
+
+void OrganiseTest::everyChangeUndoneAndRedone() {
+  QFETCH(QString, steps);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(5, true);
+  strip(f)->setFocus();
+  QVERIFY(!w.menus->action(QStringLiteral("mnuCofnij"))->isEnabled());
+  QList<QList<PictureState>> states{stateOf(s)};
+  const QHash<QString, QKeyCombination> keys = {
+      {QStringLiteral("Ctrl+Shift+Right"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
+      {QStringLiteral("Ctrl+R"), Qt::CTRL | Qt::Key_R}};
+  for (const QString& step : steps.split(' ')) {
+    if (keys.contains(step)) {
+      QTest::keyClick(strip(f), keys[step].key(), keys[step].keyboardModifiers());
+    } else if (step.startsWith(QLatin1String("mnu"))) {
+      f.dialogs->confirmAnswers.enqueue(true);
+      trigger(f, step.toLatin1().constData());
+    } else if (step.startsWith('+')) {
+      QStringList files;
+      for (int n = 0; n < step.mid(1).toInt(); ++n) files << f.writePicture(10 + n);
+      f.dialogs->openAnswers.enqueue(files);
+      trigger(f, "mnuDodaj");
+    } else if (step == QLatin1String("i")) {
+      f.dialogs->openAnswers.enqueue({f.writePicture(9, true)});
+      trigger(f, "mnuWstaw");
+    } else if (step.startsWith('r')) {
+      const qsizetype eq = step.indexOf('=');
+      w.runCommand([&] { w.packageCommands->renamePicture(step.mid(1, eq - 1).toInt(), step.mid(eq + 1)); });
+    } else {
+      click(f, step.mid(1).toInt(), step[0] == 'C' ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    if (stateOf(s) != states.last()) states << stateOf(s);
+  }
+  QVERIFY2(states.size() >= 2, "nothing changed");
+  const QList<PictureState> done = states.last();
+
+  // Alt+Backspace takes each change back, to the package as it was opened.
+  for (qsizetype i = states.size() - 2; i >= 0; --i) {
+    QTest::keyClick(strip(f), Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(stateOf(s), states[i]);
+  }
+  QVERIFY(!w.isWindowModified());
+  QVERIFY(!w.menus->action(QStringLiteral("mnuCofnij"))->isEnabled());
+  // Ctrl+Y does them again.
+  for (qsizetype i = 1; i < states.size(); ++i) {
+    QTest::keyClick(strip(f), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(stateOf(s), states[i]);
+  }
+  QVERIFY(w.isWindowModified());
+  QVERIFY(!w.menus->action(QStringLiteral("mnuPonow"))->isEnabled());
+  QCOMPARE(strip(f)->frameCell(), w.CurrentIndex() - w.FirstShown());
+  QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QString::number(done.size()));
+  // What was redone is what the file gets.
+  QStringList doneNames;
+  for (const PictureState& p : done) doneNames << p.name;
+  QCOMPARE(namesInTheFile(f), doneNames);
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void OrganiseTest::unrecordedChangeEmptiesTheUndo() {
+  // Paste records nothing to undo: the changes before it are no longer
+  // offered, so none is undone onto a package it does not know.
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(3);
+  w.packageCommands->renamePicture(2, QStringLiteral("nowa"));
+  QVERIFY(w.packageCommands->undoStack.canUndo());
+  click(f, 1);
+  trigger(f, "mnuKopiuj");
+  trigger(f, "mnuWklej");
+  QCOMPARE(w.store().count(), 4);
+  QVERIFY(!w.packageCommands->undoStack.canUndo());
+  QVERIFY(!w.menus->action(QStringLiteral("mnuCofnij"))->isEnabled());
 }
 
 QTEST_MAIN(OrganiseTest)
