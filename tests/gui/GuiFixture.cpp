@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Local
@@ -18,7 +20,17 @@
 
 namespace kadrix {
 
+void isolateUserSettings() {
+  static QTemporaryDir own;
+  static const bool set = [] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, own.path());
+    return true;
+  }();
+  (void)set;
+}
+
 GuiFixture::GuiFixture(bool show) {
+  isolateUserSettings();
   auto scripted = std::make_unique<ScriptedDialogs>();
   dialogs = scripted.get();
   windows_ = std::make_unique<KadrixWindows>(std::move(scripted));

@@ -85,6 +85,7 @@ class OrganiseTest : public QObject {
 
 void OrganiseTest::initTestCase() {
   QStandardPaths::setTestModeEnabled(true);
+  isolateUserSettings();
   QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"), QStringLiteral("Kadrix"))
       .clear();
 }

@@ -139,6 +139,7 @@ void PackageCommandsTest::initTestCase() { QStandardPaths::setTestModeEnabled(tr
 
 void PackageCommandsTest::init() {
   // Each test starts as a first run: no folder or package remembered.
+  isolateUserSettings();
   QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"), QStringLiteral("Kadrix"))
       .clear();
 }
