@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+// Standard
+#include <utility>
+
 // Local
 #include "app/Hint.h"
 
@@ -40,6 +43,13 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuPakiet, "mnuOpen", "Otwórz pakiet", QKeySequence(Qt::SHIFT | Qt::Key_F2),
       "Otwiera istniejacy na dysku pakiet. W przypadku pakietu utajnionego otwarcie po podaniu hasła",
       C::Open);
+  // The packages opened or saved last; its items are made as it opens.
+  auto* mnuOstatnie = new QMenu(QString::fromUtf8("Ostatnio otwierane"), mnuPakiet);
+  mnuOstatnie->setObjectName(QStringLiteral("mnuOstatnieMenu"));
+  QAction* ostatnie = mnuPakiet->addMenu(mnuOstatnie);
+  ostatnie->setObjectName(QStringLiteral("mnuOstatnie"));
+  Hint::set(ostatnie, hintText("Ostatnio otwierane lub zapisane pakiety, najnowszy na górze"));
+  byName_.insert(ostatnie->objectName(), ostatnie);
   separator(mnuPakiet, "N1");
   add(mnuPakiet, "mnuZapisJawny", "Zapis jawny pakietu", QKeySequence(Qt::SHIFT | Qt::Key_F3),
       "Zapis pakietu pod dowolną nazwą. Domyślnie to nazwa robocza z rozszerzeniem .PAK", C::ZapisJawny);
@@ -54,6 +64,12 @@ CommandMenus::CommandMenus(QWidget* owner) {
   obraz->setObjectName(QStringLiteral("mnuObraz"));
   Hint::set(obraz, hintText("Zawiera opcję dla kompleksowej obsługi zgrupowanych w pakiecie obrazów"));
   byName_.insert(obraz->objectName(), obraz);
+  add(mnuObraz, "mnuCofnij", "Cofnij", QKeySequence(Qt::ALT | Qt::Key_Backspace),
+      "Cofa ostatnią zmianę obrazów pakietu: dodanie, wstawienie, usunięcie, przesunięcie, nazwę, obrót",
+      C::Cofnij);
+  add(mnuObraz, "mnuPonow", "Ponów", QKeySequence(Qt::CTRL | Qt::Key_Y), "Ponawia ostatnio cofniętą zmianę",
+      C::Ponow);
+  separator(mnuObraz, "N8");
   add(mnuObraz, "mnuPokaz", "Podgląd wybranego pliku", QKeySequence(Qt::CTRL | Qt::Key_P),
       "Wybrany na panelu obraz pojawia się na ekranie w jego właściwych rozmiarach.", C::Pokaz);
   add(mnuObraz, "mnuSiatka", "Widok siatki", QKeySequence(Qt::CTRL | Qt::Key_G),
@@ -70,6 +86,12 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuObraz, "mnuZapisz", "Zapisz obraz", QKeySequence(Qt::CTRL | Qt::Key_Z),
       "Obraz wybrany zostanie zapisany jako plik JPG. Nazwa dowolna, rozmiary obrazu - rzeczywiste.",
       C::Zapisz);
+  add(mnuObraz, "mnuEksportZaznaczone", "Eksportuj zaznaczone…", none,
+      "Zapisuje zaznaczone obrazy do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportZaznaczone);
+  add(mnuObraz, "mnuEksportWszystkie", "Eksportuj wszystkie…", none,
+      "Zapisuje wszystkie obrazy pakietu do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportWszystkie);
   // Ctrl+C and Ctrl+V act beside the program's own keys.
   add(mnuObraz, "mnuKopiuj", "Kopiuj obraz", QKeySequence(Qt::CTRL | Qt::Key_K),
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejśce", C::Kopiuj)
@@ -77,6 +99,19 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(mnuObraz, "mnuWklej", "Wklej obraz", QKeySequence(Qt::CTRL | Qt::Key_W),
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej)
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_V)});
+  add(mnuObraz, "mnuNazwa", "Zmień nazwę", QKeySequence(Qt::Key_F2),
+      "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
+  separator(mnuObraz, "N7");
+  add(mnuObraz, "mnuWLewo", "Przesuń w lewo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
+      "Przesuwa zaznaczone obrazy o jedno miejsce w lewo", C::WLewo);
+  add(mnuObraz, "mnuWPrawo", "Przesuń w prawo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
+      "Przesuwa zaznaczone obrazy o jedno miejsce w prawo", C::WPrawo);
+  add(mnuObraz, "mnuObrocPrawo", "Obróć w prawo", QKeySequence(Qt::CTRL | Qt::Key_R),
+      "Obraca zaznaczone obrazy o 90° w prawo na stałe, bez ponownej kompresji", C::ObrocPrawo);
+  add(mnuObraz, "mnuObrocLewo", "Obróć w lewo", QKeySequence(Qt::CTRL | Qt::Key_L),
+      "Obraca zaznaczone obrazy o 90° w lewo na stałe, bez ponownej kompresji", C::ObrocLewo);
+  add(mnuObraz, "mnuSortuj", "Sortuj według nazwy", none,
+      "Układa obrazy pakietu w kolejności ich nazw, bez względu na wielkość liter", C::Sortuj);
   separator(mnuObraz, "N2");
   add(mnuObraz, "mnuUsun", "Usuń obraz", QKeySequence(Qt::CTRL | Qt::Key_U),
       "Zaznaczony obraz zostaje z pakietu usunięty. Pakiet powinien być zapisany aby ....", C::Usun);
@@ -85,6 +120,18 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Otwiera okno z opisem (podpowiedziami) dla prawidłowej obsługi programu", C::Pomoc);
   add(MainMenu1, "mnuKoniec", "&Koniec", QKeySequence(Qt::CTRL | Qt::Key_X),
       "Koniec pracy z programem i powrót do systemu operacyjnego komputera.", C::Koniec);
+
+  // The common desktop keys beside the program's own: shown is the first.
+  const std::pair<const char*, QKeySequence> commonKeys[] = {
+      {"mnuNowy", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"mnuOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"mnuZapisJawny", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"mnuKoniec", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+  };
+  for (const auto& [name, key] : commonKeys) {
+    QAction* item = byName_.value(QString::fromLatin1(name));
+    item->setShortcuts({item->shortcut(), key});
+  }
 
   PopupMenu1 = new QMenu(owner);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -109,10 +156,22 @@ CommandMenus::CommandMenus(QWidget* owner) {
   add(pop, "pupZapis", "Zapis obrazu", none,
       "Obraz wybrany zostanie zapisany jako plik JPG Nazwa dowolna, rozmiary obrazu - rzeczywiste",
       C::Zapisz);
+  add(pop, "pupEksportZaznaczone", "Eksportuj zaznaczone…", none,
+      "Zapisuje zaznaczone obrazy do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportZaznaczone);
+  add(pop, "pupEksportWszystkie", "Eksportuj wszystkie…", none,
+      "Zapisuje wszystkie obrazy pakietu do wybranego folderu, każdy pod numerem i nazwą, w jego formacie",
+      C::EksportWszystkie);
   add(pop, "pupKopiuj", "Kopiuj obraz", none,
       "Kopiuje wybrany obraz, który może być wstawiony w dowolne miejsce", C::Kopiuj);
   add(pop, "pupWklej", "Wklej obraz", none,
       "Uprzednio skopiowany obraz będzie wstawiony z lewej strony obrazu zaznaczonego", C::Wklej);
+  add(pop, "pupNazwa", "Zmień nazwę", none,
+      "Zmienia nazwę zaznaczonego obrazu w miejscu, pod obrazem. Nazwa ma najwyżej 11 znaków", C::Nazwa);
+  add(pop, "pupObrocPrawo", "Obróć w prawo", none,
+      "Obraca zaznaczone obrazy o 90° w prawo na stałe, bez ponownej kompresji", C::ObrocPrawo);
+  add(pop, "pupObrocLewo", "Obróć w lewo", none,
+      "Obraca zaznaczone obrazy o 90° w lewo na stałe, bez ponownej kompresji", C::ObrocLewo);
   add(pop, "pupUsun", "Usuń Obraz", none,
       "Zaznaczony obraz zostanie z pakietu usunięty. Pakiet powinien byc zapisany aby...", C::Usun);
   separator(pop, "N6");
@@ -120,6 +179,8 @@ CommandMenus::CommandMenus(QWidget* owner) {
       "Otwiera okno z opisem (podpowiedziami) dla prawidłowej obsługi programu", C::Pomoc);
   add(pop, "pupKoniec", "Koniec pracy", QKeySequence(Qt::CTRL | Qt::Key_X),
       "Koniec pracy z programem i powrót do systemu operacyjnego komputera", C::Koniec);
+  QAction* pupKoniec = byName_.value(QStringLiteral("pupKoniec"));
+  pupKoniec->setShortcuts({pupKoniec->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 }
 
 QAction* CommandMenus::add(QWidget* menu, const char* name, const char* caption, const QKeySequence& shortcut,

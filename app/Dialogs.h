@@ -52,6 +52,9 @@ class Dialogs {
   virtual QStringList openFiles(const FileDialogSpec& request, bool multiSelect) = 0;
   // A save dialog. Returns the chosen path, or an empty text when cancelled.
   virtual QString saveFile(const FileDialogSpec& request) = 0;
+  // A folder dialog starting in request.initialDir (filter and file name
+  // unused); the chosen folder, or an empty text when cancelled.
+  virtual QString chooseFolder(const FileDialogSpec& request) = 0;
   // The input box; Cancel returns the empty text.
   virtual QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
   // A plain message box with an OK button.

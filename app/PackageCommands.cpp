@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <numeric>
 
 #include "app/Dialogs.h"
 #include "app/ECommandCancelled.h"
+#include "app/PackageUndo.h"
 #include "app/PackageView.h"
 #include "app/TFHaslo.h"
 #include "container/EOperationCancelled.h"
@@ -30,9 +32,11 @@
 #include "platform/LocalPath.h"
 #include "platform/MemoryStream.h"
 #include "platform/ProcessGuard.h"
+#include "platform/Win1250.h"
 #include "store/CompatiblePassword.h"
 #include "store/PackageFile.h"
 #include "store/PackageStore.h"
+#include "store/PictureOrder.h"
 #include "store/Salvage.h"
 
 namespace kadrix {
@@ -40,6 +44,9 @@ namespace kadrix {
 namespace {
 
 constexpr const char* kLastFolderKey = "LastPackageFolder";
+constexpr const char* kPictureFolderKey = "LastPictureFolder";
+constexpr const char* kExportFolderKey = "LastExportFolder";
+constexpr const char* kRecentKey = "RecentPackages";
 
 QSettings userSettings() {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
@@ -154,18 +161,88 @@ void PackageCommands::refresh() {
   view_.refreshStrip(first);
 }
 
-QString PackageCommands::packageFolder() {
-  const QString last = userSettings().value(QString::fromLatin1(kLastFolderKey)).toString();
-  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-  for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+bool PackageCommands::writableFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const QFileInfo info(folder);
+  return info.isDir() && ::access(localPath(info.absoluteFilePath()).c_str(), W_OK | X_OK) == 0;
+}
+
+namespace {
+
+// The folder remembered under key while it may be written, else the first of
+// locations that may, else the home folder.
+QString folderFor(const char* key, std::initializer_list<QStandardPaths::StandardLocation> locations) {
+  const QString last = userSettings().value(QString::fromLatin1(key)).toString();
+  if (PackageCommands::writableFolder(last)) return last;
+  for (const auto location : locations) {
     const QString folder = QStandardPaths::writableLocation(location);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    if (PackageCommands::writableFolder(folder)) return folder;
   }
   return QDir::homePath();
 }
 
+void rememberFolderOf(const char* key, const QString& file) {
+  userSettings().setValue(QString::fromLatin1(key), QFileInfo(file).absolutePath());
+}
+
+}  // namespace
+
+QString PackageCommands::packageFolder() {
+  return folderFor(kLastFolderKey, {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+}
+
+QString PackageCommands::openFolder(const QString& appDir) {
+  // Reading needs no write access: a samples folder opened from stays.
+  const QString last = userSettings().value(QString::fromLatin1(kLastFolderKey)).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString samples = samplesFolder(appDir);
+  return samples.isEmpty() ? packageFolder() : samples;
+}
+
+QString PackageCommands::pictureFolder() {
+  const QString last = userSettings().value(QString::fromLatin1(kPictureFolderKey)).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+QString PackageCommands::exportFolder() {
+  return folderFor(kExportFolderKey, {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation});
+}
+
+QStringList PackageCommands::recentPackages() {
+  QSettings settings = userSettings();
+  const QStringList stored = settings.value(QString::fromLatin1(kRecentKey)).toStringList();
+  QStringList kept;
+  for (const QString& path : stored) {
+    if (QFileInfo(path).isFile() && !kept.contains(path) && kept.size() < kRecentCount) kept << path;
+  }
+  if (kept != stored) settings.setValue(QString::fromLatin1(kRecentKey), kept);
+  return kept;
+}
+
+void PackageCommands::rememberRecent(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QStringList list = recentPackages();
+  list.removeAll(absolute);
+  list.prepend(absolute);
+  while (list.size() > kRecentCount) list.removeLast();
+  userSettings().setValue(QString::fromLatin1(kRecentKey), list);
+}
+
+void PackageCommands::openRecent(const QString& path) {
+  view_.closePreview();
+  if (!maySetPackageAside()) return;
+  openPackageFile(path);
+}
+
 QString PackageCommands::defaultPackageFile() const {
-  if (!savedPath_.isEmpty()) return savedPath_;
+  if (!savedPath_.isEmpty()) {
+    // A file in a folder this user may not write (an installed sample) is
+    // offered under its name in a folder that may be written.
+    if (writableFolder(QFileInfo(savedPath_).absolutePath())) return savedPath_;
+    return QDir(packageFolder()).filePath(QFileInfo(savedPath_).fileName());
+  }
   const QString named = QDir(packageFolder()).filePath(store().packageName() + QStringLiteral(".pak"));
   // A recovered package is never offered its damaged file.
   if (samePath(named, recoveredFrom_)) return QString();
@@ -178,10 +255,13 @@ bool PackageCommands::modified() const {
 
 void PackageCommands::markSaved(const QString& path) {
   savedGeneration_ = store().generation();
+  recordedGeneration_ = savedGeneration_;
+  undoStack.setClean();
   savedPath_ = path;
   recoveredFrom_.clear();
   if (!path.isEmpty()) {
-    userSettings().setValue(QString::fromLatin1(kLastFolderKey), QFileInfo(path).absolutePath());
+    rememberFolderOf(kLastFolderKey, path);
+    rememberRecent(path);
   }
 }
 
@@ -247,6 +327,7 @@ void PackageCommands::mnuNowyClick() {
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
   s.newPackage(name);
   setProtection(PackageProtection{});  // whatever was open before
+  forgetUndo();
   savedPath_.clear();
   recoveredFrom_.clear();
   setPackagePath(defaultPackageFile());
@@ -259,7 +340,7 @@ void PackageCommands::mnuOpenClick() {
   if (!maySetPackageAside()) return;
   FileDialogSpec& dlg = ODlg;
   dlg.filterIndex = 1;
-  dlg.initialDir = samplesFolder(view_.appDir());
+  dlg.initialDir = openFolder(view_.appDir());
   const QStringList chosen = view_.dialogs().openFiles(dlg, false);
   // Cancelled: the package in memory stays, unsaved changes included.
   if (chosen.isEmpty()) return;
@@ -355,6 +436,7 @@ void PackageCommands::openPackageFile(const QString& path) {
   QuavS1.SetKey(SecretBytes());
   QuavS1.SetEncrypted(false);
   QuavS1.SetSealed(false);
+  forgetUndo();
   setPackagePath(path);
   setProtection(std::move(read));
   markSaved(path);
@@ -416,6 +498,7 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure,
   MemoryStream inner;
   salvaged->recoveredPackage(inner);
   store().ChargerUnPaquet(std::move(inner), path);
+  forgetUndo();
   // Saved again, the pictures keep the protection the file had.
   QuavS1.SetCompressed(salvaged->compressed());
   PackageProtection kept;
@@ -633,8 +716,10 @@ bool PackageCommands::save(Protection protection) {
 
 void PackageCommands::mnuDodajClick() {
   if (!packageOpen()) return;
+  OPDlg.initialDir = pictureFolder();
   const QStringList chosen = view_.dialogs().openFiles(OPDlg, true);
   if (chosen.isEmpty()) return;
+  rememberFolderOf(kPictureFolderKey, chosen.constFirst());
   addPictureFiles(chosen);
 }
 
@@ -647,9 +732,33 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
   if (s.count() == 0) view_.setFirstShown(1);
   std::unique_ptr<Progress> progress =
       dialogs.beginProgress(QString::fromUtf8(kAddingText), static_cast<int>(files.size()), true);
+  // The strip ends on the last picture added, selected; the pictures added
+  // are one change to undo.
+  int32_t last = 0;
+  const int32_t before = s.count();
+  const auto showAdded = [&] {
+    if (s.count() > before) {
+      std::vector<int32_t> added(size_t(s.count() - before));
+      std::iota(added.begin(), added.end(), before + 1);
+      record(new PicturesInOut(QString(), view_, keepPictures(s, added), true));
+    }
+    if (last > 0) {
+      view_.showPicture(last);
+    } else {
+      refresh();
+    }
+  };
+  // Files whose names would be cut equal get names that tell them apart.
+  const std::vector<std::string> distinct = distinctNames(files);
   try {
     for (int i = 0; i < files.size(); ++i) {
-      if (s.Ajouter(files[i]) < 0) dialogs.message(refusedPictureText(files[i]));
+      const int32_t slot = s.Ajouter(files[i]);
+      if (slot < 0) {
+        dialogs.message(refusedPictureText(files[i]));
+      } else {
+        last = slot;
+        if (s.picture(slot)->nameBytes() != distinct[size_t(i)]) s.renamePicture(slot, distinct[size_t(i)]);
+      }
       progress->setValue(i + 1);
       if (progress->wasCancelled()) break;  // the pictures added so far stay
     }
@@ -659,13 +768,13 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
     // The files added before the one that failed stay in the package; the
     // strip and the count show them before the error is reported.
     try {
-      refresh();
+      showAdded();
     } catch (...) {
     }
     throw;
   }
   progress.reset();
-  refresh();
+  showAdded();
 }
 
 void PackageCommands::dropFiles(const QStringList& paths) {
@@ -685,35 +794,269 @@ void PackageCommands::mnuWstawClick() {
   Dialogs& dialogs = view_.dialogs();
   if (!packageOpen()) return;
   // Insert puts one picture at the selection: one file to choose.
+  OPDlg.initialDir = pictureFolder();
   const QStringList chosen = dialogs.openFiles(OPDlg, false);
   if (chosen.isEmpty()) return;
-  if (s.Wstawiaj(view_.CurrentIndex(), chosen.constFirst()) < 0) {
+  rememberFolderOf(kPictureFolderKey, chosen.constFirst());
+  const int32_t index = view_.CurrentIndex();
+  if (s.Wstawiaj(index, chosen.constFirst()) < 0) {
     dialogs.message(refusedPictureText(chosen.constFirst()));
+  } else {
+    record(new PicturesInOut(QString(), view_, keepPictures(s, {index}), true));
   }
-  refresh();
+  // The new picture (or, refused, the one that was selected) stays selected.
+  view_.showPicture(index);
 }
 
 void PackageCommands::mnuUsunClick() {
   if (!selectionValid()) return;
   PackageStore& s = store();
-  const int32_t index = view_.CurrentIndex();
-  const QString question = QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(index)->nameText());
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  if (chosen.empty()) return;
+  // One question for all the pictures selected.
+  const QString question =
+      chosen.size() == 1
+          ? QString::fromUtf8(Messages::kConfirmDelete).arg(s.picture(chosen.front())->nameText())
+          : QString::fromUtf8(Messages::kConfirmDeleteSelected).arg(chosen.size());
   if (!view_.dialogs().confirm(question)) return;
-  s.deletePicture(index);
-  view_.setCurrentIndex(view_.FirstShown());
-  refresh();
+  std::vector<KeptPicture> kept = keepPictures(s, chosen);
+  for (auto n = chosen.rbegin(); n != chosen.rend(); ++n) s.deletePicture(*n);
+  record(new PicturesInOut(QString(), view_, std::move(kept), false));
+  // The neighbour takes the selection: the picture after the first one
+  // deleted, or the last when none is after it.
+  view_.showPicture(chosen.front());
+}
+
+void PackageCommands::mnuWLewoClick() { moveSelected(-1); }
+
+void PackageCommands::mnuWPrawoClick() { moveSelected(+1); }
+
+void PackageCommands::moveSelected(int step) {
+  if (!selectionValid()) return;
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  applyOrder(orderMovingOnePlace(store().count(), chosen, step), chosen, view_.CurrentIndex());
+}
+
+void PackageCommands::mnuSortujClick() {
+  if (!packageOpen() || store().count() == 0) return;
+  applyOrder(orderByName(store().records()), view_.selectedPictures(), view_.CurrentIndex());
+}
+
+void PackageCommands::applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen,
+                                 int32_t current) {
+  const uint64_t generation = store().generation();
+  store().reorderPictures(order);
+  if (store().generation() != generation) record(new PicturesReordered(QString(), view_, order, chosen));
+  const std::vector<int32_t> places = placesAfter(order);
+  std::vector<int32_t> selected;
+  for (const int32_t n : chosen) selected.push_back(places[size_t(n)]);
+  std::sort(selected.begin(), selected.end());
+  const bool valid = current >= 1 && current <= store().count();
+  const int32_t now = valid ? places[size_t(current)] : (selected.empty() ? 1 : selected.front());
+  view_.selectPictures(selected, now);
+}
+
+void PackageCommands::mnuObrocPrawoClick() { turnSelected(true); }
+
+void PackageCommands::mnuObrocLewoClick() { turnSelected(false); }
+
+void PackageCommands::turnSelected(bool clockwise) {
+  if (!selectionValid()) return;
+  PackageStore& s = store();
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  const int32_t current = view_.CurrentIndex();
+  QStringList left;
+  std::vector<KeptPicture> before, after;
+  for (const int32_t n : chosen) {
+    const QString told = QString::number(n) + QLatin1Char(' ') + s.picture(n)->nameText();
+    if (view_.pictureDamaged(n)) {
+      left << told;
+      continue;
+    }
+    try {
+      KeptPicture old = keepPictures(s, {n}).front();
+      s.turnPicture(n, clockwise);
+      before.push_back(std::move(old));
+      after.push_back(keepPictures(s, {n}).front());
+    } catch (const EJpegError&) {
+      left << told;
+    } catch (const EReadError&) {
+      left << told;
+    }
+  }
+  if (!after.empty()) record(new PicturesReplaced(QString(), view_, std::move(before), std::move(after)));
+  view_.selectPictures(chosen, current);
+  if (!left.isEmpty()) {
+    view_.dialogs().message(QString::fromUtf8(Messages::kNotTurned).arg(left.join(QLatin1Char('\n'))));
+  }
+}
+
+void PackageCommands::record(QUndoCommand* command) {
+  undoStack.push(command);  // done already: its first redo does nothing
+  recordedGeneration_ = store().generation();
+}
+
+void PackageCommands::forgetUndo() {
+  undoStack.clear();
+  recordedGeneration_ = store().generation();
+}
+
+void PackageCommands::forgetUnrecordedChanges() {
+  if (store().generation() != recordedGeneration_) forgetUndo();
+}
+
+void PackageCommands::mnuCofnijClick() {
+  if (!undoStack.canUndo()) return;
+  forgetUnrecordedChanges();
+  undoStack.undo();
+  recordedGeneration_ = store().generation();
+  // Back where it was saved: nothing unsaved.
+  if (undoStack.isClean()) savedGeneration_ = store().generation();
+  view_.refreshDetails();
+}
+
+void PackageCommands::mnuPonowClick() {
+  if (!undoStack.canRedo()) return;
+  forgetUnrecordedChanges();
+  undoStack.redo();
+  recordedGeneration_ = store().generation();
+  if (undoStack.isClean()) savedGeneration_ = store().generation();
+  view_.refreshDetails();
+}
+
+void PackageCommands::mnuEksportZaznaczoneClick() {
+  if (!selectionValid()) return;
+  exportToFolder(view_.selectedPictures());
+}
+
+void PackageCommands::mnuEksportWszystkieClick() {
+  if (!packageOpen() || store().count() == 0) return;
+  std::vector<int32_t> all(size_t(store().count()));
+  std::iota(all.begin(), all.end(), 1);
+  exportToFolder(all);
+}
+
+void PackageCommands::exportToFolder(const std::vector<int32_t>& numbers) {
+  PackageStore& s = store();
+  Dialogs& dialogs = view_.dialogs();
+  FileDialogSpec dlg;
+  dlg.initialDir = exportFolder();
+  const QString folder = dialogs.chooseFolder(dlg);
+  if (folder.isEmpty()) return;
+  // Named as kadrix-pak extract names them: number, name, format.
+  const QDir dir(folder);
+  QStringList paths;
+  int existing = 0;
+  for (const int32_t n : numbers) {
+    const TImageRecord& record = *s.picture(n);
+    paths << dir.filePath(pictureFileName(n, record.nameText(), record.Kind));
+    if (QFileInfo::exists(paths.constLast()) || QFileInfo(paths.constLast()).isSymLink()) ++existing;
+  }
+  if (existing > 0) {
+    const QString question = QString::fromUtf8(Messages::kReplacePictureFiles)
+                                 .arg(QDir::toNativeSeparators(folder), QString::number(existing));
+    if (!dialogs.confirm(question)) return;
+  }
+  QStringList left;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const int32_t n = numbers[i];
+    const TImageRecord record = *s.picture(n);
+    const QString told = QString::number(n) + QLatin1Char(' ') + record.nameText();
+    if (view_.pictureDamaged(n)) {
+      left << told;
+      continue;
+    }
+    try {
+      s.writePictureInSourceFormat(record, paths[qsizetype(i)]);
+    } catch (const EJpegError&) {
+      left << told;
+    } catch (const EReadError&) {
+      left << told;
+    }
+  }
+  userSettings().setValue(QString::fromLatin1(kExportFolderKey), QDir(folder).absolutePath());
+  if (!left.isEmpty()) dialogs.message(QString::fromUtf8(Messages::kDamagedNotExported).arg(left.join('\n')));
+}
+
+void PackageCommands::renamePicture(int32_t index, const QString& name) {
+  PackageStore& s = store();
+  const TImageRecord* record = s.picture(index);
+  if (record == nullptr) return;
+  const std::string bytes = Win1250::fromUnicode(name, TImageRecord::kMaxNameLength);
+  if (!bytes.empty() && bytes != record->nameBytes()) {
+    const std::string before = record->nameBytes();
+    s.renamePicture(index, bytes);
+    this->record(new PictureRenamed(QString(), view_, index, before, s.picture(index)->nameBytes()));
+  }
+  view_.showPicture(index);
 }
 
 void PackageCommands::mnuZapiszClick() {
   if (!selectionValid()) return;
   if (refusedAsDamaged(Messages::kDamagedNoExport)) return;
+  // Several pictures selected: written to a folder.
+  if (view_.selectedPictures().size() > 1) return mnuEksportZaznaczoneClick();
   PackageStore& s = store();
-  QString path = view_.dialogs().saveFile(SPDlg);
+  TImageRecord record = *s.picture(view_.CurrentIndex());
+  int32_t kind = record.Kind;
+  const QString path = choosePictureTarget(record, kind);
   if (path.isEmpty()) return;
-  SPDlg.fileName = path;  // offered again next time
-  const TImageRecord record = *s.picture(view_.CurrentIndex());
-  if (!path.contains(QLatin1Char('.'))) path += QString::fromLatin1(KindExtension(record.Kind));
+  record.Kind = kind;  // the stored JPEG bytes, or a BMP of its pixels
   s.writePictureInSourceFormat(record, path);
+  rememberFolderOf(kExportFolderKey, path);
+}
+
+namespace {
+
+constexpr const char* kJpegFilter = "Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg";
+constexpr const char* kBmpFilter = "Plik graficzny .BMP|*.bmp";
+
+// A file-name part made of a picture's name: nothing in it leads elsewhere.
+QString fileNameOf(const QString& name) {
+  QString fitted = name;
+  for (QChar& c : fitted) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) c = QLatin1Char('_');
+  }
+  if (fitted.isEmpty() || fitted == QLatin1String(".") || fitted == QLatin1String("..")) {
+    fitted = QStringLiteral("obraz");
+  }
+  return fitted;
+}
+
+}  // namespace
+
+QString PackageCommands::choosePictureTarget(const TImageRecord& record, int32_t& kind) {
+  Dialogs& dialogs = view_.dialogs();
+  const bool bmp = record.Kind == 0;
+  FileDialogSpec& dlg = SPDlg;
+  dlg.filter = QString::fromUtf8(bmp ? kBmpFilter : kJpegFilter) + QLatin1Char('|') +
+               QString::fromUtf8(bmp ? kJpegFilter : kBmpFilter);
+  dlg.filterIndex = 1;
+  dlg.initialDir = exportFolder();
+  dlg.fileName =
+      QDir(dlg.initialDir)
+          .filePath(fileNameOf(record.nameText()) + QString::fromLatin1(KindExtension(record.Kind)));
+  dlg.defaultExt.clear();          // added below, by the picture's format
+  dlg.askBeforeReplacing = false;  // asked below, once the name is complete
+  QString path = dialogs.saveFile(dlg);
+  if (path.isEmpty()) return QString();
+  // The name's extension chooses the format; a name without a picture
+  // extension gets the picture's own.
+  const QString extension = pictureExtension(path);
+  const int named =
+      extension.compare(QStringLiteral(".jpeg"), Qt::CaseInsensitive) == 0 ? 1 : PictureKind(extension);
+  if (named < 0) {
+    path += QString::fromLatin1(KindExtension(record.Kind));
+    kind = record.Kind;
+  } else {
+    kind = named;
+  }
+  if (QFileInfo::exists(path)) {
+    const QString question =
+        QString::fromUtf8(Messages::kReplacePictureFile).arg(QDir::toNativeSeparators(path));
+    if (!dialogs.confirm(question)) return QString();
+  }
+  return path;
 }
 
 void PackageCommands::mnuKopiujClick() {
@@ -733,18 +1076,16 @@ void PackageCommands::mnuWklejClick() {
   }
   // The picture keeps what it had when copied; its name gets a "2" while
   // there is room for it.
-  TImageRecord record = copied->record;
-  const std::string name = record.nameBytes();
-  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) record.setNameBytes(name + '2');
+  TImageRecord pasted = copied->record;
+  const std::string name = pasted.nameBytes();
+  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) pasted.setNameBytes(name + '2');
   const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(copied->bytes.view().data()),
                                        copied->bytes.size()};
-  if (selectionValid()) {
-    s.insertPicture(view_.CurrentIndex(), record, bytes);
-  } else {
-    if (s.count() == 0) view_.setFirstShown(1);
-    s.appendPicture(record, bytes);
-  }
-  refresh();
+  const int32_t index = selectionValid() ? s.insertPicture(view_.CurrentIndex(), pasted, bytes)
+                                         : s.appendPicture(pasted, bytes);
+  // Undone as an insert; the new picture is selected.
+  record(new PicturesInOut(QString(), view_, keepPictures(s, {index}), true));
+  view_.showPicture(index);
 }
 
 }  // namespace kadrix

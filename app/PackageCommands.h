@@ -59,8 +59,12 @@
 // was taken. The sealed key is the password's UTF-8 bytes, the compatible key
 // its Windows-1250 bytes.
 //
+// The picture commands act on the pictures selected (one question deletes
+// them all; an export of several writes them to a folder).
+//
 // Obraz: add (several files, case-insensitive order, each refused file told
-// on its own, by name), insert at the selection (one file chosen), delete
+// on its own, by name; names that would be cut equal made distinct,
+// distinctNames), insert at the selection (one file chosen), delete
 // after confirmation; export, copy and paste. Copy keeps the picture in
 // memory and offers it on the desktop's clipboard (app/PictureClipboard.h);
 // paste inserts it at the selection (appends it without one) with its
@@ -94,12 +98,14 @@
 // Qt
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 // Standard
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Local
 #include "app/Dialogs.h"
@@ -172,6 +178,25 @@ class PackageCommands {
   bool maySetPackageAside();
   // The folder a new package is offered in (see above).
   static QString packageFolder();
+  // The folder the open dialog starts in: the one last used for packages,
+  // else the samples beside the program (samplesFolder), else packageFolder.
+  static QString openFolder(const QString& appDir);
+  // The folders the picture dialogs start in: the one last used for adding
+  // pictures, and the one last exported to (only while it may be written);
+  // the user's pictures folder the first time, else the home folder.
+  static QString pictureFolder();
+  static QString exportFolder();
+  // Whether folder exists and this user may write in it.
+  static bool writableFolder(const QString& folder);
+  // The packages last opened or saved, newest first, at most kRecentCount;
+  // files no longer there are dropped from the list as it is read.
+  static constexpr int kRecentCount = 8;
+  static QStringList recentPackages();
+  // Puts path first in that list.
+  static void rememberRecent(const QString& path);
+  // "Ostatnio otwierane": opens path as the open command opens its file,
+  // once the package in memory may be set aside.
+  void openRecent(const QString& path);
   // The package now matches the file at path (empty: a new package); the
   // file's folder becomes the one last used for packages.
   void markSaved(const QString& path);
@@ -194,8 +219,41 @@ class PackageCommands {
   void mnuWstawClick();
   void mnuUsunClick();
   void mnuZapiszClick();
+  // "Eksportuj zaznaczone…", "Eksportuj wszystkie…": the pictures written to
+  // a folder chosen, each under the name kadrix-pak extract gives it
+  // (pictureFileName), after one question when any of those files exists;
+  // damaged pictures are left out and named afterwards.
+  void mnuEksportZaznaczoneClick();
+  void mnuEksportWszystkieClick();
+  // Ctrl+Shift+Left, Ctrl+Shift+Right: the pictures selected one place to
+  // that side (orderMovingOnePlace), still selected.
+  void mnuWLewoClick();
+  void mnuWPrawoClick();
+  // "Sortuj według nazwy": the package in the order of its names
+  // (orderByName); the same pictures stay selected.
+  void mnuSortujClick();
+  // Ctrl+R, Ctrl+L: the pictures selected turned a quarter for good
+  // (PackageStore::turnPicture); damaged ones are left and named.
+  void mnuObrocPrawoClick();
+  void mnuObrocLewoClick();
+  // "Cofnij" (Alt+Backspace) and "Ponów" (Ctrl+Y): the last change of the
+  // pictures taken back or done again (app/PackageUndo.h). Back at the state
+  // last opened or saved, the package is no longer modified.
+  void mnuCofnijClick();
+  void mnuPonowClick();
+  // Called once each command has ended: a change of the pictures that no
+  // undo command recorded (one made by a command that records none) empties
+  // the undo stack, so that nothing is ever undone onto a package it does
+  // not know.
+  void forgetUnrecordedChanges();
+  // The changes that can be undone; emptied by a new or opened package.
+  QUndoStack undoStack;
   void mnuKopiujClick();
   void mnuWklejClick();
+
+  // Renames picture index to name (cut to 11 characters of Windows-1250); an
+  // empty or unchanged name changes nothing. The picture stays selected.
+  void renamePicture(int32_t index, const QString& name);
 
   // --- The doing parts ----------------------------------------------------------
   // Adds the files as the add command adds those chosen in its dialog: in
@@ -226,7 +284,8 @@ class PackageCommands {
 
   TQuavStreams QuavS1;
   // The four file dialogs' settings: add and insert pictures, open a package,
-  // export a picture, save a package.
+  // export a picture, save a package. Their folders are set afresh each time
+  // (see the folders above).
   FileDialogSpec OPDlg;
   FileDialogSpec ODlg;
   FileDialogSpec SPDlg;
@@ -242,6 +301,12 @@ class PackageCommands {
   void refresh();
   // The file both save dialogs offer.
   QString defaultPackageFile() const;
+  // Shows the export dialog for record (its own format first, its name
+  // offered in exportFolder) and returns the file to write, the extension
+  // of the picture's format added when the name has no picture extension,
+  // after the question before an existing file is replaced; empty when
+  // cancelled. kind becomes the format the name asks for.
+  QString choosePictureTarget(const TImageRecord& record, int32_t& kind);
   void setPackagePath(const QString& path);
   // Shows the save dialog at the offered file and asks before another
   // existing file is replaced; the chosen path, or empty when cancelled.
@@ -264,6 +329,16 @@ class PackageCommands {
   // What survives in the file at path, under the password typed for this
   // open (asked for when the open did not ask); nullptr when no password.
   std::unique_ptr<Salvage> salvage(const QString& path);
+  void exportToFolder(const std::vector<int32_t>& numbers);
+  // Puts the pictures in order, the pictures chosen and current selected
+  // where they went.
+  void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current);
+  void moveSelected(int step);
+  void turnSelected(bool clockwise);
+  // Pushes a change already made onto the undo stack.
+  void record(QUndoCommand* command);
+  // The undo stack emptied: a new, opened or recovered package.
+  void forgetUndo();
   // The offer after a failed open (see above): false when nothing could be
   // proved intact (the caller then tells failure alone), true once offered.
   bool offerRecovery(const QString& path, const QString& failure, std::unique_ptr<Salvage> salvaged);
@@ -289,6 +364,8 @@ class PackageCommands {
   SecretBytes openPassword_;
   PackageProtection protection_;
   PictureClipboard clipboard_;
+  // The store's generation as the undo stack last knew it.
+  uint64_t recordedGeneration_ = 0;
 };
 
 }  // namespace kadrix

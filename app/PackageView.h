@@ -9,6 +9,7 @@
 
 // Standard
 #include <cstdint>
+#include <vector>
 
 namespace kadrix {
 
@@ -45,6 +46,16 @@ class PackageView {
   // The strip from picture first (a blank cell when the package is empty),
   // the frame over the first cell, the details.
   virtual void refreshStrip(int32_t first) = 0;
+  // The strip redrawn at a page showing picture index, which becomes the
+  // selected picture (the frame over its cell), and the details; a package
+  // left empty shows its blank cell. index past the last picture selects the
+  // last one.
+  virtual void showPicture(int32_t index) = 0;
+  // The pictures selected (PictureSelection::selected): in package order, the
+  // current one alone when no other is selected.
+  virtual std::vector<int32_t> selectedPictures() const = 0;
+  // Shows picture current as showPicture does, with numbers selected.
+  virtual void selectPictures(const std::vector<int32_t>& numbers, int32_t current) = 0;
   // The caption and the detail fields only (AktualizujAll).
   virtual void refreshDetails() = 0;
   // Closes the preview window when it is open.

@@ -198,6 +198,19 @@ QString QtDialogs::saveFile(const FileDialogSpec& request) {
   return dialog.selectedFiles().constFirst();
 }
 
+QString QtDialogs::chooseFolder(const FileDialogSpec& request) {
+  QFileDialog dialog(owner_);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
+  const int result = dialog.exec();
+  afterModal();
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().constFirst();
+}
+
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
   QInputDialog dialog(owner_);
   dialog.setWindowTitle(caption);

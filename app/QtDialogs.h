@@ -32,6 +32,7 @@ class QtDialogs : public Dialogs {
 
   QStringList openFiles(const FileDialogSpec& request, bool multiSelect) override;
   QString saveFile(const FileDialogSpec& request) override;
+  QString chooseFolder(const FileDialogSpec& request) override;
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;

@@ -19,9 +19,8 @@ QAction* findIn(const QList<QAction*>& actions, const QKeySequence& key) {
       if (QAction* found = findIn(sub->actions(), key)) return found;
       continue;
     }
-    // An item's first key is the one its menu shows; the others (the common
-    // desktop keys beside the program's own) act the same.
-    if (action->isEnabled() && action->shortcuts().contains(key)) return action;
+    // An item may have a second key beside the one its menu shows.
+    if (action->isEnabled() && !key.isEmpty() && action->shortcuts().contains(key)) return action;
   }
   return nullptr;
 }
@@ -66,6 +65,8 @@ bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || qobject_cast<QMenu*>(widget->window()) != nullptr) return false;
+  // A field editing in place (a picture's name) keeps every key while open.
+  if (widget->property(kOwnKeysProperty).toBool()) return false;
   auto* keyEvent = static_cast<QKeyEvent*>(event);
   if (isModifierOnly(keyEvent->key())) return false;
   const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;

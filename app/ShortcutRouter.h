@@ -11,7 +11,8 @@
 //
 // The router takes a routed key before the focused control sees it, so an
 // edit field's own Ctrl+X or Ctrl+Z never shadows a menu item. Keys pressed
-// while a menu is open are left to the menu.
+// while a menu is open are left to the menu, and keys of a widget marked with
+// kOwnKeysProperty (the in-place name field) to that widget.
 #pragma once
 
 // Qt
@@ -29,6 +30,9 @@ namespace kadrix {
 
 class ShortcutRouter : public QObject {
  public:
+  // A widget with this dynamic property set true keeps every key.
+  static constexpr const char* kOwnKeysProperty = "kadrixOwnKeys";
+
   ShortcutRouter(QWidget* mainWindow, QMenuBar* mainMenu, QMenu* popupMenu, QObject* parent = nullptr);
 
   // Marks window as one of the program's windows (its context menu is the popup).

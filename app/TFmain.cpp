@@ -2,9 +2,11 @@
 #include "app/TFmain.h"
 
 // Qt
+#include <QAction>
 #include <QApplication>
 #include <QByteArrayView>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
 
@@ -31,6 +34,7 @@
 #include "app/Hint.h"
 #include "app/HintTracker.h"
 #include "app/MenuKeys.h"
+#include "app/NameEditor.h"
 #include "app/PackageCommands.h"
 #include "app/SessionLock.h"
 #include "app/ShortcutRouter.h"
@@ -169,6 +173,7 @@ TFmain::TFmain()
   menus->connect(CommandMenus::Command::Siatka, [this] {
     runCommand([this] { setGridView(menus->action(QStringLiteral("mnuSiatka"))->isChecked()); });
   });
+  menus->connect(CommandMenus::Command::Nazwa, [this] { runCommand([this] { mnuNazwaClick(); }); });
   menus->connect(CommandMenus::Command::Pomoc, [this] { runCommand([this] { mnuPomocClick(); }); });
   menus->connect(CommandMenus::Command::Koniec, [this] { runCommand([this] { mnuKoniecClick(); }); });
   packageCommands = std::make_unique<PackageCommands>(*this);
@@ -185,12 +190,34 @@ TFmain::TFmain()
       {Command::Wstaw, &PackageCommands::mnuWstawClick},
       {Command::Usun, &PackageCommands::mnuUsunClick},
       {Command::Zapisz, &PackageCommands::mnuZapiszClick},
+      {Command::EksportZaznaczone, &PackageCommands::mnuEksportZaznaczoneClick},
+      {Command::EksportWszystkie, &PackageCommands::mnuEksportWszystkieClick},
+      {Command::WLewo, &PackageCommands::mnuWLewoClick},
+      {Command::WPrawo, &PackageCommands::mnuWPrawoClick},
+      {Command::Sortuj, &PackageCommands::mnuSortujClick},
+      {Command::ObrocPrawo, &PackageCommands::mnuObrocPrawoClick},
+      {Command::ObrocLewo, &PackageCommands::mnuObrocLewoClick},
+      {Command::Cofnij, &PackageCommands::mnuCofnijClick},
+      {Command::Ponow, &PackageCommands::mnuPonowClick},
       {Command::Kopiuj, &PackageCommands::mnuKopiujClick},
       {Command::Wklej, &PackageCommands::mnuWklejClick},
   };
   for (const auto& [command, handler] : packageHandlers) {
     menus->connect(command,
                    [this, handler] { runCommand([this, handler] { (packageCommands.get()->*handler)(); }); });
+  }
+  // "Cofnij" and "Ponów" only while there is something to take back or do
+  // again.
+  QUndoStack& undo = packageCommands->undoStack;
+  for (const auto& [name, can] : {std::pair{"mnuCofnij", &QUndoStack::canUndoChanged},
+                                  std::pair{"mnuPonow", &QUndoStack::canRedoChanged}}) {
+    QAction* item = menus->action(QString::fromLatin1(name));
+    item->setEnabled(false);
+    connect(&undo, can, item, &QAction::setEnabled);
+  }
+  // "Ostatnio otwierane" lists the packages as it opens.
+  if (auto* recent = MainMenu1->findChild<QMenu*>(QStringLiteral("mnuOstatnieMenu"))) {
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
   }
   connect(MainMenu1, &QMenuBar::hovered, this, [this](QAction* a) { hintTracker->menuItemHovered(a); });
   for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
@@ -619,7 +646,10 @@ void TFmain::runCommand(const std::function<void()>& command) {
   struct Leave {
     TFmain& window;
     ~Leave() {
-      if (--window.commandDepth_ == 0) window.focusStrip();
+      if (--window.commandDepth_ > 0) return;
+      // A change no undo command recorded leaves nothing to undo.
+      if (window.packageCommands) window.packageCommands->forgetUnrecordedChanges();
+      window.focusStrip();
     }
   } leave{*this};
   if (dialogs_ != nullptr) {
@@ -675,12 +705,15 @@ QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 
 void TFmain::AktualizujAll() {
   model_.sync();
+  // Qt's placeholder marks unsaved changes in the caption.
   if (PackagePath.isEmpty()) {
     setWindowTitle(QString::fromLatin1(kCaption));
   } else {
-    setWindowTitle(protectionShown_.isEmpty() ? PackagePath
-                                              : PackagePath + QStringLiteral(" — ") + protectionShown_);
+    setWindowTitle(
+        (protectionShown_.isEmpty() ? PackagePath : PackagePath + QStringLiteral(" — ") + protectionShown_) +
+        QStringLiteral("[*]"));
   }
+  setWindowModified(packageCommands != nullptr && packageCommands->modified());
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));
@@ -726,6 +759,54 @@ void TFmain::refreshStrip(int32_t first) {
   if (store_.count() == 0) Panel1->showBlankCell();
   Panel1->moveFrameToCell(0);
   AktualizujAll();
+}
+
+void TFmain::showPicture(int32_t index) {
+  const int32_t count = store_.count();
+  if (count == 0) {
+    refreshStrip(1);
+    return;
+  }
+  index = std::clamp(index, 1, count);
+  // The page on screen stays when it shows the picture (and is whole);
+  // otherwise the picture becomes the last cell of a page going forward, the
+  // first of one going back.
+  const int32_t shown = FirstShown();
+  const int32_t cells = ThumbnailStrip::kCells;
+  int32_t first = shown;
+  if (shown < 1 || index < shown || index >= shown + cells || shown > count) {
+    first = index >= shown ? index - cells + 1 : index;
+    first = std::max(1, std::min(first, count - cells + 1));
+  }
+  drawStrip(first);
+  selection_.setCurrent(index);
+  Panel1->moveFrameToCell(index - first);
+  AktualizujAll();
+}
+
+void TFmain::selectPictures(const std::vector<int32_t>& numbers, int32_t current) {
+  showPicture(current);
+  selection_.select(numbers, selection_.current());
+  AktualizujAll();
+}
+
+void TFmain::fillRecentMenu(QMenu* menu) {
+  menu->clear();
+  const QStringList recent = PackageCommands::recentPackages();
+  if (recent.isEmpty()) {
+    menu->addAction(QString::fromUtf8(Messages::kNoRecentPackages))->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString path = recent[i];
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no accelerator from the name
+    QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+    item->setObjectName(QStringLiteral("mnuOstatni%1").arg(i + 1));
+    Hint::set(item, QLatin1Char('|') + QString::fromUtf8(Messages::kRecentPackageHint).arg(shown));
+    connect(item, &QAction::triggered, this,
+            [this, path] { runCommand([this, path] { packageCommands->openRecent(path); }); });
+  }
 }
 
 void TFmain::drawStrip(int32_t first) {
@@ -779,6 +860,25 @@ void TFmain::mnuPokazClick() {
   Form2->show();
   Form2->raise();
   Form2->activateWindow();
+}
+
+void TFmain::mnuNazwaClick() {
+  const int32_t index = selection_.current();
+  const TImageRecord* record = store_.picture(index);
+  if (record == nullptr) return;
+  if (index < FirstShown() || index >= FirstShown() + ThumbnailStrip::kCells) showPicture(index);
+  const QWidget* cell = Pnom(static_cast<uint8_t>(index - FirstShown()));
+  auto* editor = new NameEditor(
+      record->nameText(),
+      [this, index](bool accepted, const QString& text) {
+        if (!accepted) return focusStrip();
+        runCommand([this, index, text] { packageCommands->renamePicture(index, text); });
+      },
+      Panel1);
+  editor->setGeometry(cell->geometry());
+  editor->show();
+  // After the command ends (it gives the strip the focus).
+  QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
 }
 
 bool TFmain::previewNeighbour(int step, bool wrap) {

@@ -121,6 +121,9 @@ class TFmain : public QMainWindow, public PackageView {
   void showEmptyPackage() override;
   void showOpenedPackage() override;
   void refreshStrip(int32_t first) override;
+  void showPicture(int32_t index) override;
+  std::vector<int32_t> selectedPictures() const override { return selection_.selected(); }
+  void selectPictures(const std::vector<int32_t>& numbers, int32_t current) override;
   void refreshDetails() override { AktualizujAll(); }
   void closePreview() override;
 
@@ -129,6 +132,10 @@ class TFmain : public QMainWindow, public PackageView {
   void FormClose();
   void ShowLongHint(const QString& hint);
   void mnuPokazClick();
+  // F2: opens the name field over the selected picture's name cell (the
+  // page turned to it first); what it ends with renames the picture
+  // (PackageCommands::renamePicture).
+  void mnuNazwaClick();
   // The preview's next and previous picture: selects the picture step places
   // from the selected one (past the last comes the first when wrap), showing
   // its page, and previews it. False when there is none or it failed.
@@ -227,6 +234,8 @@ class TFmain : public QMainWindow, public PackageView {
   // Draws the strip from picture first; the details are refreshed also when
   // that fails.
   void drawStrip(int32_t first);
+  // Puts the recent packages into the "Ostatnio otwierane" menu.
+  void fillRecentMenu(QMenu* menu);
 
   // --- Controls ------------------------------------------------------------
   BevelPanel* Panel2;

@@ -18,6 +18,17 @@
 // currentChanged(number) is emitted whenever current() changes, from
 // setCurrent or from a view. The window decides itself when it refreshes its
 // details; the strip tells it.
+//
+// Several pictures at once: the item selection may hold more rows than the
+// current one (Shift and Ctrl in a view). setCurrent() selects the one
+// picture alone and makes it the anchor; extendTo() selects the pictures
+// from the anchor to a number (Shift), toggle() adds or drops one (Ctrl) and
+// makes it the anchor; both make that number current. select() sets the
+// selected pictures and the current one outright (a command that moved
+// them). selected() is what the commands act on: the selected pictures in
+// package order, or the current one alone when no row is selected.
+// selectionChanged() is emitted whenever the selected pictures may have
+// changed.
 #pragma once
 
 // Qt
@@ -26,6 +37,7 @@
 
 // Standard
 #include <cstdint>
+#include <vector>
 
 namespace kadrix {
 
@@ -40,12 +52,20 @@ class PictureSelection : public QObject {
   int32_t current() const { return current_; }
   void setCurrent(int32_t number);
 
+  // See above.
+  std::vector<int32_t> selected() const;
+  bool isSelected(int32_t number) const;
+  void extendTo(int32_t number);
+  void toggle(int32_t number);
+  void select(const std::vector<int32_t>& numbers, int32_t current);
+
   // What views attach to (QAbstractItemView::setSelectionModel and alike).
   QItemSelectionModel& itemSelection() { return items_; }
   PackageModel& model() const { return model_; }
 
  signals:
   void currentChanged(int32_t number);
+  void selectionChanged();
 
  private:
   // Puts current_'s row into the item selection (or empties it).
@@ -53,7 +73,12 @@ class PictureSelection : public QObject {
 
   PackageModel& model_;
   QItemSelectionModel items_;
+  // Sets the current number and the item selection's current row, keeping
+  // the selected rows.
+  void moveCurrent(int32_t number);
+
   int32_t current_ = 0;
+  int32_t anchor_ = 0;
   bool mirroring_ = false;
 };
 

@@ -105,6 +105,31 @@ int exifOrientation(std::span<const uint8_t> b) {
   return kOrientationAsStored;
 }
 
+bool setOrientationInExif(std::span<uint8_t> payload, int value) {
+  static constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+  if (payload.size() < sizeof kExifHeader ||
+      std::memcmp(payload.data(), kExifHeader, sizeof kExifHeader) != 0) {
+    return false;
+  }
+  const std::span<uint8_t> tiff = payload.subspan(sizeof kExifHeader);
+  TiffReader r(tiff);
+  uint32_t directory = 0;
+  uint16_t entries = 0;
+  if (!r.readByteOrder() || !r.u32(4, directory) || !r.u16(directory, entries)) return false;
+  const bool bigEndian = tiff[0] == 'M';
+  for (size_t k = 0; k < entries; ++k) {
+    const size_t entry = size_t{directory} + 2 + k * kDirectoryEntrySize;
+    uint16_t tag = 0, type = 0, old = 0;
+    if (!r.u16(entry, tag) || !r.u16(entry + 2, type) || !r.u16(entry + 8, old)) return false;
+    if (tag != kOrientationTag) continue;
+    if (type != kTypeShort) return false;
+    tiff[entry + 8] = static_cast<uint8_t>(bigEndian ? 0 : value);
+    tiff[entry + 9] = static_cast<uint8_t>(bigEndian ? value : 0);
+    return true;
+  }
+  return false;
+}
+
 QSize uprightSize(int width, int height, int orientation) {
   return swapsWidthAndHeight(orientation) ? QSize(height, width) : QSize(width, height);
 }

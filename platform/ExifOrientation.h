@@ -41,6 +41,11 @@ constexpr int kOrientationAsStored = 1;
 int exifOrientation(std::span<const uint8_t> jpeg);
 
 // True for the orientations that turn the picture by a quarter.
+// Sets the orientation tag inside one APP1 segment's payload (from "Exif\0\0"
+// on) to value, in the byte order the segment uses; false when the payload
+// has no orientation tag where exifOrientation would read it.
+bool setOrientationInExif(std::span<uint8_t> app1Payload, int value);
+
 constexpr bool swapsWidthAndHeight(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 // The size of a picture stored as width x height once turned upright.

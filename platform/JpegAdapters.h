@@ -13,7 +13,7 @@
 // writes into a std::vector that grows as needed (a failed allocation becomes
 // JERR_OUT_OF_MEMORY).
 //
-// Internal to platform/: only JpegImage.cpp includes this header.
+// Internal to platform/: only JpegImage.cpp and JpegTurn.cpp include this header.
 #pragma once
 
 #include <csetjmp>

@@ -145,10 +145,27 @@ inline constexpr const char* kUnsavedChanges =
     "Pakiet „%1” zawiera niezapisane zmiany.\nCzy zapisać je przed zamknięciem pakietu?";
 // "%1" the file chosen in the save dialog.
 inline constexpr const char* kReplaceFile = "Plik „%1” już istnieje.\nCzy zastąpić go tym pakietem?";
+// "%1" the file chosen in the picture's save dialog.
+inline constexpr const char* kReplacePictureFile = "Plik „%1” już istnieje.\nCzy zastąpić go tym obrazem?";
+// The "Ostatnio otwierane" menu with no package in it.
+inline constexpr const char* kNoRecentPackages = "(brak)";
+// The hint of one of its items: "%1" the package file.
+inline constexpr const char* kRecentPackageHint = "Otwiera pakiet %1";
 inline constexpr const char* kNewPackageCaption = "Tworzenie nowego pakietu";
 inline constexpr const char* kNewPackagePrompt = "Wstaw nazwę bez rozszerzenia";
 // "%1" the picture's name.
 inline constexpr const char* kConfirmDelete = "Potwierdź, że mam usunąć obraz %1?";
+// "%1" how many pictures are selected.
+inline constexpr const char* kConfirmDeleteSelected = "Potwierdź, że mam usunąć zaznaczone obrazy (%1)?";
+// Writing pictures to a folder: "%1" the folder, "%2" how many of its files
+// would be replaced.
+inline constexpr const char* kReplacePictureFiles =
+    "W folderze „%1” są już pliki o nazwach zapisywanych obrazów (%2).\nCzy je zastąpić?";
+// "%1" the pictures not turned (damaged, or too small to turn without
+// decoding), one "number name" a line.
+inline constexpr const char* kNotTurned = "Nie obrócono obrazów:\n%1";
+// "%1" the pictures left out, one "number name" a line.
+inline constexpr const char* kDamagedNotExported = "Nie zapisano uszkodzonych obrazów:\n%1";
 
 // --- Progress --------------------------------------------------------------------
 inline constexpr const char* kAdding = "Dodawanie obrazów do pakietu...";

@@ -8,10 +8,15 @@
 #include <stdexcept>
 #include <utility>
 
+// Qt
+#include <QTransform>
+
 // Local
 #include "container/ECorruptFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
+#include "platform/JpegTurn.h"
 #include "platform/LocalPath.h"
 #include "store/InnerPackage.h"
 #include "store/PackageErrors.h"
@@ -333,6 +338,25 @@ void PackageStore::movePictures(int32_t first, int32_t n, int32_t to) {
   markChanged();
 }
 
+void PackageStore::reorderPictures(std::span<const int32_t> order) {
+  if (order.size() != size_t(ImageCount)) throw std::invalid_argument("reorderPictures: not a permutation");
+  std::vector<bool> seen(order.size() + 1, false);
+  bool moved = false;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int32_t n = order[k];
+    if (n < 1 || n > ImageCount || seen[size_t(n)])
+      throw std::invalid_argument("reorderPictures: not a permutation");
+    seen[size_t(n)] = true;
+    moved = moved || n != int32_t(k) + 1;
+  }
+  if (!moved) return;
+  std::vector<TImageRecord> records;
+  records.reserve(order.size());
+  for (const int32_t n : order) records.push_back(ImageTable[size_t(n)]);
+  std::copy(records.begin(), records.end(), ImageTable.begin() + 1);
+  markChanged();
+}
+
 void PackageStore::renamePicture(int32_t index, std::string_view nameBytes) {
   checkIndex(index, "renamePicture");
   ImageTable[static_cast<size_t>(index)].setNameBytes(nameBytes);
@@ -397,6 +421,31 @@ LoadedPicture PackageStore::loadUprightPicture(const TImageRecord& record) {
   loadStoredJpeg(record, picture.JpegImage);
   picture.SourceBitmap = picture.JpegImage.decodeUpright();
   return picture;
+}
+
+void PackageStore::turnPicture(int32_t index, bool clockwise) {
+  checkIndex(index, "turnPicture");
+  const TImageRecord old = ImageTable[static_cast<size_t>(index)];
+  TImageRecord turned = old;
+  const std::span<const uint8_t> stored = storedBytes(old);
+  if (old.Kind == 0) {
+    JpegImage jpeg;
+    loadStoredJpeg(old, jpeg);
+    const QImage pixels = jpeg.decodeUpright().transformed(QTransform().rotate(clockwise ? 90 : 270));
+    JpegImage encoded;
+    encoded.setProgressive(jpeg.progressive());
+    encoded.encode(pixels);
+    turned.Width = encoded.width();
+    turned.Height = encoded.height();
+    replacePicture(index, turned, encoded.bytes());
+    return;
+  }
+  const JpegTransform seen = JpegTransform::then(JpegTransform::upright(exifOrientation(stored)),
+                                                 JpegTransform::quarterTurn(clockwise));
+  const TurnedJpeg result = transformJpeg(stored, seen);
+  turned.Width = result.width;
+  turned.Height = result.height;
+  replacePicture(index, turned, result.bytes);
 }
 
 void PackageStore::writePictureInSourceFormat(const TImageRecord& record, Stream& out) {

@@ -191,12 +191,26 @@ class PackageStore {
   // keep their order. Both runs must lie in 1..count(). The data block is
   // not touched.
   void movePictures(int32_t first, int32_t n, int32_t to);
+  // Puts the pictures in a new order: order[k] is the number of the picture
+  // that becomes picture k + 1. order must hold each of 1..count() once
+  // (else std::invalid_argument, nothing changed). The data block is not
+  // touched; an order that changes nothing leaves the generation alone.
+  void reorderPictures(std::span<const int32_t> order);
   // Gives picture index the name nameBytes (Windows-1250, cut to 11).
   void renamePicture(int32_t index, std::string_view nameBytes);
   // Replaces picture index by record's kind, size and name over bytes. Bytes
   // of the same length are written where the old ones were; others go to the
   // end of the data block and the block is compacted.
   void replacePicture(int32_t index, const TImageRecord& record, std::span<const uint8_t> bytes);
+  // Turns picture index a quarter, clockwise or not, as it is seen (its EXIF
+  // orientation taken in and cleared). A JPEG's coefficients are moved, not
+  // decoded (platform/JpegTurn.h: a partial edge that would come to the top
+  // or the left is trimmed); a picture from a BMP file (Kind 0) has exact
+  // pixels to keep, so its pixels are turned and encoded anew, as an added
+  // BMP is (progressive as it was). The record's width and height follow.
+  // Raises as loadStoredJpeg, and EJpegError for a picture that cannot be
+  // decoded or is too small to trim; nothing changes then.
+  void turnPicture(int32_t index, bool clockwise);
   // Sets the template record (slot 0) that new pictures start from.
   void setTemplateRecord(const TImageRecord& record);
 

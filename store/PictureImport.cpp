@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/PictureImport.h"
 
+// Standard
+#include <algorithm>
+
 // Qt
 #include <QImageReader>
 
@@ -108,6 +111,60 @@ std::string NomImage(const QString& path) {
   const qsizetype dot = name.indexOf(u'.');
   return Win1250::fromUnicode(dot < 0 ? QStringView() : QStringView(name).left(dot),
                               TImageRecord::kMaxNameLength);
+}
+
+std::vector<std::string> distinctNames(const QStringList& paths) {
+  constexpr size_t kMax = TImageRecord::kMaxNameLength;
+  constexpr size_t kHead = 4;
+  std::vector<std::string> names;
+  std::vector<std::string> whole;  // the names before they are cut
+  for (const QString& path : paths) {
+    names.push_back(NomImage(path));
+    const QString part = fileNamePart(path);
+    const qsizetype dot = part.indexOf(u'.');
+    whole.push_back(Win1250::fromUnicode(dot < 0 ? QStringView() : QStringView(part).left(dot)));
+  }
+  const auto countOf = [&](const std::string& name, const std::vector<std::string>& in) {
+    return std::count(in.begin(), in.end(), name);
+  };
+  std::vector<std::string> result = names;
+  std::vector<bool> done(names.size(), false);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (done[i] || countOf(names[i], names) < 2) continue;
+    std::vector<size_t> group;
+    for (size_t j = i; j < names.size(); ++j) {
+      if (names[j] == names[i]) group.push_back(j);
+    }
+    // The head and tail of each whole name.
+    std::vector<std::string> made;
+    for (const size_t j : group) {
+      const std::string& w = whole[j];
+      const size_t tail = kMax - kHead - 1;
+      made.push_back(w.size() <= kMax ? w : w.substr(0, kHead) + '~' + w.substr(w.size() - tail));
+    }
+    bool distinct = true;
+    for (size_t k = 0; k < group.size() && distinct; ++k) {
+      if (countOf(made[k], made) > 1) distinct = false;
+      for (size_t j = 0; j < names.size() && distinct; ++j) {
+        // Another name of the batch, outside the group, is never taken.
+        if (names[j] != names[i] && names[j] == made[k]) distinct = false;
+      }
+    }
+    for (size_t k = 0; k < group.size(); ++k) {
+      std::string name = made[k];
+      if (!distinct) {
+        // Numbered: the first free "~N" for this group.
+        for (size_t n = k + 1;; ++n) {
+          const std::string suffix = '~' + std::to_string(n);
+          name = names[i].substr(0, kMax - suffix.size()) + suffix;
+          if (countOf(name, names) == 0 && countOf(name, result) == 0) break;
+        }
+      }
+      result[group[k]] = name;
+      done[group[k]] = true;
+    }
+  }
+  return result;
 }
 
 TImageRecord importPictureFile(const QString& file, const TImageRecord& base, MemoryStream& data,

@@ -21,10 +21,12 @@
 
 // Qt
 #include <QString>
+#include <QStringList>
 
 // Standard
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Local
 #include "platform/JpegImage.h"
@@ -42,6 +44,17 @@ int PictureKind(const QString& extension);
 // The picture name for a file: its file-name part before the first ".", cut
 // to 11 characters, as Windows-1250 bytes (unknown characters become '?').
 std::string NomImage(const QString& path);
+
+// The names of pictures added together, one per path in order: NomImage,
+// except where the names of two or more would be equal once cut. Those get
+// the first four bytes of their file's name, '~' and its last six (so
+// IMG_20260712_101500 and IMG_20260712_101501 become IMG_~101500 and
+// IMG_~101501: the part that tells them apart is usually at the end); when
+// that does not tell them apart either, their cut name shortened by as much
+// as "~N" needs and "~N" after it, N counting 1, 2, ... in order. Names
+// already unique keep NomImage's form; a made name never equals another name
+// of the batch.
+std::vector<std::string> distinctNames(const QStringList& paths);
 
 // Appends the picture of file to data (see above) and returns its record.
 TImageRecord importPictureFile(const QString& file, const TImageRecord& base, MemoryStream& data,

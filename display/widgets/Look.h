@@ -28,6 +28,8 @@ inline const QColor kBlue(0, 0, 255);
 inline const QColor kRed(255, 0, 0);
 inline const QColor kYellow(255, 255, 0);
 inline const QColor kGreen(0, 128, 0);
+// The name cell of a picture selected with others.
+inline const QColor kSelectedName(0x99, 0xCC, 0xFF);
 inline constexpr const char* kFontFamily = "MS Sans Serif";
 
 // The contrast ratio of two colours as the web's accessibility guidelines

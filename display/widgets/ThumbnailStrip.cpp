@@ -93,6 +93,7 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
     lbn_[i] = label;
   }
   announcer_ = new StripAnnouncer(*this);
+  QObject::connect(&selection_, &PictureSelection::selectionChanged, this, [this] { showMarks(); });
 }
 
 void ThumbnailStrip::CreateSharedObjects() {
@@ -233,6 +234,7 @@ void ThumbnailStrip::AfficherLesImages(int32_t First) {
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   if (Last < First) PBxIma->repaint();
   setCurrentIndex(FirstShown);
+  showMarks();
   moveFrameToCell(0);
   schedulePreload();
 }
@@ -261,6 +263,7 @@ void ThumbnailStrip::drawPageFromMemory(int32_t First) {
   for (int j = std::max(0, Last - First + 1); j < kCells; ++j) setCellCaptions(j, QString(), QString());
   PBxIma->update();
   setCurrentIndex(FirstShown);
+  showMarks();
   moveFrameToCell(0);
   pageIncomplete_ = true;
   completeTimer_->start();
@@ -295,16 +298,50 @@ void ThumbnailStrip::schedulePreload() {
   });
 }
 
-void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void ThumbnailStrip::PBxImaMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
   const int32_t pictures = count();
   if (pictures == 0) return;
   // A button pressed on the strip and released elsewhere names no cell.
   if (!PBxIma->rect().contains(X, Y)) return;
   const int cell = X / CellWidth;
   const int32_t index = std::min(FirstShown + cell, pictures);
-  setCurrentIndex(index);
+  // Shift selects from the anchor to the picture, Ctrl adds or drops it; the
+  // right button keeps several pictures selected when it is one of them.
+  const Qt::KeyboardModifiers mods = Shift & (Qt::ShiftModifier | Qt::ControlModifier);
+  if (Button == Qt::LeftButton && mods == Qt::ShiftModifier) {
+    selection_.extendTo(index);
+  } else if (Button == Qt::LeftButton && mods == Qt::ControlModifier) {
+    selection_.toggle(index);
+  } else if (Button == Qt::RightButton && selection_.isSelected(index)) {
+    selection_.select(selection_.selected(), index);
+  } else {
+    setCurrentIndex(index);
+  }
   moveFrameToCell(index - FirstShown);
   selectionChanged();
+}
+
+void ThumbnailStrip::extendSelection(int32_t target) {
+  const int32_t pictures = count();
+  if (pictures == 0 || target < 1 || target > pictures) return;
+  if (target < FirstShown || target > FirstShown + kCells - 1) {
+    const int32_t current = currentIndex();
+    const std::vector<int32_t> kept = selection_.selected();
+    AfficherLesImages(target > FirstShown ? std::max(1, target - (kCells - 1)) : target);
+    // Drawing a page selects its first picture: the selection comes back.
+    selection_.select(kept, current);
+  }
+  selection_.extendTo(target);
+  moveFrameToCell(target - FirstShown);
+  selectionChanged();
+}
+
+void ThumbnailStrip::showMarks() {
+  for (int j = 0; j < kCells; ++j) {
+    const bool several = selection_.selected().size() > 1;
+    const bool marked = several && selection_.isSelected(FirstShown + j);
+    pnom_[j]->setColor(marked ? look::kSelectedName : look::kYellow);
+  }
 }
 
 void ThumbnailStrip::VShapeMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -389,6 +426,22 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
     guarded(action);
     held_ = false;
   };
+  if (mods == Qt::ShiftModifier) {
+    // Shift with the arrows, Home and End selects from the anchor on.
+    const int32_t from = std::min(currentIndex(), count());
+    switch (event->key()) {
+      case Qt::Key_Left:
+        return run([&] { extendSelection(from - 1); });
+      case Qt::Key_Right:
+        return run([&] { extendSelection(from + 1); });
+      case Qt::Key_Home:
+        return run([&] { extendSelection(1); });
+      case Qt::Key_End:
+        return run([&] { extendSelection(count()); });
+      default:
+        break;
+    }
+  }
   if (mods == Qt::ControlModifier) {
     if (event->key() == Qt::Key_Left) return run([&] { SBGaucheClick(SBGauche); });
     if (event->key() == Qt::Key_Right) return run([&] { SBdroiteClick(SBdroite); });

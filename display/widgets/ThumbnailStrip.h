@@ -31,7 +31,10 @@
 // PgDn act as SBGauche, SBdroite, SBGpage and SBDpage; Home and End select
 // the first and the last picture, showing its page when it is not shown (in
 // every package, also one of five pictures or fewer); Enter asks the owner for the preview and Delete for the
-// delete command. Keys the menus own are routed before the strip sees them.
+// delete command. Several pictures: Shift with Left, Right, Home and End, and
+// Shift+click, select from the anchor to the picture; Ctrl+click adds one
+// or drops it (Ctrl with the arrows keeps scrolling by one). While several pictures are selected their name
+// cells are marked. Keys the menus own are routed before the strip sees them.
 //
 // Browsing without waiting: once a page is drawn and the program has nothing
 // else to do, the loader decodes the next and the previous page in the
@@ -125,6 +128,11 @@ class ThumbnailStrip : public BevelPanel {
   // Selects picture index (Home: 1, End: the last), showing the first or the
   // last page when it is not on the strip.
   void selectPicture(int32_t index);
+  // Shift with Left, Right, Home, End: selects from the anchor to target,
+  // showing its page.
+  void extendSelection(int32_t target);
+  // Marks the name cells of the selected pictures while several are.
+  void showMarks();
 
   // The strip of a package being created or opened: one blank cell.
   void showBlankCell();

@@ -545,6 +545,58 @@ TEST_F(StoreTest, PictureKindAndNomImage) {
   EXPECT_STREQ(KindExtension(-1), "?");
 }
 
+TEST_F(StoreTest, ReorderTakesOnlyAPermutation) {
+  for (int i = 1; i <= 3; ++i) add(write(QStringLiteral("p%1.jpg").arg(i), test::jpegOfSize(300 * i)));
+  const Snapshot before = snapshot();
+  const std::vector<std::vector<int32_t>> refused = {{1, 2}, {1, 2, 2}, {0, 1, 2}, {1, 2, 4}, {1, 2, 3, 4}};
+  for (const auto& order : refused) {
+    EXPECT_THROW(store_.reorderPictures(order), std::invalid_argument);
+    EXPECT_EQ(snapshot(), before);
+  }
+  store_.reorderPictures(std::vector<int32_t>{1, 2, 3});
+  EXPECT_EQ(snapshot(), before);  // nothing moved: the generation stays
+  store_.reorderPictures(std::vector<int32_t>{3, 1, 2});
+  EXPECT_EQ(store_.picture(1)->nameBytes(), "p3");
+  EXPECT_EQ(store_.picture(2)->nameBytes(), "p1");
+  EXPECT_EQ(test::toVector(store_.pictureBytes(1)), test::jpegOfSize(900));
+  EXPECT_EQ(test::toVector(store_.dataBlock()), before.data);  // the data block is not touched
+  EXPECT_GT(store_.generation(), before.generation);
+}
+
+TEST_F(StoreTest, NamesCutEqualInOneAddAreMadeDistinct) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> paths;
+    std::vector<std::string> names;  // Windows-1250 bytes
+  };
+  const std::vector<Case> cases = {
+      {"unique names stay cut as ever",
+       {"/x/wakacje_nad_morzem.jpg", "/x/IMG_1.jpg"},
+       {"wakacje_nad", "IMG_1"}},
+      {"a camera's burst: head and tail",
+       {"/x/IMG_20260712_101500.jpg", "/x/IMG_20260712_101501.jpg", "/x/IMG_20260712_101502.jpg",
+        "/x/inny.jpg"},
+       {"IMG_~101500", "IMG_~101501", "IMG_~101502", "inny"}},
+      {"equal tails: numbered",
+       {"/x/wakacje_nad_A_morze_001.jpg", "/x/wakacje_nad_B_morze_001.jpg"},
+       {"wakacje_n~1", "wakacje_n~2"}},
+      {"the same name from two folders", {"/a/skan.bmp", "/b/skan.bmp"}, {"skan~1", "skan~2"}},
+      {"a made name never takes another's",
+       {"/x/IMG_20260712_101500.jpg", "/x/IMG_20260712_101501.jpg", "/x/IMG_~101500.jpg"},
+       {"IMG_20260~1", "IMG_20260~2", "IMG_~101500"}},
+      {"Polish letters counted as bytes",
+       {"/x/Łódź_wycieczka_1.jpg", "/x/Łódź_wycieczka_2.jpg"},
+       {"\xA3\xF3\x64\x9F~czka_1", "\xA3\xF3\x64\x9F~czka_2"}},
+  };
+  for (const Case& c : cases) {
+    QStringList paths;
+    for (const char* p : c.paths) paths << QString::fromUtf8(p);
+    const std::vector<std::string> names = distinctNames(paths);
+    EXPECT_EQ(names, c.names) << c.what;
+    for (const std::string& name : names) EXPECT_LE(name.size(), size_t{11}) << c.what;
+  }
+}
+
 TEST_F(StoreTest, FailedAddsAndInsertsLeaveThePackageAlone) {
   add(write("keep.jpg", test::jpegOfSize(300)));
   add(write("keep2.jpg", test::jpegOfSize(400)));

@@ -9,6 +9,8 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Local
@@ -20,7 +22,17 @@
 
 namespace kadrix {
 
+void isolateUserSettings() {
+  static QTemporaryDir own;
+  static const bool set = [] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, own.path());
+    return true;
+  }();
+  (void)set;
+}
+
 GuiFixture::GuiFixture(bool show) {
+  isolateUserSettings();
   auto scripted = std::make_unique<ScriptedDialogs>();
   dialogs = scripted.get();
   windows_ = std::make_unique<KadrixWindows>(std::move(scripted));
@@ -92,6 +104,12 @@ void saveAs(GuiFixture& f, const char* item, const QString& path) {
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString caption(const QWidget& window) {
+  QString title = window.windowTitle();
+  title.replace(QStringLiteral("[*]"), QString());
+  return title;
 }
 
 QStringList names(PackageStore& s) {

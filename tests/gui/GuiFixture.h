@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 // Local
 #include <memory>
@@ -72,6 +73,14 @@ void scriptPasswords(GuiFixture& f, QStringList texts, QList<int> results = {});
 void saveAs(GuiFixture& f, const char* item, const QString& path);
 // The whole file, empty when it cannot be read.
 QByteArray readAll(const QString& path);
+// Points the program's user settings at a folder of this test process's own
+// (once per process), so test programs run side by side never share the
+// folders and packages they remember. The fixture calls it; a test that
+// reads or clears the settings before making one calls it first.
+void isolateUserSettings();
+// The main window's caption as the package line reads it: without Qt's
+// unsaved-changes placeholder (isWindowModified() tells that).
+QString caption(const QWidget& window);
 // The names of the store's pictures, in order.
 QStringList names(PackageStore& s);
 // The numbers under the strip's five cells, empty texts for empty cells.

@@ -43,6 +43,11 @@ QString ScriptedDialogs::saveFile(const FileDialogSpec& request) {
   return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
 }
 
+QString ScriptedDialogs::chooseFolder(const FileDialogSpec& request) {
+  fileDialogs.append(request);
+  return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
+}
+
 QString ScriptedDialogs::inputBox(const QString&, const QString&, const QString&) {
   return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
 }

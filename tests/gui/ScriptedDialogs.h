@@ -19,6 +19,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   QStringList openFiles(const FileDialogSpec& request, bool multiSelect) override;
   QString saveFile(const FileDialogSpec& request) override;
+  QString chooseFolder(const FileDialogSpec& request) override;
   QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
   void message(const QString& text) override;
   bool confirm(const QString& text) override;
@@ -35,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
   // Answers, taken in order; an empty queue answers "cancel".
   QQueue<QStringList> openAnswers;
   QQueue<QString> saveAnswers;
+  QQueue<QString> folderAnswers;
   QQueue<QString> inputAnswers;
   QQueue<bool> confirmAnswers;
   QQueue<SaveChangesAnswer> saveChangesAnswers;

@@ -521,8 +521,8 @@ void AccessibilityTest::stripAnnouncesTheSelection_data() {
   // The focus stays on the first cell, but on another picture's item.
   QTest::newRow("PgDn") << "PgDn" << 0 << "Obraz 6: p06" << -1 << 5 << 0;
   QTest::newRow("Ctrl+Right") << "Ctrl+Right" << 0 << "Obraz 2: p02" << -1 << 1 << 0;
-  // A changed package makes every item anew.
-  QTest::newRow("a picture added") << "add" << 0 << "Obraz 1: p01" << -1 << 0 << 5;
+  // A changed package makes every item anew; the picture added is shown.
+  QTest::newRow("a picture added") << "add" << 4 << "Obraz 13: p13" << -1 << 0 << 5;
   QTest::newRow("Left at the start") << "Left" << -1 << "" << -1 << 0 << 0;
 }
 

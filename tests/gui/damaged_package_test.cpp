@@ -114,7 +114,7 @@ void DamagedPackageTest::damagedPictureNeverBlocksItsPackage() {
 
   openFile(f, path);
   // The package opens whole: caption, count, details and strip agree.
-  QCOMPARE(w.windowTitle(), path);
+  QCOMPARE(caption(w), path);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("12"));
   QCOMPARE(child<QLineEdit>(w, "edNazwa")->text(), QStringLiteral("p01"));
   QCOMPARE(cellNumbers(w), expectedNumbers(1, 12));
@@ -328,7 +328,7 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
   const QString words = kept == Mode::Sealed       ? text(Messages::kModeSealed)
                         : kept == Mode::Compatible ? text(Messages::kModeCompatible)
                                                    : QString();
-  QCOMPARE(w.windowTitle(), words.isEmpty() ? QStringLiteral("stary") : QStringLiteral("stary — ") + words);
+  QCOMPARE(caption(w), words.isEmpty() ? QStringLiteral("stary") : QStringLiteral("stary — ") + words);
 
   // The first save asks for a file, never offering the damaged one.
   trigger(f, "mnuZapisJawny");  // the save dialog cancelled

@@ -312,7 +312,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   const int64_t innerSize = 8 + 3 * int64_t{TImageRecord::kSize} + int64_t(s.dataBlock().size());
 
   f.openPackage(2);
-  const QString shownPath = w.windowTitle();
+  const QString shownPath = caption(w);
   const QString shownFile = child<QLabel>(w, "lblPakiet")->text();
   container.SetCompressed(false);
   const QByteArray data = packageBytes(s);
@@ -333,7 +333,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(packageBytes(s), data);
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("2"));
-  QCOMPARE(w.windowTitle(), shownPath);
+  QCOMPARE(caption(w), shownPath);
   QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), shownFile);
   QVERIFY(!w.packageCommands->modified());
   QVERIFY(!container.Compressed());
@@ -348,7 +348,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
   QCOMPARE(f.dialogs->progresses.last().maximum, innerSize);
   QCOMPARE(f.dialogs->progresses.last().values.last(), innerSize);
-  QCOMPARE(w.windowTitle(), path);
+  QCOMPARE(caption(w), path);
 }
 
 QTEST_MAIN(DropAndProgressTest)

@@ -277,7 +277,14 @@ void MainWindowTest::shortcutsReachTheirItems_data() {
   const QKeySequence f1(Qt::Key_F1);
   QTest::newRow("main: Shift+F3") << "Fmain" << QKeySequence(Qt::SHIFT | Qt::Key_F3) << "mnuZapisJawny";
   QTest::newRow("main: Ctrl+P, popup first") << "Fmain" << ctrlP << "pupPodglad";
-  QTest::newRow("main: Ctrl+Q") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "";
+  QTest::newRow("main: Ctrl+E") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_E) << "";
+  // The common desktop keys beside the program's own.
+  QTest::newRow("main: Ctrl+N") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_N) << "mnuNowy";
+  QTest::newRow("main: Ctrl+O") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_O) << "mnuOpen";
+  QTest::newRow("main: Ctrl+S") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_S) << "mnuZapisJawny";
+  QTest::newRow("main: Ctrl+Q, popup first") << "Fmain" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "pupKoniec";
+  QTest::newRow("password: Ctrl+O blocked") << "FHaslo" << QKeySequence(Qt::CTRL | Qt::Key_O) << "";
+  QTest::newRow("password: Ctrl+Q") << "FHaslo" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "pupKoniec";
   QTest::newRow("preview: Ctrl+D") << "Form2" << ctrlD << "mnuDodaj";
   QTest::newRow("preview: Ctrl+Z") << "Form2" << QKeySequence(Qt::CTRL | Qt::Key_Z) << "mnuZapisz";
   QTest::newRow("preview: F1") << "Form2" << f1 << "pupPomoc";

@@ -15,6 +15,8 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include <csignal>
 
 #include "GuiFixture.h"
+#include "app/Hint.h"
 #include "app/PackageCommands.h"
 #include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
@@ -86,7 +89,7 @@ QString u8(const char* text) { return QString::fromUtf8(text); }
 struct Shown {
   QString caption, label, count, name;
   static Shown of(TFmain& w) {
-    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text(),
+    return {kadrix::caption(w), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text(),
             child<QLineEdit>(w, "edNazwa")->text()};
   }
   bool operator==(const Shown&) const = default;
@@ -99,9 +102,12 @@ class PackageCommandsTest : public QObject {
 
  private slots:
   void initTestCase();
+  void init();
   void newPackageThenAddSortedWithRefusal();
   void insertAtTheSelection();
   void deleteAskedNoThenYes();
+  void selectionFollowsTheChange_data();
+  void selectionFollowsTheChange();
   void pictureCommandsIgnoreAnInvalidSelection_data();
   void pictureCommandsIgnoreAnInvalidSelection();
   void copyAndPasteWithinAPackage_data();
@@ -109,6 +115,11 @@ class PackageCommandsTest : public QObject {
   void copyAndPasteAcrossPackages();
   void exportInSourceFormat_data();
   void exportInSourceFormat();
+  void exportAsksOnceTheNameIsWhole();
+  void foldersAreRemembered();
+  void unwritableFolderNeverOffered_data();
+  void unwritableFolderNeverOffered();
+  void recentPackagesMenu();
   void plainSaveThenReopen();
   void cancelledOpenKeepsUnsavedChanges();
   void encryptedOpenWrongThenRightPassword();
@@ -122,6 +133,13 @@ class PackageCommandsTest : public QObject {
 
 void PackageCommandsTest::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+void PackageCommandsTest::init() {
+  // Each test starts as a first run: no folder or package remembered.
+  isolateUserSettings();
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"), QStringLiteral("Kadrix"))
+      .clear();
+}
+
 void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   GuiFixture f;
   TFmain& w = f.fmain();
@@ -130,7 +148,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   // An empty answer names no package; adding is refused until one is made.
   trigger(f, "mnuNowy");
   QCOMPARE(s.packageName(), QString());
-  QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
+  QCOMPARE(caption(w), QString::fromLatin1(TFmain::kCaption));
   trigger(f, "mnuDodaj");
   QCOMPARE(f.dialogs->messages, QStringList{u8(PackageCommands::kNoPackageText)});
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
@@ -161,8 +179,9 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   QCOMPARE(pictureBytes(s, 2), readAll(chosen[0]));  // a JPEG is stored as it is
   QCOMPARE(w.FirstShown(), 1);
   QCOMPARE(w.Pnom(2)->caption(), QStringLiteral("c"));
+  // The last picture added is selected.
   QCOMPARE(Shown::of(w),
-           (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("4"), QStringLiteral("A")}));
+           (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("4"), QStringLiteral("D")}));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -179,7 +198,7 @@ void PackageCommandsTest::insertAtTheSelection() {
   QCOMPARE(names(s), (QStringList{"p01", "p02", "nowy", "p03", "p04", "p05"}));
   QCOMPARE(int64_t{s.picture(3)->Offset}, dataSize);  // appended to the data block
   QCOMPARE(pictureBytes(s, 3), readAll(picked));
-  QCOMPARE(f.fmain().CurrentIndex(), 1);
+  QCOMPARE(f.fmain().CurrentIndex(), 3);  // the new picture
   QCOMPARE(f.fmain().Pnom(2)->caption(), QStringLiteral("nowy"));
   QCOMPARE(f.fmain().Lbnum(3)->text(), QStringLiteral("4"));
   QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QStringLiteral("6"));
@@ -202,7 +221,8 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
   QCOMPARE(pictureBytes(s, 2), third);
   QCOMPARE(int64_t(s.dataBlock().size()),
            int64_t{s.picture(1)->Size} + s.picture(2)->Size + s.picture(3)->Size);
-  QCOMPARE(f.fmain().CurrentIndex(), 1);
+  QCOMPARE(f.fmain().CurrentIndex(), 2);  // its neighbour, p03
+  QCOMPARE(child<QLineEdit>(f.fmain(), "edNazwa")->text(), QStringLiteral("p03"));
   QCOMPARE(child<QLineEdit>(f.fmain(), "edIlosc")->text(), QStringLiteral("3"));
 
   // Down to nothing: the empty package shows the empty details.
@@ -213,6 +233,52 @@ void PackageCommandsTest::deleteAskedNoThenYes() {
   QCOMPARE(s.count(), 0);
   QCOMPARE(int64_t(s.dataBlock().size()), int64_t{0});
   QCOMPARE(child<QLineEdit>(f.fmain(), "edNazwa")->text(), QStringLiteral("brak"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::selectionFollowsTheChange_data() {
+  QTest::addColumn<int>("count");     // pictures in the package
+  QTest::addColumn<int>("selected");  // clicked before the command
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<int>("added");  // files chosen in the dialog
+  QTest::addColumn<int>("current");
+  QTest::addColumn<int>("first");
+  QTest::newRow("add three to seven: the last page, the last added") << 7 << 2 << "mnuDodaj" << 3 << 10 << 6;
+  QTest::newRow("add to an empty package") << 0 << 0 << "mnuDodaj" << 2 << 2 << 1;
+  QTest::newRow("insert on the page shown") << 4 << 3 << "mnuWstaw" << 1 << 3 << 1;
+  QTest::newRow("delete: the next picture") << 4 << 2 << "mnuUsun" << 0 << 2 << 1;
+  QTest::newRow("delete the last: the one before") << 4 << 4 << "mnuUsun" << 0 << 3 << 1;
+  QTest::newRow("delete the last of a late page") << 9 << 9 << "mnuUsun" << 0 << 8 << 5;
+}
+
+void PackageCommandsTest::selectionFollowsTheChange() {
+  QFETCH(int, count);
+  QFETCH(int, selected);
+  QFETCH(QString, item);
+  QFETCH(int, added);
+  QFETCH(int, current);
+  QFETCH(int, first);
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(count);
+  if (selected > 5) w.showPicture(selected);
+  if (selected > 0) select(f, selected);
+  QVERIFY(!w.isWindowModified());
+  QStringList files;
+  for (int n = 0; n < added; ++n) files << writeNamed(f, QStringLiteral("n%1.jpg").arg(n), 20 + n);
+  if (!files.isEmpty()) f.dialogs->openAnswers.enqueue(files);
+  f.dialogs->confirmAnswers.enqueue(true);
+  trigger(f, item.toLatin1().constData());
+  QCOMPARE(w.CurrentIndex(), current);
+  QCOMPARE(w.FirstShown(), first);
+  QCOMPARE(child<ThumbnailStrip>(w, "Panel1")->frameCell(), current - first);
+  QCOMPARE(child<QLineEdit>(w, "edNazwa")->text(), w.store().picture(current)->nameText());
+  // The caption marks the change until the package is saved.
+  QVERIFY(w.windowTitle().endsWith(QStringLiteral("[*]")));
+  QVERIFY(w.isWindowModified());
+  saveAs(f, "mnuZapisJawny", f.dir.filePath(QStringLiteral("zapis.pak")));
+  QVERIFY(!w.isWindowModified());
+  QCOMPARE(caption(w), f.dir.filePath(QStringLiteral("zapis.pak")));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -304,41 +370,170 @@ void PackageCommandsTest::copyAndPasteAcrossPackages() {
 }
 
 void PackageCommandsTest::exportInSourceFormat_data() {
-  QTest::addColumn<int>("picture");
+  QTest::addColumn<int>("picture");  // 1 from a JPEG file, 2 from a BMP file
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("written");
+  QTest::addColumn<bool>("bmp");  // the bytes written
   QTest::newRow("jpeg, no extension") << 1 << "obraz"
-                                      << "obraz.jpg";
+                                      << "obraz.jpg" << false;
   QTest::newRow("bmp, no extension") << 2 << "obraz"
-                                     << "obraz.bmp";
-  QTest::newRow("bmp under .jpg") << 2 << "obraz.jpg"
-                                  << "obraz.jpg";
+                                     << "obraz.bmp" << true;
+  // The extension typed chooses the format, never the other one under it.
+  QTest::newRow("bmp under .jpg: its JPEG") << 2 << "obraz.jpg"
+                                            << "obraz.jpg" << false;
+  QTest::newRow("bmp under .JPEG") << 2 << "obraz.JPEG"
+                                   << "obraz.JPEG" << false;
+  QTest::newRow("jpeg under .bmp: its pixels") << 1 << "obraz.bmp"
+                                               << "obraz.bmp" << true;
+  QTest::newRow("another extension kept, own added") << 1 << "obraz.png"
+                                                     << "obraz.png.jpg" << false;
   QTest::newRow("dot in a folder") << 1 << "kat.alog/obraz"
-                                   << "kat.alog/obraz";
+                                   << "kat.alog/obraz.jpg" << false;
 }
 
 void PackageCommandsTest::exportInSourceFormat() {
   QFETCH(int, picture);
   QFETCH(QString, typed);
   QFETCH(QString, written);
+  QFETCH(bool, bmp);
   GuiFixture f;
   f.openPackage(2, true);
   QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("kat.alog")));
   PackageStore& s = f.fmain().store();
   select(f, picture);
   saveAs(f, "mnuZapisz", f.dir.filePath(typed));
-  QCOMPARE(f.dialogs->fileDialogs.last().filter,
-           QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg"));
+  // The picture's own format first, its name offered.
+  const FileDialogSpec& asked = f.dialogs->fileDialogs.last();
+  const QString jpegFilter = QStringLiteral("Plik Jpeg  (*.JPG lub *.JPEG)|*.jpg;*.jpeg");
+  const QString bmpFilter = QStringLiteral("Plik graficzny .BMP|*.bmp");
+  QCOMPARE(asked.filter, picture == 1 ? jpegFilter + '|' + bmpFilter : bmpFilter + '|' + jpegFilter);
+  QCOMPARE(QFileInfo(asked.fileName).fileName(), picture == 1 ? "p01.jpg" : "p02.bmp");
+  QVERIFY(!asked.askBeforeReplacing);
   const QByteArray bytes = readAll(f.dir.filePath(written));
-  if (picture == 1) {
-    QCOMPARE(bytes, pictureBytes(s, 1));
-  } else {
+  if (bmp) {
     QVERIFY(bytes.startsWith("BM"));
-    QCOMPARE(QImage::fromData(bytes, "bmp").size(), GuiFixture::pictureSize(2));
+    QCOMPARE(QImage::fromData(bytes, "bmp").size(), GuiFixture::pictureSize(picture));
+  } else {
+    QCOMPARE(bytes, pictureBytes(s, picture));
   }
-  // The next export offers the name chosen this time.
+  if (typed != written) QVERIFY(!QFileInfo::exists(f.dir.filePath(typed)));
+  // The next export starts in the folder written to.
   trigger(f, "pupZapis");
-  QCOMPARE(f.dialogs->fileDialogs.last().fileName, f.dir.filePath(typed));
+  QCOMPARE(f.dialogs->fileDialogs.last().initialDir, QFileInfo(f.dir.filePath(written)).absolutePath());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::exportAsksOnceTheNameIsWhole() {
+  GuiFixture f;
+  f.openPackage(2, true);
+  const QString existing = f.dir.filePath(QStringLiteral("swin.bmp"));
+  QFile file(existing);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("stary");
+  file.close();
+  select(f, 2);
+  // "swin" becomes "swin.bmp", which is there: asked, refused, untouched.
+  f.dialogs->confirmAnswers.enqueue(false);
+  saveAs(f, "mnuZapisz", f.dir.filePath(QStringLiteral("swin")));
+  QCOMPARE(f.dialogs->confirmations,
+           QStringList{u8(Messages::kReplacePictureFile).arg(QDir::toNativeSeparators(existing))});
+  QCOMPARE(readAll(existing), QByteArray("stary"));
+  f.dialogs->confirmAnswers.enqueue(true);
+  saveAs(f, "mnuZapisz", f.dir.filePath(QStringLiteral("swin")));
+  QVERIFY(readAll(existing).startsWith("BM"));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::foldersAreRemembered() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  QVERIFY(QDir().mkpath(pictures));
+  f.openPackage(2);
+  // The first time: the pictures folder for pictures and exports.
+  trigger(f, "mnuDodaj");
+  QCOMPARE(f.dialogs->fileDialogs.last().initialDir, pictures);
+  trigger(f, "mnuZapisz");
+  QCOMPARE(f.dialogs->fileDialogs.last().initialDir, pictures);
+
+  QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("zdjecia")));
+  QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("wyjscie")));
+  const QString picked = writeNamed(f, QStringLiteral("zdjecia/nowe.jpg"), 7);
+  f.dialogs->openAnswers.enqueue({picked});
+  trigger(f, "mnuDodaj");
+  saveAs(f, "mnuZapisz", f.dir.filePath(QStringLiteral("wyjscie/x")));
+  saveAs(f, "mnuZapisJawny", f.dir.filePath(QStringLiteral("album.pak")));
+
+  // A new window (a new run) starts where the last one left off.
+  GuiFixture g;
+  g.openPackage(1);
+  trigger(g, "mnuWstaw");
+  QCOMPARE(g.dialogs->fileDialogs.last().initialDir, f.dir.filePath(QStringLiteral("zdjecia")));
+  trigger(g, "mnuZapisz");
+  QCOMPARE(g.dialogs->fileDialogs.last().initialDir, f.dir.filePath(QStringLiteral("wyjscie")));
+  g.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);
+  trigger(g, "mnuOpen");
+  QCOMPARE(g.dialogs->fileDialogs.last().initialDir, f.dir.path());
+  QCOMPARE(PackageCommands::recentPackages().value(0), f.dir.filePath(QStringLiteral("album.pak")));
+  Q_UNUSED(w);
+}
+
+void PackageCommandsTest::unwritableFolderNeverOffered_data() {
+  QTest::addColumn<bool>("locked");  // else the folder is gone since the open
+  QTest::newRow("a folder the user may not write") << true;
+  QTest::newRow("a folder gone since") << false;
+}
+
+void PackageCommandsTest::unwritableFolderNeverOffered() {
+  QFETCH(bool, locked);
+  if (locked && ::geteuid() == 0) QSKIP("the superuser may write in every folder");
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(2);
+  const QString folder = f.dir.filePath(QStringLiteral("przyklady"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString sample = QDir(folder).filePath(QStringLiteral("wzor.pak"));
+  saveAs(f, "mnuZapisJawny", sample);
+  if (locked) QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+  openFile(f, sample);
+  QCOMPARE(caption(w), sample);
+  if (!locked) QVERIFY(QDir(folder).removeRecursively());
+  trigger(f, "mnuZapisJawny");  // cancelled: only what it offers counts
+  const QString offered = f.dialogs->fileDialogs.last().fileName;
+  QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("wzor.pak"));
+  QVERIFY(!offered.startsWith(folder));
+  QVERIFY(PackageCommands::writableFolder(QFileInfo(offered).absolutePath()));
+  // The open dialog still starts there while it is there: reading is allowed.
+  trigger(f, "mnuOpen");
+  QCOMPARE(f.dialogs->fileDialogs.last().initialDir == folder, locked);
+  if (locked) QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void PackageCommandsTest::recentPackagesMenu() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(1);
+  QStringList saved;
+  for (int i = 1; i <= PackageCommands::kRecentCount + 1; ++i) {
+    saved.prepend(f.dir.filePath(QStringLiteral("a%1.pak").arg(i)));
+    saveAs(f, "mnuZapisJawny", saved.constFirst());
+  }
+  QVERIFY(QFile::remove(saved[2]));  // gone: dropped from the list
+  QStringList expected = saved.mid(0, PackageCommands::kRecentCount);
+  expected.removeAt(2);
+  QCOMPARE(PackageCommands::recentPackages(), expected);
+
+  auto* menu = child<QMenu>(w, "mnuOstatnieMenu");
+  emit menu->aboutToShow();
+  const QList<QAction*> items = menu->actions();
+  QCOMPARE(items.size(), expected.size());
+  QCOMPARE(items[1]->text(), QStringLiteral("&2 ") + QDir::toNativeSeparators(expected[1]));
+  QVERIFY(!Hint::of(items[1]).isEmpty());
+  items[1]->trigger();  // nothing unsaved: opened at once
+  QCOMPARE(w.packagePath(), expected[1]);
+  QCOMPARE(PackageCommands::recentPackages().value(0), expected[1]);
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 void PackageCommandsTest::plainSaveThenReopen() {
@@ -376,7 +571,7 @@ void PackageCommandsTest::plainSaveThenReopen() {
   const FileDialogSpec& open = f.dialogs->fileDialogs.last();
   QCOMPARE(open.filter, QStringLiteral("Plik pakietu (*.PAK)|*.pak|Dowolny plik (*.*)|*.*"));
   QCOMPARE(open.filterIndex, 1);
-  QCOMPARE(open.initialDir, PackageCommands::samplesFolder(w.appDir()));
+  QCOMPARE(open.initialDir, f.dir.path());  // the folder last saved to
   QVERIFY(std::equal(records.begin(), records.end(), s.records().begin(), s.records().end()));
   QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.dataBlock().data()), int64_t(s.dataBlock().size())),
            data);

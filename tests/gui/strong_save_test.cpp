@@ -109,7 +109,7 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
   QVERIFY(!f.container().Sealed());
   QVERIFY(f.container().Key().empty());
-  QVERIFY(f.fmain().windowTitle().endsWith(QStringLiteral(" — silnie utajniony")));
+  QVERIFY(caption(f.fmain()).endsWith(QStringLiteral(" — silnie utajniony")));
 
   // Opened through a dialog naming the file; a wrong password is asked for
   // again, three times in all, then the usual message.
@@ -286,7 +286,7 @@ void StrongSaveTest::protectionBelongsToThePackage() {
   const QString words = mode == QLatin1String("plain")        ? QString()
                         : mode == QLatin1String("compatible") ? QString::fromUtf8(Messages::kModeCompatible)
                                                               : QString::fromUtf8(Messages::kModeSealed);
-  QCOMPARE(f.fmain().windowTitle(), words.isEmpty() ? path : path + QStringLiteral(" — ") + words);
+  QCOMPARE(caption(f.fmain()), words.isEmpty() ? path : path + QStringLiteral(" — ") + words);
 
   // The file opens with its own password, and no other.
   f.openPackage(1);
@@ -338,7 +338,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     f.dialogs->openAnswers.enqueue({f.writePicture(4)});
     trigger(f, "mnuDodaj");
   }
-  const QString caption = w.windowTitle();
+  const QString shownBefore = caption(w);
   commands.sessionLocked();
   settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
 
@@ -347,7 +347,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
   if (closed) {
     QVERIFY(!w.store().hasPackage());
     QCOMPARE(w.store().count(), 0);
-    QCOMPARE(w.windowTitle(), QString::fromLatin1(TFmain::kCaption));
+    QCOMPARE(caption(w), QString::fromLatin1(TFmain::kCaption));
     QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
     QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
     QVERIFY(processDumpable());
@@ -358,7 +358,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     return;
   }
   QCOMPARE(w.store().count(), unsaved ? 4 : 3);
-  QCOMPARE(w.windowTitle(), caption);
+  QCOMPARE(caption(w), shownBefore);
   QCOMPARE(processDumpable(), !protectedPackage);
   if (protectedPackage && unsaved && closeOnLock) {
     QCOMPARE(hint, QString::fromUtf8(Messages::kKeptOnLock).arg(QStringLiteral("k.pak")));

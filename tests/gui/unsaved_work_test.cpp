@@ -36,7 +36,8 @@ namespace {
 struct Shown {
   QString caption, label, count;
   static Shown of(TFmain& w) {
-    return {w.windowTitle(), child<QLabel>(w, "lblPakiet")->text(), child<QLineEdit>(w, "edIlosc")->text()};
+    return {kadrix::caption(w), child<QLabel>(w, "lblPakiet")->text(),
+            child<QLineEdit>(w, "edIlosc")->text()};
   }
   bool operator==(const Shown&) const = default;
 };
@@ -244,7 +245,7 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
   QVERIFY(QDir().mkpath(place));
   const QString path = place + QStringLiteral("/album.pak");
   saveAs(f, "mnuZapisJawny", path);
-  QCOMPARE(w.windowTitle(), path);
+  QCOMPARE(caption(w), path);
 
   // Both saves now offer the package's own file, and replace it without a
   // question (the plain save drops the password the encrypted one gave).
@@ -267,11 +268,11 @@ void UnsavedWorkTest::savesGoWhereThePackageIs() {
   QCOMPARE(f.dialogs->confirmations.size(), 1);
   QVERIFY(f.dialogs->confirmations[0].contains(QStringLiteral("obcy.pak")));
   QCOMPARE(readAll(stranger), strangerBytes);
-  QCOMPARE(w.windowTitle(), path);
+  QCOMPARE(caption(w), path);
   f.dialogs->confirmAnswers.enqueue(true);
   saveAs(f, "mnuZapisJawny", stranger);
   QVERIFY(readAll(stranger) != strangerBytes);
-  QCOMPARE(w.windowTitle(), stranger);
+  QCOMPARE(caption(w), stranger);
 
   f.dialogs->inputAnswers.enqueue(QStringLiteral("drugi"));
   trigger(f, "mnuNowy");
