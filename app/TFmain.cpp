@@ -706,7 +706,7 @@ QLabel* TFmain::Lbnum(uint8_t i) const { return Panel1->Lbnum(i); }
 void TFmain::AktualizujAll() {
   model_.sync();
   // Qt's placeholder marks unsaved changes in the caption.
-  if (PackagePath.isEmpty()) {
+  if (!store_.hasPackage()) {
     setWindowTitle(QString::fromLatin1(kCaption));
   } else {
     setWindowTitle(

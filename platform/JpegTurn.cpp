@@ -68,6 +68,10 @@ int turn(std::span<const uint8_t> bytes, const JpegTransform& t, std::vector<uin
     return err.code ? err.code : JERR_UNKNOWN_MARKER;
   }
   jpeg_create_decompress(&src);
+  // Both pictures' coefficients are held whole; a header may claim any size,
+  // so what they may take is bounded (past it the library stops with an
+  // error, having no backing store).
+  src.mem->max_memory_to_use = kTurnMemoryLimit;
   jpeg::setMemorySource(&src, bytes.data(), bytes.size());
   for (int m = 1; m < 16; ++m) {
     if (m != 14) jpeg_save_markers(&src, JPEG_APP0 + m, 0xFFFF);

@@ -50,6 +50,10 @@ struct TurnedJpeg {
 // bytes transformed (see above), with the result's size. Throws EJpegError
 // with libjpeg's code for a picture it cannot read, and with
 // JERR_IMAGE_TOO_BIG's for one too small for the trim.
+// The most memory a turn takes for the coefficients of the picture and of
+// its turned copy together: a picture of about 200 megapixels in colour.
+inline constexpr long kTurnMemoryLimit = 1L << 30;
+
 TurnedJpeg transformJpeg(std::span<const uint8_t> bytes, const JpegTransform& transform);
 
 }  // namespace kadrix

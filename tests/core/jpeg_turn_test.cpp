@@ -148,3 +148,17 @@ TEST(JpegTurn, ExifOrientationIsTakenInAndCleared) {
   EXPECT_NE(std::search(turned.bytes.begin(), turned.bytes.end(), std::begin("Exif"), std::end("Exif") - 1),
             turned.bytes.end());
 }
+
+TEST(JpegTurn, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
+  // 45 bytes of scan under a header claiming 32784 x 32272 gray pixels: its
+  // coefficients alone would take 2 GB. Found by fuzzing.
+  const QByteArray claimed = QByteArray::fromBase64(
+      "/9j/6AAQAQAAAAAAAAJKRklG/9j/6AAQSkZJRgABAQAAAEMAAAD/"
+      "2wBDAAoHBwgHBgoICAgLCgoLDhgQDg0NDh8VFhEYIx8lJCIfIiEmKz"
+      "chLyYpNCkhIjBBMTQ5Oz4+PiUuRElDPEg3PT47/8AACwh+EIAQAQERAP8AAAAAAAAAAAADAQAAAAAAAAAAAAAAAAAAFmOh/"
+      "9oACAEBAAA/"
+      "ALZspobKaYk2U0NlNP/Z");
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(claimed.constData()),
+                                       static_cast<size_t>(claimed.size()));
+  EXPECT_THROW(transformJpeg(bytes, JpegTransform::quarterTurn(true)), EJpegError);
+}
