@@ -552,6 +552,8 @@ void PackageCommands::sessionLocked() {
     return;
   }
   view_.closePreview();
+  // A copy of one of its pictures goes too, from the desktop's clipboard.
+  if (clipboard_.holdsSecret()) clipboard_.release();
   store().closePackage();  // wiped: the store is sensitive while the package is protected
   setProtection(PackageProtection{});
   savedPath_.clear();

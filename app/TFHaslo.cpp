@@ -121,9 +121,13 @@ QString TFHaslo::loadDefaultPasswordText() {
 int TFHaslo::showModal() { return exec() == kResultOK ? kResultOK : kResultCancel; }
 
 int TFHaslo::showModal(const QString& prompt) {
-  StaticText1->setText(prompt);
+  // A long file name is shortened in the middle to fit the line; the whole
+  // prompt stays the field's accessible description.
+  StaticText1->setText(StaticText1->fontMetrics().elidedText(prompt, Qt::ElideMiddle, StaticText1->width()));
+  Edit1->setAccessibleDescription(prompt);
   const int result = showModal();
   StaticText1->setText(QString::fromUtf8(kPromptText));
+  Edit1->setAccessibleDescription(QString());
   return result;
 }
 

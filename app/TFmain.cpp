@@ -529,6 +529,8 @@ void TFmain::forgetTypedPassword() {
 void TFmain::showNoPackage() {
   showEmptyPackage();
   setWindowTitle(QString::fromLatin1(kCaption));
+  lblPakiet->setText(QStringLiteral("brak"));
+  lblPakiet->adjustSize();
 }
 
 void TFmain::showNotice(const QString& text) { ShowLongHint(text); }

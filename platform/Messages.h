@@ -66,7 +66,7 @@ inline constexpr const char* kPasswordTooLong =
 inline constexpr const char* kNewPasswordPrompt = "Wprowadź nowe hasło pakietu";
 // Opening a protected package names it; a wrong password is asked again.
 inline constexpr const char* kPasswordForPackage = "Hasło pakietu „%1”";
-inline constexpr const char* kWrongPasswordForPackage = "Złe hasło pakietu „%1”. Spróbuj jeszcze raz";
+inline constexpr const char* kWrongPasswordForPackage = "Złe hasło. Spróbuj jeszcze raz: „%1”";
 // The plain save of a protected package.
 inline constexpr const char* kKeepProtectionQuestion =
     "Pakiet „%1” jest chroniony hasłem (%2).\nCzy zapisać go jawnie, bez hasła?";

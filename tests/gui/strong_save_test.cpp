@@ -119,8 +119,8 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   openFile(f, path);
   QCOMPARE(f.dialogs->passwordPrompts,
            (QStringList{QString::fromUtf8("Hasło pakietu „silny.pak”"),
-                        QString::fromUtf8("Złe hasło pakietu „silny.pak”. Spróbuj jeszcze raz"),
-                        QString::fromUtf8("Złe hasło pakietu „silny.pak”. Spróbuj jeszcze raz")}));
+                        QString::fromUtf8("Złe hasło. Spróbuj jeszcze raz: „silny.pak”"),
+                        QString::fromUtf8("Złe hasło. Spróbuj jeszcze raz: „silny.pak”")}));
   QCOMPARE(f.dialogs->messages, QStringList{QString::fromUtf8(PackageCommands::kCorruptText)});
   QCOMPARE(s.count(), 1);
   QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Plain);
@@ -339,6 +339,8 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     trigger(f, "mnuDodaj");
   }
   const QString shownBefore = caption(w);
+  w.setCurrentIndex(1);
+  trigger(f, "mnuKopiuj");
   commands.sessionLocked();
   settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
 
@@ -350,6 +352,9 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     QCOMPARE(caption(w), QString::fromLatin1(TFmain::kCaption));
     QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
     QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
+    QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("brak"));
+    // The copy of its picture went with it.
+    QVERIFY(!commands.clipboard().paste());
     QVERIFY(processDumpable());
     // Opened again with its password, whole.
     scriptPasswords(f, {kPassword});
