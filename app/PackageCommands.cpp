@@ -431,7 +431,7 @@ void PackageCommands::openPackageFile(const QString& path) {
   PackageProtection read;
   if (QuavS1.Sealed() || QuavS1.Encrypted()) {
     read.mode = QuavS1.Sealed() ? PackageProtection::Mode::Sealed : PackageProtection::Mode::Compatible;
-    read.key = SecretBytes(std::string(QuavS1.Key()));
+    read.key = QuavS1.Key().copy();
   }
   QuavS1.SetKey(SecretBytes());
   QuavS1.SetEncrypted(false);
@@ -458,7 +458,7 @@ std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path) {
   }
   // The password typed for this open; asked for only when the open stopped
   // before it asked (a sealed file cut short).
-  const auto askKey = [this](TQuavStreams::KeyMode mode) {
+  const auto askKey = [this](TQuavStreams::KeyMode mode) -> SecretBytes {
     if (!keyAsked_) {
       QGuiApplication::restoreOverrideCursor();  // the dialog shows the usual pointer
       struct Wait {
@@ -467,11 +467,11 @@ std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path) {
       try {
         QuavS1AskForKey(QuavS1);
       } catch (const EOperationCancelled&) {
-        return std::string();  // no password: nothing can be proved intact
+        return SecretBytes();  // no password: nothing can be proved intact
       }
     }
     keyAsked_ = true;
-    return passwordKey(openPassword_.view(), mode).str();
+    return passwordKey(openPassword_.view(), mode);
   };
   std::unique_ptr<Salvage> salvaged;
   {
@@ -519,7 +519,7 @@ bool PackageCommands::offerRecovery(const QString& path, const QString& failure,
   return true;
 }
 
-std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
+SecretBytes PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   keyAsked_ = true;
   const char* prompt = retryingPassword_ ? Messages::kWrongPasswordForPackage : Messages::kPasswordForPackage;
   const int answer = view_.dialogs().password(QString::fromUtf8(prompt).arg(openingName_));
@@ -532,7 +532,7 @@ std::string PackageCommands::QuavS1AskForKey(TQuavStreams& Sender) {
   }
   openPassword_ = passwordKey(typed, TQuavStreams::KeyMode::Sealed);  // its UTF-8 bytes
   wipeText(typed);
-  return passwordKey(openPassword_.view(), Sender.KeyAskedFor()).str();
+  return passwordKey(openPassword_.view(), Sender.KeyAskedFor());
 }
 
 void PackageCommands::setProtection(PackageProtection next) {
@@ -1063,31 +1063,51 @@ QString PackageCommands::choosePictureTarget(const TImageRecord& record, int32_t
 
 void PackageCommands::mnuKopiujClick() {
   if (!selectionValid()) return;
-  const int32_t index = view_.CurrentIndex();
-  // In memory and on the desktop's clipboard; never in a file.
-  clipboard_.copy(*store().picture(index), store().pictureBytes(index), protection_.isProtected());
+  // The pictures selected, in package order; in memory and on the desktop's
+  // clipboard, never in a file.
+  const std::vector<int32_t> chosen = view_.selectedPictures();
+  std::vector<PictureClipboard::Source> pictures;
+  for (const int32_t n : chosen) pictures.push_back({store().picture(n), store().pictureBytes(n)});
+  const auto current = std::find(chosen.begin(), chosen.end(), view_.CurrentIndex());
+  clipboard_.copy(pictures, current == chosen.end() ? 0 : size_t(current - chosen.begin()),
+                  protection_.isProtected());
   guardProcess();
 }
 
 void PackageCommands::mnuWklejClick() {
   PackageStore& s = store();
-  std::optional<PictureClipboard::Picture> copied = clipboard_.paste();
-  if (!copied || !packageOpen()) {
-    if (!copied) view_.dialogs().message(QString::fromUtf8(kNothingCopiedText));
+  const std::vector<PictureClipboard::Picture> copied = clipboard_.paste();
+  if (copied.empty() || !packageOpen()) {
+    if (copied.empty()) view_.dialogs().message(QString::fromUtf8(kNothingCopiedText));
     return;
   }
-  // The picture keeps what it had when copied; its name gets a "2" while
-  // there is room for it.
-  TImageRecord pasted = copied->record;
-  const std::string name = pasted.nameBytes();
-  if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) pasted.setNameBytes(name + '2');
-  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(copied->bytes.view().data()),
-                                       copied->bytes.size()};
-  const int32_t index = selectionValid() ? s.insertPicture(view_.CurrentIndex(), pasted, bytes)
-                                         : s.appendPicture(pasted, bytes);
-  // Undone as an insert; the new picture is selected.
-  record(new PicturesInOut(QString(), view_, keepPictures(s, {index}), true));
-  view_.showPicture(index);
+  // The pictures go in together at the selection (after the last one when
+  // nothing is selected), in the order they were copied; each keeps what it
+  // had, its name getting a "2" while there is room for it.
+  const int32_t first = selectionValid() ? view_.CurrentIndex() : s.count() + 1;
+  std::vector<int32_t> pastedNumbers;
+  // Undone as an insert, also when the package refused one part way; the
+  // new pictures are selected, the first current.
+  const auto recordPasted = [&] {
+    if (pastedNumbers.empty()) return;
+    record(new PicturesInOut(QString(), view_, keepPictures(s, pastedNumbers), true));
+    view_.selectPictures(pastedNumbers, pastedNumbers.front());
+  };
+  try {
+    for (const PictureClipboard::Picture& picture : copied) {
+      TImageRecord pasted = picture.record;
+      const std::string name = pasted.nameBytes();
+      if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) pasted.setNameBytes(name + '2');
+      const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(picture.bytes.data()),
+                                           picture.bytes.size()};
+      pastedNumbers.push_back(
+          s.insertPicture(first + static_cast<int32_t>(pastedNumbers.size()), pasted, bytes));
+    }
+  } catch (...) {
+    recordPasted();
+    throw;
+  }
+  recordPasted();
 }
 
 }  // namespace kadrix

@@ -203,7 +203,7 @@ class PackageCommands {
   // OnAskForKey of QuavS1 while a file opens: the password dialog names the
   // file (and says when a password was refused); its text becomes the mode's
   // key. Cancel raises EOperationCancelled: the open stops quietly.
-  std::string QuavS1AskForKey(TQuavStreams& Sender);
+  SecretBytes QuavS1AskForKey(TQuavStreams& Sender);
   // OnCorrupt of QuavS1: tells the user, before the container raises.
   void QuavS1Corrupt(TQuavStreams& Sender);
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 // Standard
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -21,9 +22,14 @@
 namespace kadrix {
 
 struct PictureClipboard::Copy {
-  TImageRecord record;
-  SecretBytes bytes;
+  std::vector<Picture> pictures;
+  size_t current = 0;  // the one offered to programs that take one picture
   bool secret = false;
+
+  void wipe() {
+    for (Picture& picture : pictures) picture.bytes.reset();
+  }
+  bool empty() const { return pictures.empty() || pictures.front().bytes.empty(); }
 };
 
 namespace {
@@ -48,10 +54,15 @@ class PictureMime : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& type, QMetaType) const override {
-    const std::span<const uint8_t> bytes = spanOf(copy_->bytes);
+    if (copy_->empty()) return QVariant();  // wiped: replaced or taken back
     if (type == QLatin1String(PictureClipboard::kPrivateType)) {
-      return PictureClipboard::encode(copy_->record, bytes);
+      std::vector<PictureClipboard::Source> all;
+      for (const PictureClipboard::Picture& picture : copy_->pictures) {
+        all.push_back({&picture.record, spanOf(picture.bytes)});
+      }
+      return PictureClipboard::encode(all);
     }
+    const std::span<const uint8_t> bytes = spanOf(copy_->pictures[copy_->current].bytes);
     if (type == QLatin1String("image/jpeg")) {
       return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
@@ -94,38 +105,46 @@ PictureClipboard::PictureClipboard() = default;
 
 PictureClipboard::~PictureClipboard() { release(); }
 
-void PictureClipboard::copy(const TImageRecord& record, std::span<const uint8_t> bytes, bool secret) {
+void PictureClipboard::copy(const std::vector<Source>& pictures, size_t current, bool secret) {
+  if (pictures.empty()) return;
   auto next = std::make_shared<Copy>();
-  next->record = record;
-  next->record.Offset = 0;
-  next->bytes = SecretBytes(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  next->pictures.reserve(pictures.size());
+  for (const Source& source : pictures) {
+    Picture& picture = next->pictures.emplace_back(Picture{*source.record, SecretBytes()});
+    picture.record.Offset = 0;
+    picture.bytes = SecretBytes(source.bytes.data(), source.bytes.size());
+  }
+  next->current = std::min(current, pictures.size() - 1);
   next->secret = secret;
-  if (copy_) copy_->bytes.reset();  // the old copy is gone, also where the clipboard still holds it
+  if (copy_) copy_->wipe();  // the old copy is gone, also where the clipboard still holds it
   copy_ = std::move(next);
   if (QClipboard* clipboard = desktopClipboard()) clipboard->setMimeData(new PictureMime(copy_));
 }
 
-std::optional<PictureClipboard::Picture> PictureClipboard::paste() const {
-  // Another copy of the program's picture, when it put one there.
+std::vector<PictureClipboard::Picture> PictureClipboard::paste() const {
+  // Another copy of the program's pictures, when it put them there.
   if (QClipboard* clipboard = desktopClipboard()) {
     const QMimeData* data = clipboard->mimeData();
     if (data != nullptr && dynamic_cast<const PictureMime*>(data) == nullptr &&
         data->hasFormat(QString::fromLatin1(kPrivateType))) {
       QByteArray bytes = data->data(QString::fromLatin1(kPrivateType));
-      std::optional<Picture> picture =
+      std::vector<Picture> pictures =
           decode({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
       bytes.fill('\0');
-      if (picture) return picture;
+      if (!pictures.empty()) return pictures;
     }
   }
-  if (!copy_ || copy_->bytes.empty()) return std::nullopt;
-  return Picture{copy_->record, copy_->bytes.copy()};
+  std::vector<Picture> pictures;
+  if (!copy_ || copy_->empty()) return pictures;
+  for (const Picture& picture : copy_->pictures)
+    pictures.push_back(Picture{picture.record, picture.bytes.copy()});
+  return pictures;
 }
 
-bool PictureClipboard::holdsSecret() const { return copy_ && copy_->secret && !copy_->bytes.empty(); }
+bool PictureClipboard::holdsSecret() const { return copy_ && copy_->secret && !copy_->empty(); }
 
 void PictureClipboard::release() {
-  if (copy_) copy_->bytes.reset();
+  if (copy_) copy_->wipe();
   copy_.reset();
   QClipboard* clipboard = desktopClipboard();
   if (clipboard == nullptr) return;
@@ -134,29 +153,37 @@ void PictureClipboard::release() {
   }
 }
 
-QByteArray PictureClipboard::encode(const TImageRecord& record, std::span<const uint8_t> bytes) {
-  PackageStore one;
-  one.newPackage(QStringLiteral("schowek"));
-  one.appendPicture(record, bytes);
-  const MemoryStream inner = one.WritePackage();
+QByteArray PictureClipboard::encode(const std::vector<Source>& pictures) {
+  // The pictures may be a protected package's: every block made on the way
+  // is wiped once the entry's bytes are made.
+  PackageStore copied;
+  copied.setSensitive(true);
+  copied.newPackage(QStringLiteral("schowek"));
+  for (const Source& picture : pictures) copied.appendPicture(*picture.record, picture.bytes);
+  MemoryStream inner = copied.WritePackage();
   const std::span<const uint8_t> written = inner.bytes();
-  return QByteArray(reinterpret_cast<const char*>(written.data()), static_cast<qsizetype>(written.size()));
+  QByteArray entry(reinterpret_cast<const char*>(written.data()), static_cast<qsizetype>(written.size()));
+  inner.wipe();
+  return entry;
 }
 
-std::optional<PictureClipboard::Picture> PictureClipboard::decode(std::span<const uint8_t> data) {
+std::vector<PictureClipboard::Picture> PictureClipboard::decode(std::span<const uint8_t> data) {
+  std::vector<Picture> pictures;
   try {
-    PackageStore one;
-    one.ChargerUnPaquet(MemoryStream(data), QStringLiteral("schowek"));
-    if (one.count() != 1) return std::nullopt;
-    const std::span<const uint8_t> bytes = one.pictureBytes(1);
-    Picture picture{*one.picture(1),
-                    SecretBytes(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
-    picture.record.Offset = 0;
-    return picture;
+    PackageStore copied;
+    copied.setSensitive(true);
+    copied.ChargerUnPaquet(MemoryStream(data), QStringLiteral("schowek"));
+    for (int32_t n = 1; n <= copied.count(); ++n) {
+      const std::span<const uint8_t> bytes = copied.pictureBytes(n);
+      Picture& picture =
+          pictures.emplace_back(Picture{*copied.picture(n), SecretBytes(bytes.data(), bytes.size())});
+      picture.record.Offset = 0;
+    }
+    return pictures;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
-    return std::nullopt;  // not a package of one picture
+    return {};  // not a package of pictures
   }
 }
 

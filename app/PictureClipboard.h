@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PictureClipboard: what "Kopiuj obraz" copies and "Wklej obraz" pastes.
 //
-// A copy is the picture's record and its stored JPEG bytes, kept in memory
-// (never in a file) and offered on the desktop's clipboard:
-//   - kPrivateType: the picture as a package of one picture (the inner
+// A copy is one or more pictures (the selection, in package order): each
+// one's record and stored JPEG bytes, kept in memory (never in a file) and
+// offered on the desktop's clipboard:
+//   - kPrivateType: the pictures as a package of their own (the inner
 //     package format), which another running copy of the program pastes
-//     with its record, and so its name, kind and size, intact;
+//     with their records, and so their names, kinds and sizes, intact;
 //   - image/jpeg (the stored bytes) and image/png (decoded upright, made
-//     only when another program asks) for every other program;
+//     only when another program asks) of the current picture, for every
+//     other program, which takes one picture;
 //   - for a copy from a protected package, kSecretHintType = "secret", so
 //     that clipboard managers keep no history of it.
 // The copy is wiped when it is replaced and when the clipboard object goes;
@@ -17,8 +19,8 @@
 // Pasting takes the clipboard's private type when another copy of the
 // program put it there, otherwise this program's own copy, as often as it
 // is asked. The private type is outside input: it is read by the same
-// checked reader as a package file's inner package, and refused when it is
-// not one picture.
+// checked reader as a package file's inner package, and refused when it
+// holds no picture.
 #pragma once
 
 // Qt
@@ -28,9 +30,9 @@
 // Standard
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Local
 #include "container/SecretBytes.h"
@@ -54,21 +56,28 @@ class PictureClipboard {
   PictureClipboard(const PictureClipboard&) = delete;
   PictureClipboard& operator=(const PictureClipboard&) = delete;
 
-  // Keeps record's picture of bytes and offers it on the desktop's
-  // clipboard; secret marks a copy from a protected package.
-  void copy(const TImageRecord& record, std::span<const uint8_t> bytes, bool secret);
-  // The picture to paste, or nothing when none was copied.
-  std::optional<Picture> paste() const;
+  // A picture to copy, as the package holds it.
+  struct Source {
+    const TImageRecord* record;
+    std::span<const uint8_t> bytes;
+  };
+
+  // Keeps the pictures and offers them on the desktop's clipboard, the one
+  // numbered current (from 0) to programs that take one picture; secret
+  // marks a copy from a protected package.
+  void copy(const std::vector<Source>& pictures, size_t current, bool secret);
+  // The pictures to paste, in their order; none when nothing was copied.
+  std::vector<Picture> paste() const;
   // Whether the copy kept here came from a protected package.
   bool holdsSecret() const;
   // Wipes the copy and takes back the desktop's clipboard entry when the
   // program still owns it.
   void release();
 
-  // The private type's bytes for a picture, and the picture they hold
-  // (nothing for bytes that are not a package of one picture).
-  static QByteArray encode(const TImageRecord& record, std::span<const uint8_t> bytes);
-  static std::optional<Picture> decode(std::span<const uint8_t> data);
+  // The private type's bytes for pictures, and the pictures they hold (none
+  // for bytes that are not a package of pictures).
+  static QByteArray encode(const std::vector<Source>& pictures);
+  static std::vector<Picture> decode(std::span<const uint8_t> data);
 
   // The copy, shared with the clipboard's entry.
   struct Copy;

@@ -359,7 +359,7 @@ std::unique_ptr<SealedStream::Sealer> TQuavStreams::sealerForSave() const {
 }
 
 void TQuavStreams::keyForSave(Blowfish& cipher) const {
-  if (!cipher.SetCipherKey(key_.str())) throw EWeakKey();
+  if (!cipher.SetCipherKey(key_.view())) throw EWeakKey();
 }
 
 void TQuavStreams::WriteEntryName(Stream& dest, std::string_view name) {
@@ -436,7 +436,7 @@ void TQuavStreams::saveTo(Stream& dest, SealedStream::Sealer* sealer) {
   if (compressed_) {
     MemoryStream payload;
     QuavStreamRoutines::CompressStream(entries, payload, progress.next());
-    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_.str(), progress.next());
+    if (encrypt) QuavStreamRoutines::EncryptStream(payload, key_.view(), progress.next());
     writeTold(payload.data(), payload.size(), dest, progress.next());
   } else if (const ProgressHook* told = progress.next()) {
     // The entries block passes the hook in pieces, on its way in to the
@@ -516,7 +516,7 @@ void TQuavStreams::LoadFromStream(Stream& src) {
   } else if (encrypted) {
     askKey(KeyMode::Encrypted, key);
     const ProgressHook* told = progress.next();
-    refusingDamage([&] { QuavStreamRoutines::DecryptStream(payload, key.str(), told); });
+    refusingDamage([&] { QuavStreamRoutines::DecryptStream(payload, key.view(), told); });
   }
 
   if (compressed) {
@@ -566,7 +566,7 @@ void TQuavStreams::askKey(KeyMode mode, SecretBytes& key) {
   if (!onAskForKey_) return;  // Key is tried
   keyAskedFor_ = mode;
   key.reset();
-  key = SecretBytes(onAskForKey_(*this));
+  key = onAskForKey_(*this);
 }
 
 template <typename Stage>

@@ -98,8 +98,9 @@ class Stream;
 class TQuavStreams {
  public:
   // Asked for the key while an encrypted file is loaded; whatever it returns,
-  // the empty string included, is the key tried.
-  using TOnAskForKey = std::function<std::string(TQuavStreams& sender)>;
+  // the empty key included, is the key tried. A std::string returned goes
+  // into guarded memory and is wiped.
+  using TOnAskForKey = std::function<SecretBytes(TQuavStreams& sender)>;
   // Told that a file is being rejected as damaged, just before ECorruptFile.
   using TNotifyEvent = std::function<void(TQuavStreams& sender)>;
 
@@ -128,7 +129,7 @@ class TQuavStreams {
   // The key, as bytes: Windows-1250 for the compatible mode, UTF-8 for the
   // sealed mode. After a successful load of an encrypted or sealed file: the
   // key it was read with.
-  const std::string& Key() const { return key_.str(); }
+  const SecretBytes& Key() const { return key_; }
   void SetKey(std::string value);
   void SetKey(SecretBytes value) { key_ = std::move(value); }
   // Cost of deriving a sealed key on save (loading uses the file's own).

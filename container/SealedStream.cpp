@@ -51,7 +51,7 @@ void deriveKey(uint8_t (&key)[kKeyBytes], std::string_view password, const uint8
   if (progress != nullptr && *progress) keepGoing = [progress] { return (*progress)(0, 0); };
   const SecretBytes derived =
       deriveSealedKey(password, std::span<const uint8_t>(salt, kSealSaltBytes), cost, keepGoing);
-  std::memcpy(key, derived.str().data(), kKeyBytes);
+  std::memcpy(key, derived.data(), kKeyBytes);
 }
 
 // The key and the stream state, wiped whatever way their scope is left.

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SecretBytes: the one owner of a secret (a password's bytes, a key). It
-// holds them in a std::string and overwrites them with zeros whenever they
-// go: on destruction, on assignment, on reset, and in whatever a move leaves
-// behind (a short string's bytes are copied, not moved). Copying is refused,
-// so a secret exists once.
+// SecretBytes: the one owner of a secret (a password's bytes, a key, a copied
+// picture of a protected package). Its bytes live in a guarded block of
+// their own (libsodium's sodium_malloc): locked in memory so they are never
+// written to swap, left out of core dumps, and fenced by pages no one may
+// touch, so a read past either end faults instead of leaking. The block is
+// overwritten with zeros when it goes: on destruction, on assignment and on
+// reset. Copying is refused, so a secret exists once; a move hands the
+// block over without copying a byte.
 //
-// WipeSecret does the same to a plain std::string that held a secret: its
-// whole capacity is zeroed, then it is emptied.
+// A secret handed over in a std::string is copied into the block and the
+// string is wiped (WipeSecret: its whole capacity zeroed, then emptied), so
+// a key asked for through a plain string leaves no copy behind.
 //
 // Not thread-safe; a SecretBytes belongs to one thread at a time.
 #pragma once
 
 // Standard
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace kadrix {
 
@@ -24,33 +28,36 @@ void WipeSecret(std::string& secret);
 class SecretBytes {
  public:
   SecretBytes() = default;
-  // Takes the bytes; the string handed over is left wiped.
-  explicit SecretBytes(std::string&& bytes) : bytes_(std::move(bytes)) { WipeSecret(bytes); }
-  SecretBytes(SecretBytes&& other) noexcept : bytes_(std::move(other.bytes_)) { WipeSecret(other.bytes_); }
-  SecretBytes& operator=(SecretBytes&& other) noexcept {
-    if (this != &other) {
-      WipeSecret(bytes_);
-      bytes_ = std::move(other.bytes_);
-      WipeSecret(other.bytes_);
-    }
-    return *this;
-  }
+  // Takes the bytes; the string handed over is left wiped. Not explicit, so
+  // whatever hands a key back as a string hands it into guarded memory.
+  SecretBytes(std::string&& bytes);  // NOLINT(google-explicit-constructor)
+  // Copies size bytes from data; wiping the original is the caller's.
+  SecretBytes(const void* data, size_t size);
+  SecretBytes(SecretBytes&& other) noexcept;
+  SecretBytes& operator=(SecretBytes&& other) noexcept;
   SecretBytes(const SecretBytes&) = delete;
   SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes() { WipeSecret(bytes_); }
+  ~SecretBytes() { release(); }
 
   // A second owner of the same bytes, for the rare place that must keep one
   // apart (a key tried before it is accepted).
-  SecretBytes copy() const { return SecretBytes(std::string(bytes_)); }
-  void reset() { WipeSecret(bytes_); }
+  SecretBytes copy() const { return SecretBytes(data_, size_); }
+  void reset() { release(); }
 
-  const std::string& str() const { return bytes_; }
-  std::string_view view() const { return bytes_; }
-  bool empty() const { return bytes_.empty(); }
-  size_t size() const { return bytes_.size(); }
+  std::string_view view() const { return {data_, size_}; }
+  const char* data() const { return data_; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+
+  // Compares in a time that does not depend on where the bytes differ.
+  bool equals(std::string_view other) const;
+  friend bool operator==(const SecretBytes& a, std::string_view b) { return a.equals(b); }
 
  private:
-  std::string bytes_;
+  void release() noexcept;
+
+  char* data_ = nullptr;  // a guarded block, or null when empty
+  size_t size_ = 0;
 };
 
 }  // namespace kadrix

@@ -47,13 +47,13 @@ class KeptModes {
         compressed_(container.Compressed()),
         encrypted_(container.Encrypted()),
         sealed_(container.Sealed()),
-        key_(std::string(container.Key())) {}
+        key_(container.Key().copy()) {}
   ~KeptModes() {
     if (!kept_) {
       container_.SetCompressed(compressed_);
       container_.SetEncrypted(encrypted_);
       container_.SetSealed(sealed_);
-      container_.SetKey(key_.str());
+      container_.SetKey(std::move(key_));
     }
   }
   KeptModes(const KeptModes&) = delete;

@@ -62,7 +62,7 @@ void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t ma
 
   MemoryStream payload;
   if (sealed_) {
-    const SecretBytes key(askKey ? askKey(TQuavStreams::KeyMode::Sealed) : std::string());
+    const SecretBytes key = askKey ? askKey(TQuavStreams::KeyMode::Sealed) : SecretBytes();
     try {
       payloadWhole_ = SealedStream::OpenUpToDamage(file.bytes(), key.view(), payload);
     } catch (const ESealBroken&) {
@@ -73,7 +73,7 @@ void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t ma
     file.dropFront(2);
     payload.swap(file);
     if (encrypted_) {
-      const SecretBytes key(askKey ? askKey(TQuavStreams::KeyMode::Encrypted) : std::string());
+      const SecretBytes key = askKey ? askKey(TQuavStreams::KeyMode::Encrypted) : SecretBytes();
       Blowfish cipher;
       // A key the cipher refuses: the payload was stored as it is.
       if (cipher.SetCipherKey(key.view())) {

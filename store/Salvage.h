@@ -71,7 +71,7 @@ class Salvage {
  public:
   // Asked for the key of the mode given; returns it as bytes
   // (Windows-1250 for Encrypted, UTF-8 for Sealed).
-  using KeyAsker = std::function<std::string(TQuavStreams::KeyMode)>;
+  using KeyAsker = std::function<SecretBytes(TQuavStreams::KeyMode)>;
   // The most a compressed payload is decoded to unless told otherwise: all a
   // size field can state.
   static constexpr int64_t kMaxOutput = INT32_MAX;

@@ -361,13 +361,13 @@ SecretBytes KadrixPak::passwordFromFile(const Options& o) {
   return password;
 }
 
-std::function<std::string(TQuavStreams::KeyMode)> KadrixPak::keyAsker(const Options& o,
+std::function<SecretBytes(TQuavStreams::KeyMode)> KadrixPak::keyAsker(const Options& o,
                                                                       const std::string& path,
                                                                       const SecretBytes& filePassword) {
   return [&o, &path, &filePassword](TQuavStreams::KeyMode mode) {
-    if (o.hasPasswordFile) return passwordKey(filePassword.view(), mode).str();
+    if (o.hasPasswordFile) return passwordKey(filePassword.view(), mode);
     const SecretBytes typed(TerminalPassword::ask(Messages::format(Messages::kPakPasswordPrompt, {path})));
-    return passwordKey(typed.view(), mode).str();
+    return passwordKey(typed.view(), mode);
   };
 }
 
@@ -408,7 +408,7 @@ int KadrixPak::create(const Options& o) {
   if (o.strong) {
     key = passwordKey(password.view(), TQuavStreams::KeyMode::Sealed);
   } else if (o.hasPasswordFile) {
-    QString text = QString::fromUtf8(password.str());
+    QString text = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
     const CompatiblePasswordFault fault = CheckCompatiblePassword(text);
     text.fill(QChar(0));
     if (fault != CompatiblePasswordFault::None) usage(utf8(CompatiblePasswordMessage(fault)));

@@ -90,7 +90,7 @@ class KadrixPak {
   // The key for a mode, from the password file's password when there is one,
   // else typed on the terminal at a prompt naming path. The arguments must
   // outlive the asker.
-  static std::function<std::string(TQuavStreams::KeyMode)> keyAsker(const Options& o, const std::string& path,
+  static std::function<SecretBytes(TQuavStreams::KeyMode)> keyAsker(const Options& o, const std::string& path,
                                                                     const SecretBytes& filePassword);
   // How a package file was protected, for the first line of the output.
   struct Mode {

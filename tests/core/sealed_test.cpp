@@ -16,6 +16,7 @@
 #include <new>
 #include <thread>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "container/QuavStreamRoutines.h"
 #include "container/SealedKey.h"
 #include "container/SealedStream.h"
+#include "container/SecretBytes.h"
 #include "platform/Endian.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -488,10 +490,10 @@ TEST(SealedKey, EveryWayGivesTheSameKey) {
   const std::string wanted(expected.begin(), expected.end());
   const std::atomic<bool> goOn{false};
   int asked = 0;
-  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost).str(), wanted);
-  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost, &goOn).str(), wanted);
+  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost).view(), wanted);
+  EXPECT_EQ(deriveSealedKey("hasło", salt, kTestCost, &goOn).view(), wanted);
   EXPECT_EQ(
-      deriveSealedKey("hasło", salt, kTestCost, std::function<bool()>([&] { return ++asked > 0; })).str(),
+      deriveSealedKey("hasło", salt, kTestCost, std::function<bool()>([&] { return ++asked > 0; })).view(),
       wanted);
   EXPECT_GE(asked, 1);
   // The child is gone once the key is back.
@@ -585,6 +587,64 @@ TEST(SealedKey, LackOfMemoryIsNoBrokenSeal) {
             }),
             3);
 #endif
+}
+
+// The flags the kernel keeps for the mapping that holds address ("lo":
+// locked in memory, "dd": left out of core dumps), from /proc/self/smaps.
+std::string mappingFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+      inside = from <= at && at < to;
+    } else if (inside && line.starts_with("VmFlags:")) {
+      return line.substr(8) + " ";
+    }
+  }
+  return {};
+}
+
+// A secret lives in a guarded block: left out of core dumps, locked in
+// memory where the limit allows, fenced at its end, handed over by a move
+// without a copy, and the string it came in is wiped.
+TEST(SecretBytes, LivesInAGuardedBlockAndLeavesNoCopyBehind) {
+  std::string typed = "lato2026 i jeszcze trochę, by nie zmieścić się w krótkim napisie";
+  const std::string expected = typed;
+  const char* typedBytes = typed.data();
+  const size_t typedCapacity = typed.capacity();
+  SecretBytes secret(std::move(typed));
+  EXPECT_TRUE(typed.empty());
+  EXPECT_EQ(std::string(typedBytes, typedCapacity), std::string(typedCapacity, '\0'));
+  EXPECT_TRUE(secret == expected);
+  EXPECT_FALSE(secret == expected.substr(1));
+  EXPECT_FALSE(secret == std::string(expected.size(), 'x'));
+
+  const std::string flags = mappingFlags(secret.data());
+  EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
+  rlimit lockable{};
+  if (getrlimit(RLIMIT_MEMLOCK, &lockable) == 0 && lockable.rlim_cur >= 65536) {
+    EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
+  }
+
+  const char* block = secret.data();
+  SecretBytes moved(std::move(secret));
+  EXPECT_EQ(moved.data(), block);
+  EXPECT_TRUE(secret.empty());
+  SecretBytes second = moved.copy();
+  EXPECT_NE(second.data(), moved.data());
+  EXPECT_TRUE(second == expected);
+  second.reset();
+  EXPECT_TRUE(second.empty());
+
+  // The byte past the end is a page no one may touch.
+  EXPECT_DEATH(
+      {
+        volatile const char past = moved.data()[moved.size()];
+        (void)past;
+      },
+      "");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // "Kopiuj obraz" and "Wklej obraz": the copy in memory and on the desktop's
 // clipboard (its types, the hint that keeps a protected copy out of
 // clipboard managers), pasting as often as asked, from another copy of the
-// program too, and no decrypted byte in a file.
+// program too, a selection of several pictures copied and pasted together,
+// and no decrypted byte in a file.
 
 // Qt
 #include <QBuffer>
@@ -67,6 +68,7 @@ class ClipboardTest : public QObject {
   void copyStaysInMemoryAndPastesAgain();
   void pastesAnotherCopysPicture_data();
   void pastesAnotherCopysPicture();
+  void copiesAndPastesTheSelection();
 };
 
 void ClipboardTest::copyStaysInMemoryAndPastesAgain_data() {
@@ -116,10 +118,10 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     QImage png;
     QVERIFY(png.loadFromData(data->data(QStringLiteral("image/png")), "PNG"));
     QCOMPARE(png.size(), GuiFixture::pictureSize(3));
-    const std::optional<PictureClipboard::Picture> own =
+    const std::vector<PictureClipboard::Picture> own =
         PictureClipboard::decode(spanOf(data->data(QString::fromLatin1(PictureClipboard::kPrivateType))));
-    QVERIFY(own.has_value());
-    QCOMPARE(own->record.nameText(), record.nameText());
+    QCOMPARE(own.size(), size_t(1));
+    QCOMPARE(own.front().record.nameText(), record.nameText());
     QCOMPARE(data->hasFormat(QString::fromLatin1(PictureClipboard::kSecretHintType)), protectedPackage);
     if (protectedPackage)
       QCOMPARE(data->data(QString::fromLatin1(PictureClipboard::kSecretHintType)), "secret");
@@ -155,33 +157,30 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
 
 void ClipboardTest::pastesAnotherCopysPicture_data() {
   QTest::addColumn<QString>("kind");
-  QTest::addColumn<bool>("pasted");
-  QTest::newRow("one picture") << "one" << true;
-  QTest::newRow("two pictures") << "two" << false;
-  QTest::newRow("cut short") << "cut" << false;
-  QTest::newRow("not a package") << "text" << false;
+  QTest::addColumn<int>("pasted");
+  QTest::newRow("one picture") << "one" << 1;
+  QTest::newRow("two pictures") << "two" << 2;
+  QTest::newRow("no picture") << "none" << 0;
+  QTest::newRow("cut short") << "cut" << 0;
+  QTest::newRow("not a package") << "text" << 0;
 }
 
-// Another running copy of the program offers its picture in the private
-// type; what is not a package of one picture pastes nothing.
+// Another running copy of the program offers its pictures in the private
+// type; what is not a package of pictures pastes nothing.
 void ClipboardTest::pastesAnotherCopysPicture() {
   QFETCH(QString, kind);
-  QFETCH(bool, pasted);
+  QFETCH(int, pasted);
   GuiFixture f;
   PackageStore& s = f.fmain().store();
   f.openPackage(2);
   f.fmain().setCurrentIndex(0);  // no selection: pasted at the end
-  const TImageRecord record = *s.picture(1);
-  const QByteArray bytes = bytesOf(s, 1);
-  QByteArray offered = PictureClipboard::encode(record, spanOf(bytes));
-  if (kind == QLatin1String("two")) {
-    PackageStore two;
-    two.newPackage(QStringLiteral("dwa"));
-    two.appendPicture(record, spanOf(bytes));
-    two.appendPicture(record, spanOf(bytes));
-    const MemoryStream inner = two.WritePackage();
-    offered = QByteArray(reinterpret_cast<const char*>(inner.bytes().data()), inner.size());
-  } else if (kind == QLatin1String("cut")) {
+  const QByteArray first = bytesOf(s, 1);
+  const QByteArray second = bytesOf(s, 2);
+  std::vector<PictureClipboard::Source> sources{{s.picture(1), spanOf(first)}};
+  if (kind == QLatin1String("two")) sources.push_back({s.picture(2), spanOf(second)});
+  if (kind == QLatin1String("none")) sources.clear();
+  QByteArray offered = PictureClipboard::encode(sources);
+  if (kind == QLatin1String("cut")) {
     offered.chop(10);
   } else if (kind == QLatin1String("text")) {
     offered = QByteArrayLiteral("zwykly tekst");
@@ -191,13 +190,49 @@ void ClipboardTest::pastesAnotherCopysPicture() {
   QGuiApplication::clipboard()->setMimeData(other);
 
   trigger(f, "mnuWklej");
-  QCOMPARE(s.count(), pasted ? 3 : 2);
+  QCOMPARE(s.count(), 2 + pasted);
   QCOMPARE(f.dialogs->messages,
-           pasted ? QStringList() : QStringList{QString::fromUtf8(PackageCommands::kNothingCopiedText)});
-  if (pasted) {
-    QCOMPARE(bytesOf(s, 3), bytes);
-    QCOMPARE(s.picture(3)->nameText(), record.nameText() + "2");
+           pasted > 0 ? QStringList() : QStringList{QString::fromUtf8(PackageCommands::kNothingCopiedText)});
+  for (int32_t n = 1; n <= pasted; ++n) {
+    QCOMPARE(bytesOf(s, 2 + n), bytesOf(s, n));
+    QCOMPARE(s.picture(2 + n)->nameText(), s.picture(n)->nameText() + "2");
   }
+  QVERIFY(f.dialogs->errors.isEmpty());
+  QGuiApplication::clipboard()->clear();
+}
+
+// Several pictures selected are copied together (in package order, the
+// current one offered to other programs) and pasted together at the
+// selection, selected afterwards; one "Cofnij" takes them all back.
+void ClipboardTest::copiesAndPastesTheSelection() {
+  GuiFixture f;
+  TFmain& w = f.fmain();
+  PackageStore& s = w.store();
+  f.openPackage(4, true);
+  const auto pictures = [&s] {
+    QList<QByteArray> all;
+    for (int32_t n = 1; n <= s.count(); ++n) all << bytesOf(s, n);
+    return all;
+  };
+  const QList<QByteArray> before = pictures();
+  w.selectPictures({1, 3}, 3);
+  QTest::keyClick(&w, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  QVERIFY(data != nullptr);
+  QCOMPARE(data->data(QStringLiteral("image/jpeg")), before[2]);
+  QCOMPARE(PictureClipboard::decode(spanOf(data->data(QString::fromLatin1(PictureClipboard::kPrivateType))))
+               .size(),
+           size_t(2));
+
+  w.setCurrentIndex(2);
+  QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(pictures(), (QList<QByteArray>{before[0], before[0], before[2], before[1], before[2], before[3]}));
+  QCOMPARE(w.selectedPictures(), (std::vector<int32_t>{2, 3}));
+  QCOMPARE(w.CurrentIndex(), 2);
+
+  trigger(f, "mnuCofnij");
+  QCOMPARE(pictures(), before);
+  QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
   QGuiApplication::clipboard()->clear();
 }

@@ -634,7 +634,7 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
-  QCOMPARE(w.packageCommands->protection().key.str(), std::string("sezam"));
+  QCOMPARE(w.packageCommands->protection().key.view(), std::string_view("sezam"));
   QVERIFY(w.packageCommands->QuavS1.Key().empty());
   QVERIFY(f.dialogs->errors.isEmpty());
 }

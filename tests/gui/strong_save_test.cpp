@@ -132,7 +132,7 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
   QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
-  QCOMPARE(f.fmain().packageCommands->protection().key.str(), kPassword.toUtf8().toStdString());
+  QVERIFY(f.fmain().packageCommands->protection().key == kPassword.toUtf8().toStdString());
   QVERIFY(f.fmain().typedPassword().isEmpty());
 
   // While the key is derived the progress is a busy one, and its Anuluj
