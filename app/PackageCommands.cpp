@@ -325,6 +325,7 @@ void PackageCommands::mnuNowyClick() {
   QString name = view_.dialogs().inputBox(QString::fromUtf8(Messages::kNewPackageCaption),
                                           QString::fromUtf8(Messages::kNewPackagePrompt), QString());
   if (name.isEmpty()) return;  // cancelled: the package on screen stays as it is
+  if (protection_.isProtected()) view_.wipePictures();
   s.newPackage(name);
   setProtection(PackageProtection{});  // whatever was open before
   forgetUndo();
@@ -554,6 +555,7 @@ void PackageCommands::sessionLocked() {
   view_.closePreview();
   // A copy of one of its pictures goes too, from the desktop's clipboard.
   if (clipboard_.holdsSecret()) clipboard_.release();
+  view_.wipePictures();
   store().closePackage();  // wiped: the store is sensitive while the package is protected
   setProtection(PackageProtection{});
   savedPath_.clear();

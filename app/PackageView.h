@@ -60,6 +60,11 @@ class PackageView {
   virtual void refreshDetails() = 0;
   // Closes the preview window when it is open.
   virtual void closePreview() = 0;
+  // Lets go of every decoded picture of the package and overwrites what no
+  // one else holds (a protected package closed or replaced): the preview's
+  // picture, the strip's bitmap, the thumbnails kept in memory. The cells
+  // show blank until a package is shown again.
+  virtual void wipePictures() = 0;
 
   // The password typed in the password dialog (empty until it was shown).
   virtual QString typedPassword() const = 0;

@@ -544,6 +544,14 @@ void TFmain::closePreview() {
   if (Form2 != nullptr) Form2->close();
 }
 
+void TFmain::wipePictures() {
+  // The views first, so that the cache's bitmaps are then held by the cache
+  // alone and are overwritten there.
+  if (Form2 != nullptr) Form2->wipePicture();
+  Panel1->wipePictures();
+  model_.thumbnails().cache().wipe();
+}
+
 void TFmain::FormCreate() {
   AppDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   Panel1->CreateSharedObjects();

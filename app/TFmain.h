@@ -126,6 +126,7 @@ class TFmain : public QMainWindow, public PackageView {
   void selectPictures(const std::vector<int32_t>& numbers, int32_t current) override;
   void refreshDetails() override { AktualizujAll(); }
   void closePreview() override;
+  void wipePictures() override;
 
   // --- Handlers of this window ------------------------------------------
   void FormCreate();

@@ -50,6 +50,8 @@ TForm2::TForm2(SizeSource previewSize, QMenu* popupMenu)
   look::sharePopupMenu(this, popupMenu);
 }
 
+void TForm2::wipePicture() { Image21->wipePicture(); }
+
 void TForm2::setPicture(const JpegImage& jpeg, const QImage& pixels) {
   if (isVisible()) {
     Image21->replacePicture(jpeg, pixels);

@@ -67,6 +67,8 @@ class TForm2 : public QWidget {
   // size source gives now. A hidden window shows it as opened; a visible one
   // keeps the way it shows pictures.
   void setPicture(const JpegImage& jpeg, const QImage& pixels);
+  // Lets go of the picture and overwrites it (PictureView::wipePicture).
+  void wipePicture();
 
   // Sets the client size from the picture shown and repaints at once (only
   // while the picture is shown as opened and not full screen).

@@ -321,6 +321,8 @@ void TQuavStreams::otherRecords(size_t skipped, MemoryStream& rest) const {
 void TQuavStreams::ClearStreams() {
   entries_.clear();
   owned_.clear();
+  // What is left of an encrypted or sealed file's entries is overwritten.
+  if (secretBlock_) block_.wipe();
   block_.clear();
 }
 
@@ -498,6 +500,19 @@ void TQuavStreams::LoadFromStream(Stream& src) {
 
   ProgressShares progress(onProgress_, 1 + int{encrypted || sealed} + int{compressed});
   MemoryStream payload;
+  MemoryStream decoded;
+  // The blocks a protected file is opened in are overwritten however the
+  // load ends (the one the entries are read from goes to them, see below).
+  struct Wiped {
+    bool secret;
+    MemoryStream& payload;
+    MemoryStream& decoded;
+    ~Wiped() {
+      if (!secret) return;
+      payload.wipe();
+      decoded.wipe();
+    }
+  } wiped{encrypted || sealed, payload, decoded};
   readPayload(src, fileSize - 2, payload, progress.next());
 
   if (sealed) {
@@ -521,19 +536,21 @@ void TQuavStreams::LoadFromStream(Stream& src) {
 
   if (compressed) {
     const ProgressHook* told = progress.next();
-    MemoryStream decoded;
     refusingDamage([&] {
       payload.seek(0);
       ConsumedOnce input(payload);
       QuavStreamRoutines::DecompressInto(input, decoded, told);
     });
     payload.swap(decoded);  // only the decoded block is needed from here on
+    if (wiped.secret) decoded.wipe();
     decoded.clear();
   }
 
   // A stored payload is the entries block itself; it is read in place rather
   // than copied once more.
+  if (wiped.secret) secretBlock_ = true;  // also when the entries are refused part way
   ReadEntries(payload);
+  secretBlock_ = wiped.secret;
 
   if (encrypted || sealed) {
     key_ = std::move(key);

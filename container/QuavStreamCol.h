@@ -266,6 +266,7 @@ class TQuavStreams {
   ProgressHook onProgress_;
   MemoryStream block_;        // the entries block last loaded
   std::vector<Owned> owned_;  // entries added as streams (holes are empty)
+  bool secretBlock_ = false;  // block_ came from an encrypted or sealed file
   std::vector<Ref> entries_;  // the StreamList, kept sorted by name
 };
 

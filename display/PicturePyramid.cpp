@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
+// Local
+#include "display/ImageWipe.h"
+
 namespace kadrix {
 
 namespace {
@@ -21,6 +24,13 @@ inline uint32_t mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 }  // namespace
+
+void PicturePyramid::wipe() {
+  // The smaller levels first: each is made from the one before, none shares
+  // pixels with another.
+  for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) wipeImage(*level);
+  levels_.clear();
+}
 
 PicturePyramid::PicturePyramid(const QImage& picture) {
   if (picture.isNull()) return;

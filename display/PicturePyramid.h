@@ -29,6 +29,9 @@ class PicturePyramid {
   explicit PicturePyramid(const QImage& picture);
 
   bool isNull() const { return levels_.empty(); }
+  // Empties the pyramid, overwriting the levels no one else holds
+  // (wipeImage).
+  void wipe();
   // The size of level 0, the picture's own.
   QSize size() const { return levels_.empty() ? QSize() : levels_.front().size(); }
   int levelCount() const { return static_cast<int>(levels_.size()); }

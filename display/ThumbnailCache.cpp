@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/ThumbnailCache.h"
 
+// Local
+#include "display/ImageWipe.h"
+
 // Standard
 #include <iterator>
 #include <utility>
@@ -10,10 +13,24 @@ namespace kadrix {
 ThumbnailCache::ThumbnailCache(size_t capacity, size_t byteBudget)
     : capacity_(capacity), byteBudget_(byteBudget) {}
 
-void ThumbnailCache::setGeneration(uint64_t generation) {
-  if (generation == generation_) return;
-  clear();
-  generation_ = generation;
+ThumbnailCache::~ThumbnailCache() {
+  if (sensitive_) wipe();
+}
+
+void ThumbnailCache::setGeneration(uint64_t generation, bool sensitive) {
+  if (generation != generation_) {
+    // The thumbnails held are wiped when they were a protected package's,
+    // whatever the new generation is.
+    if (sensitive_) {
+      wipe();
+    } else {
+      clear();
+    }
+    generation_ = generation;
+    sensitive_ = sensitive;
+  } else {
+    sensitive_ = sensitive_ || sensitive;
+  }
 }
 
 const CachedThumbnail* ThumbnailCache::find(int32_t index, const TImageRecord& record,
@@ -44,6 +61,11 @@ void ThumbnailCache::insert(int32_t index, const TImageRecord& record, CachedThu
   entries_.push_front(Entry{key, record.Offset, record.Size, std::move(thumbnail)});
   byKey_[key] = entries_.begin();
   bytes_ += added;
+}
+
+void ThumbnailCache::wipe() {
+  for (Entry& entry : entries_) wipeImage(entry.thumbnail.ThumbBitmap);
+  clear();
 }
 
 void ThumbnailCache::clear() {

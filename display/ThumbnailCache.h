@@ -46,9 +46,15 @@ class ThumbnailCache {
   static constexpr size_t kDefaultByteBudget = size_t{96} << 20;
 
   explicit ThumbnailCache(size_t capacity = kDefaultCapacity, size_t byteBudget = kDefaultByteBudget);
+  ~ThumbnailCache();
+  ThumbnailCache(const ThumbnailCache&) = delete;
+  ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
   // Empties the cache when generation differs from the one it holds.
-  void setGeneration(uint64_t generation);
+  // sensitive: the thumbnails of this generation are a protected package's;
+  // a sensitive cache is wiped (see wipe) rather than emptied when the
+  // generation changes and when the cache goes.
+  void setGeneration(uint64_t generation, bool sensitive = false);
   uint64_t generation() const { return generation_; }
 
   // The thumbnail of picture index as record describes it, or nullptr; a hit
@@ -60,6 +66,9 @@ class ThumbnailCache {
   void insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail,
               const ThumbnailBox& box = {});
   void clear();
+  // Empties the cache, overwriting every bitmap no view holds any more
+  // (wipeImage): for a protected package closed or replaced.
+  void wipe();
 
   size_t size() const { return entries_.size(); }
   size_t capacity() const { return capacity_; }
@@ -82,6 +91,7 @@ class ThumbnailCache {
   size_t byteBudget_;
   size_t bytes_ = 0;
   uint64_t generation_ = 0;
+  bool sensitive_ = false;
   std::list<Entry> entries_;  // most recently used first
   std::map<Key, std::list<Entry>::iterator> byKey_;
 };

@@ -105,7 +105,7 @@ void ThumbnailLoader::takePreloaded() {
 
 const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_t n,
                                                const ThumbnailBox& box) {
-  cache_.setGeneration(store.generation());
+  cache_.setGeneration(store.generation(), store.sensitive());
   takePreloaded();
   const TImageRecord* r = store.picture(n);
   return r != nullptr ? cache_.find(n, *r, box) : nullptr;
@@ -113,7 +113,7 @@ const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_
 
 void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last,
                                     const ThumbnailBox& box) {
-  cache_.setGeneration(store.generation());
+  cache_.setGeneration(store.generation(), store.sensitive());
   if (!preload_) {
     preload_ = std::make_unique<ThumbnailPreload>(
         threads(), [this](int32_t n, std::vector<uint8_t> bytes, const ThumbnailBox& cell) {
@@ -157,7 +157,7 @@ unsigned ThumbnailLoader::threads() const {
 void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last,
                                const CellStep& starting, const CellReady& ready, const ThumbnailBox& box) {
   if (last < first) return;
-  cache_.setGeneration(store.generation());
+  cache_.setGeneration(store.generation(), store.sensitive());
   if (preload_) {
     preload_->settle(first, last);
     takePreloaded();

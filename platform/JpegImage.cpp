@@ -290,6 +290,11 @@ void JpegImage::loadFromBytes(std::span<const uint8_t> bytes) {
   loadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void JpegImage::wipe() noexcept {
+  if (!bytes_.empty()) ::explicit_bzero(bytes_.data(), bytes_.size());
+  *this = JpegImage();
+}
+
 void JpegImage::loadFromBytes(std::vector<uint8_t>&& bytes) {
   bytes_ = std::move(bytes);
   width_ = height_ = scanCount_ = 0;

@@ -125,6 +125,8 @@ class JpegImage {
 
   // The compressed bytes exactly as loaded or encoded.
   std::span<const uint8_t> bytes() const { return bytes_; }
+  // Overwrites the bytes with zeros and empties the image.
+  void wipe() noexcept;
   int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
   void clear();

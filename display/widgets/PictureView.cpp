@@ -53,6 +53,12 @@ const QImage& PictureView::pixels() const {
   return pyramid_.isNull() ? none : pyramid_.level(0);
 }
 
+void PictureView::wipePicture() {
+  pyramid_.wipe();
+  jpeg_.wipe();
+  viewport()->update();
+}
+
 void PictureView::takePicture(const JpegImage& jpeg, const QImage& pixels) {
   jpeg_ = jpeg;
   pyramid_ = PicturePyramid(pixels);

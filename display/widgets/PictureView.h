@@ -63,6 +63,9 @@ class PictureView : public QAbstractScrollArea {
   const JpegImage& picture() const { return jpeg_; }
   // The decoded picture (32-bit), as it is drawn at real size.
   const QImage& pixels() const;
+  // Shows nothing and overwrites the pixels and the JPEG bytes it kept (a
+  // protected package closed); a picture set afterwards shows as usual.
+  void wipePicture();
   const PicturePyramid& pyramid() const { return pyramid_; }
 
   Mode mode() const { return mode_; }

@@ -10,6 +10,7 @@
 // Local
 #include <algorithm>
 
+#include "display/ImageWipe.h"
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
 #include "display/Thumbnails.h"
@@ -495,6 +496,12 @@ void ThumbnailStrip::showBlankCell() {
     p.drawImage(0, 0, BlankCell);
   }
   PBxIma->repaint();
+}
+
+void ThumbnailStrip::wipePictures() {
+  wipeImage(StripBitmap);
+  ThumbBitmap = QImage();
+  showBlankCell();
 }
 
 void ThumbnailStrip::clearCaptions() {

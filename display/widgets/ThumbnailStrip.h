@@ -136,6 +136,9 @@ class ThumbnailStrip : public BevelPanel {
 
   // The strip of a package being created or opened: one blank cell.
   void showBlankCell();
+  // Overwrites the strip's bitmap and lets go of the last thumbnail drawn
+  // (a protected package closed), then shows one blank cell.
+  void wipePictures();
   // Empties the names and numbers of all five cells.
   void clearCaptions();
   // Puts the frame over cell (0..4).

@@ -366,6 +366,48 @@ TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {
   EXPECT_EQ(cache.size(), 0u);
 }
 
+// A protected package's thumbnails are overwritten when its generation goes
+// (and by wipe): every bitmap the cache alone holds, never one a view still
+// holds (it stays on screen), and nothing of a plain package. The bitmaps
+// are made over buffers of the test's own, so that what happened to their
+// pixels can be read after the cache let them go.
+TEST(ThumbnailCacheTest, AProtectedPackagesThumbnailsAreWipedWhenItGoes) {
+  struct Case {
+    const char* name;
+    bool sensitive;
+    bool byWipe;  // wipe() rather than a change of generation
+  };
+  for (const Case c : {Case{"plain, new generation", false, false},
+                       Case{"protected, new generation", true, false}, Case{"protected, wipe", true, true}}) {
+    SCOPED_TRACE(c.name);
+    constexpr int kSide = 8;
+    std::vector<std::vector<uchar>> pixels(3, std::vector<uchar>(kSide * kSide * 4, 0xAB));
+    ThumbnailCache cache;
+    cache.setGeneration(7, c.sensitive);
+    TImageRecord r = TImageRecord::templateRecord();
+    for (int32_t n = 1; n <= 3; ++n) {
+      r.Offset = n;
+      r.Size = 1;
+      QImage over(pixels[size_t(n - 1)].data(), kSide, kSide, QImage::Format_RGB32);
+      cache.insert(n, r, CachedThumbnail{over, {}});
+    }
+    r.Offset = 2;
+    const QImage onScreen = cache.find(2, r)->ThumbBitmap;  // a view holds picture 2
+    if (c.byWipe) {
+      cache.wipe();
+    } else {
+      cache.setGeneration(8);
+    }
+    EXPECT_EQ(cache.size(), 0u);
+    const std::vector<uchar> untouched(kSide * kSide * 4, 0xAB);
+    const std::vector<uchar> zeros(kSide * kSide * 4, 0);
+    EXPECT_EQ(pixels[0], c.sensitive ? zeros : untouched);
+    EXPECT_EQ(pixels[1], untouched);
+    EXPECT_EQ(pixels[2], c.sensitive ? zeros : untouched);
+    EXPECT_EQ(onScreen.pixel(0, 0), qRgb(0xAB, 0xAB, 0xAB));
+  }
+}
+
 TEST(ThumbnailLoaderTest, PagesBeyondTheCapacityDecodeAgain) {
   PackageStore s;
   fill(s, pictures(15));

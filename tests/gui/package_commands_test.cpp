@@ -298,7 +298,7 @@ void PackageCommandsTest::pictureCommandsIgnoreAnInvalidSelection() {
   QVERIFY(f.dialogs->fileDialogs.isEmpty());
   QVERIFY(f.dialogs->confirmations.isEmpty());
   QVERIFY(f.dialogs->messages.isEmpty());
-  QVERIFY(!f.fmain().packageCommands->clipboard().paste());
+  QVERIFY(f.fmain().packageCommands->clipboard().paste().empty());
 }
 
 void PackageCommandsTest::copyAndPasteWithinAPackage_data() {

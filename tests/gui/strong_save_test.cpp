@@ -341,6 +341,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
   const QString shownBefore = caption(w);
   w.setCurrentIndex(1);
   trigger(f, "mnuKopiuj");
+  QVERIFY(w.model().thumbnails().cache().size() > 0);
   commands.sessionLocked();
   settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
 
@@ -353,8 +354,9 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
     QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
     QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("brak"));
-    // The copy of its picture went with it.
-    QVERIFY(!commands.clipboard().paste());
+    // The copy of its picture went with it, and so did its thumbnails.
+    QVERIFY(commands.clipboard().paste().empty());
+    QCOMPARE(w.model().thumbnails().cache().size(), size_t(0));
     QVERIFY(processDumpable());
     // Opened again with its password, whole.
     scriptPasswords(f, {kPassword});
