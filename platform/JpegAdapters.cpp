@@ -22,7 +22,11 @@ void emitMessage(j_common_ptr cinfo, int level) {
   auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   ++manager->warnings;
   manager->lastWarning = manager->pub.msg_code;
-  if (manager->stopAtWarning) {
+  const int code = manager->pub.msg_code;
+  const bool damagedData = code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+                           code == JWRN_MUST_RESYNC || code == JWRN_NOT_SEQUENTIAL ||
+                           code == JWRN_BOGUS_PROGRESSION;
+  if (manager->stopAtWarning || (manager->stopAtDamagedData && damagedData)) {
     manager->code = manager->pub.msg_code;
     std::longjmp(manager->jump, 1);
   }
@@ -105,6 +109,7 @@ jpeg_error_mgr* installErrorManager(JpegErrorManager& manager) {
   err->emit_message = emitMessage;
   manager.code = manager.warnings = manager.lastWarning = 0;
   manager.stopAtWarning = false;
+  manager.stopAtDamagedData = false;
   return err;
 }
 

@@ -36,6 +36,13 @@ struct JpegErrorManager {
   // Set before decoding: the first warning ends the decompression as a
   // failure with the warning's code, as error_exit does.
   bool stopAtWarning = false;
+  // The same for the warnings that say the coded data is damaged (cut short,
+  // ended by a marker, bad codes, restart markers out of order, scans out
+  // of order), where libjpeg would fill the rest of the picture with empty
+  // blocks: a few bytes claiming a large picture would cost as much work as
+  // the picture. The others (stray bytes between markers, odd metadata) go
+  // on being counted.
+  bool stopAtDamagedData = false;
 };
 
 // Installs the manager as cinfo's error handler; call before jpeg_create_*.

@@ -61,6 +61,9 @@ int turn(std::span<const uint8_t> bytes, const JpegTransform& t, std::vector<uin
   jpeg::JpegErrorManager err;
   src.err = jpeg::installErrorManager(err);
   dst.err = src.err;
+  // A damaged picture is not turned: its damage would be written in for
+  // good, and its coded data may claim far more blocks than it holds.
+  err.stopAtDamagedData = true;
   volatile bool dstMade = false;
   if (setjmp(err.jump)) {
     if (dstMade) jpeg_destroy_compress(&dst);

@@ -10,10 +10,16 @@
 
 // Standard
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 // Google Test
 #include <gtest/gtest.h>
+
+// Libraries
+#include <jerror.h>
+#include <jpeglib.h>
+#include <cstdio>  // before jpeglib.h
 
 // Local
 #include "platform/ExifOrientation.h"
@@ -52,6 +58,9 @@ QImage movedPixels(const QImage& source, const JpegTransform& t, QSize kept) {
   QImage moved = t.transpose ? cut.transformed(QTransform(0, 1, 1, 0, 0, 0)) : cut;
   return moved.mirrored(t.flipX, t.flipY);
 }
+
+// The start of a scan segment.
+constexpr std::array<uint8_t, 2> kScanStart{0xFF, 0xDA};
 
 }  // namespace
 
@@ -161,4 +170,63 @@ TEST(JpegTurn, PictureClaimingAHugeSizeIsRefusedWithinBoundedMemory) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(claimed.constData()),
                                        static_cast<size_t>(claimed.size()));
   EXPECT_THROW(transformJpeg(bytes, JpegTransform::quarterTurn(true)), EJpegError);
+}
+
+// A damaged picture is refused rather than turned with its damage written
+// in, and it is refused where its data ends, however large a picture it
+// claims; stray bytes between segments are no damage.
+TEST(JpegTurn, DamagedCodedDataIsRefusedWhereItEnds) {
+  test::JpegSpec recipe;
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.pixel = [](int x, int y) { return test::Rgb{uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y)}; };
+  const std::vector<uint8_t> whole = test::makeJpeg(recipe);
+  const auto scan = std::search(whole.begin(), whole.end(), kScanStart.begin(), kScanStart.end());
+  ASSERT_NE(scan, whole.end());
+  const auto middle = scan + (whole.end() - scan) / 2;
+  // A header claiming 57600 x 2596 pixels over a few bytes of a scan that
+  // sequential pictures cannot have, ended by an EOI marker: it took minutes
+  // under the sanitizers. Found by fuzzing.
+  const QByteArray claimed = QByteArray::fromBase64(
+      "A//Y/+EAIkV4aWYAAE1NACoNDQ4dFRYRGCMfJSQiHyIBAAYAACAAAAD/4AAQSkZJRgABAQAAAQABAAD/2wBDAAoHBwgHBgoI"
+      "CAgLCgoLDhgQDg0NDh0VFhEYIx8lJCIfIiEmKzcvJik0KSEiMEExNDk7ACQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "JQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAA+Pj4lLkRJaUM8SDY9Pjv/2wBDAQoLCw4NDhwQEBw7KCIoOzs7Ozs7Ozs7Ozs7Ozs7Ozs7"
+      "Ozs7Ozs7Ozs7Ozs7Ozs7Ozs7Ozs7Ozs7Ozs7Ozs7Ozv/wAARCAok4QADASIAAhEBAxEBAAAAAAAEAwb/xAAYEAEAAwEAAAAA"
+      "AAAAAAAAAACAAAAAAAAABgMH/8QAGREAAgMBAAAAAAAAAAAAAAAAAGEBERQV/9oADAMBAAIRAxEAC5HZAKgXJ//Z");
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int refusedWith;  // 0: turned
+  };
+  std::vector<uint8_t> cut(whole.begin(), middle);
+  std::vector<uint8_t> endedByMarker(whole.begin(), middle);
+  endedByMarker.insert(endedByMarker.end(), {0xFF, 0xD9});
+  std::vector<uint8_t> strayBytes(whole.begin(), scan);
+  strayBytes.insert(strayBytes.end(), {0x12, 0x34, 0x56});
+  strayBytes.insert(strayBytes.end(), scan, whole.end());
+  const Case cases[] = {
+      {"cut short", cut, JWRN_JPEG_EOF},
+      {"ended by a marker", endedByMarker, JWRN_HIT_MARKER},
+      // (the fuzz input's first byte chose its transform)
+      {"a huge picture claimed", std::vector<uint8_t>(claimed.begin() + 1, claimed.end()),
+       JWRN_NOT_SEQUENTIAL},
+      {"stray bytes before the scan", strayBytes, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refusedWith != 0) {
+      try {
+        transformJpeg(c.bytes, JpegTransform::quarterTurn(true));
+        ADD_FAILURE() << "turned";
+      } catch (const EJpegError& e) {
+        EXPECT_EQ(e.code(), c.refusedWith);
+      }
+    } else {
+      const TurnedJpeg turned = transformJpeg(c.bytes, JpegTransform::quarterTurn(true));
+      EXPECT_EQ(turned.width, recipe.height);
+      EXPECT_EQ(turned.height, recipe.width);
+    }
+  }
 }
