@@ -389,10 +389,12 @@ std::optional<std::vector<int32_t>> ThumbnailGrid::draggedPictures(const QMimeDa
 }
 
 void ThumbnailGrid::startPictureDrag() {
+  // The view catches up with the package first; a press on a picture it no
+  // longer has drags nothing.
+  model_.sync();
   const QModelIndex from = pressed_;
   pressed_ = QPersistentModelIndex();
   keptSeveral_ = false;
-  model_.sync();
   const std::vector<int32_t> pictures = selection_.selected();
   if (pictures.empty() || !from.isValid()) return;
   auto* drag = new QDrag(this);
