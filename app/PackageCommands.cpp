@@ -48,6 +48,11 @@ constexpr const char* kPictureFolderKey = "LastPictureFolder";
 constexpr const char* kExportFolderKey = "LastExportFolder";
 constexpr const char* kRecentKey = "RecentPackages";
 
+// The name of a change to undo, as many pictures as it touched.
+QString stepName(const char* one, const char* several, size_t pictures) {
+  return QString::fromUtf8(pictures == 1 ? one : several);
+}
+
 QSettings userSettings() {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
                    QStringLiteral("Kadrix"));
@@ -744,7 +749,8 @@ void PackageCommands::addPictureFiles(const QStringList& paths) {
     if (s.count() > before) {
       std::vector<int32_t> added(size_t(s.count() - before));
       std::iota(added.begin(), added.end(), before + 1);
-      record(new PicturesInOut(QString(), view_, keepPictures(s, added), true));
+      record(new PicturesInOut(stepName(Messages::kStepAddOne, Messages::kStepAddSeveral, added.size()),
+                               view_, keepPictures(s, added), true));
     }
     if (last > 0) {
       view_.showPicture(last);
@@ -806,7 +812,8 @@ void PackageCommands::mnuWstawClick() {
   if (s.Wstawiaj(index, chosen.constFirst()) < 0) {
     dialogs.message(refusedPictureText(chosen.constFirst()));
   } else {
-    record(new PicturesInOut(QString(), view_, keepPictures(s, {index}), true));
+    record(
+        new PicturesInOut(QString::fromUtf8(Messages::kStepInsert), view_, keepPictures(s, {index}), true));
   }
   // The new picture (or, refused, the one that was selected) stays selected.
   view_.showPicture(index);
@@ -825,7 +832,8 @@ void PackageCommands::mnuUsunClick() {
   if (!view_.dialogs().confirm(question)) return;
   std::vector<KeptPicture> kept = keepPictures(s, chosen);
   for (auto n = chosen.rbegin(); n != chosen.rend(); ++n) s.deletePicture(*n);
-  record(new PicturesInOut(QString(), view_, std::move(kept), false));
+  record(new PicturesInOut(stepName(Messages::kStepDeleteOne, Messages::kStepDeleteSeveral, chosen.size()),
+                           view_, std::move(kept), false));
   // The neighbour takes the selection: the picture after the first one
   // deleted, or the last when none is after it.
   view_.showPicture(chosen.front());
@@ -838,19 +846,38 @@ void PackageCommands::mnuWPrawoClick() { moveSelected(+1); }
 void PackageCommands::moveSelected(int step) {
   if (!selectionValid()) return;
   const std::vector<int32_t> chosen = view_.selectedPictures();
-  applyOrder(orderMovingOnePlace(store().count(), chosen, step), chosen, view_.CurrentIndex());
+  applyOrder(orderMovingOnePlace(store().count(), chosen, step), chosen, view_.CurrentIndex(),
+             stepName(Messages::kStepMoveOne, Messages::kStepMoveSeveral, chosen.size()));
+}
+
+void PackageCommands::movePictures(const std::vector<int32_t>& pictures, int32_t before) {
+  if (!packageOpen()) return;
+  const int32_t count = store().count();
+  std::vector<int32_t> chosen;
+  for (const int32_t n : pictures) {
+    if (n >= 1 && n <= count) chosen.push_back(n);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  if (chosen.empty() || before < 1 || before > count + 1) return;
+  const std::vector<int32_t> order = orderMovingBefore(count, chosen, before);
+  // Dropped where they are: nothing to do, nothing to undo.
+  if (std::is_sorted(order.begin(), order.end())) return;
+  applyOrder(order, chosen, view_.CurrentIndex(),
+             stepName(Messages::kStepMoveOne, Messages::kStepMoveSeveral, chosen.size()));
 }
 
 void PackageCommands::mnuSortujClick() {
   if (!packageOpen() || store().count() == 0) return;
-  applyOrder(orderByName(store().records()), view_.selectedPictures(), view_.CurrentIndex());
+  applyOrder(orderByName(store().records()), view_.selectedPictures(), view_.CurrentIndex(),
+             QString::fromUtf8(Messages::kStepSort));
 }
 
 void PackageCommands::applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen,
-                                 int32_t current) {
+                                 int32_t current, const QString& step) {
   const uint64_t generation = store().generation();
   store().reorderPictures(order);
-  if (store().generation() != generation) record(new PicturesReordered(QString(), view_, order, chosen));
+  if (store().generation() != generation) record(new PicturesReordered(step, view_, order, chosen));
   const std::vector<int32_t> places = placesAfter(order);
   std::vector<int32_t> selected;
   for (const int32_t n : chosen) selected.push_back(places[size_t(n)]);
@@ -888,7 +915,10 @@ void PackageCommands::turnSelected(bool clockwise) {
       left << told;
     }
   }
-  if (!after.empty()) record(new PicturesReplaced(QString(), view_, std::move(before), std::move(after)));
+  if (!after.empty()) {
+    const QString step = stepName(Messages::kStepTurnOne, Messages::kStepTurnSeveral, after.size());
+    record(new PicturesReplaced(step, view_, std::move(before), std::move(after)));
+  }
   view_.selectPictures(chosen, current);
   if (!left.isEmpty()) {
     view_.dialogs().message(QString::fromUtf8(Messages::kNotTurned).arg(left.join(QLatin1Char('\n'))));
@@ -990,7 +1020,8 @@ void PackageCommands::renamePicture(int32_t index, const QString& name) {
   if (!bytes.empty() && bytes != record->nameBytes()) {
     const std::string before = record->nameBytes();
     s.renamePicture(index, bytes);
-    this->record(new PictureRenamed(QString(), view_, index, before, s.picture(index)->nameBytes()));
+    this->record(new PictureRenamed(QString::fromUtf8(Messages::kStepRename), view_, index, before,
+                                    s.picture(index)->nameBytes()));
   }
   view_.showPicture(index);
 }
@@ -1092,7 +1123,8 @@ void PackageCommands::mnuWklejClick() {
   // new pictures are selected, the first current.
   const auto recordPasted = [&] {
     if (pastedNumbers.empty()) return;
-    record(new PicturesInOut(QString(), view_, keepPictures(s, pastedNumbers), true));
+    const char* step = pastedNumbers.size() == 1 ? Messages::kStepPasteOne : Messages::kStepPasteSeveral;
+    record(new PicturesInOut(QString::fromUtf8(step), view_, keepPictures(s, pastedNumbers), true));
     view_.selectPictures(pastedNumbers, pastedNumbers.front());
   };
   try {

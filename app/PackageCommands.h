@@ -229,6 +229,10 @@ class PackageCommands {
   // that side (orderMovingOnePlace), still selected.
   void mnuWLewoClick();
   void mnuWPrawoClick();
+  // Pictures dragged in the grid: pictures (ascending) put, together, just
+  // before picture before (count + 1: at the end), still selected, as one
+  // change to undo; where they already are, nothing changes.
+  void movePictures(const std::vector<int32_t>& pictures, int32_t before);
   // "Sortuj według nazwy": the package in the order of its names
   // (orderByName); the same pictures stay selected.
   void mnuSortujClick();
@@ -331,8 +335,9 @@ class PackageCommands {
   std::unique_ptr<Salvage> salvage(const QString& path);
   void exportToFolder(const std::vector<int32_t>& numbers);
   // Puts the pictures in order, the pictures chosen and current selected
-  // where they went.
-  void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current);
+  // where they went; step names the change to undo.
+  void applyOrder(const std::vector<int32_t>& order, const std::vector<int32_t>& chosen, int32_t current,
+                  const QString& step);
   void moveSelected(int step);
   void turnSelected(bool clockwise);
   // Pushes a change already made onto the undo stack.

@@ -48,6 +48,7 @@
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailGrid.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "display/widgets/ViewHooks.h"
 #include "platform/Exceptions.h"
 #include "platform/LocalPath.h"
 #include "platform/Messages.h"
@@ -142,24 +143,24 @@ TFmain::TFmain()
   Panel1 = new ThumbnailStrip(model_, selection_, client);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setGeometry(0, 32, kClientWidth, 148);
-  Panel1->setGuard([this](const std::function<void()>& action) { runCommand(action); });
-  Panel1->setOnSelectionChanged([this] { AktualizujAll(); });
-  Panel1->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
-  // Enter and Delete on the strip run the menu items, as their shortcuts do.
-  Panel1->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
-  Panel1->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
-  Panel1->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
   Panel1->setFocus();
 
   Siatka = new ThumbnailGrid(model_, selection_, client);
   Siatka->setObjectName(QStringLiteral("Siatka"));
   Siatka->hide();
-  Siatka->setGuard([this](const std::function<void()>& action) { runCommand(action); });
-  Siatka->setOnSelectionChanged([this] { AktualizujAll(); });
-  Siatka->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
-  Siatka->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
-  Siatka->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
-  Siatka->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
+  for (ViewHooks* view : {static_cast<ViewHooks*>(Panel1), static_cast<ViewHooks*>(Siatka)}) {
+    view->setGuard([this](const std::function<void()>& action) { runCommand(action); });
+    view->setOnSelectionChanged([this] { AktualizujAll(); });
+    view->setOnPopup([this](QPoint global) { PopupMenu1->popup(global); });
+    // Enter and Delete on either view run the menu items, as their shortcuts do.
+    view->setOnPreview([this] { menus->action(QStringLiteral("mnuPokaz"))->trigger(); });
+    view->setOnDelete([this] { menus->action(QStringLiteral("mnuUsun"))->trigger(); });
+    view->setOnDamaged([this](int32_t n, const std::exception_ptr& error) { noteDamaged(n, error); });
+  }
+  // Pictures dragged within the grid move where they are dropped.
+  Siatka->setOnMove([this](const std::vector<int32_t>& pictures, int32_t before) {
+    runCommand([&] { packageCommands->movePictures(pictures, before); });
+  });
   Siatka->setThumbnailSize(userSettings().value(QString::fromLatin1(kGridThumbnailKey), CellWidth).toInt());
   Siatka->setOnSizeChanged(
       [](int size) { userSettings().setValue(QString::fromLatin1(kGridThumbnailKey), size); });
@@ -207,13 +208,22 @@ TFmain::TFmain()
                    [this, handler] { runCommand([this, handler] { (packageCommands.get()->*handler)(); }); });
   }
   // "Cofnij" and "Ponów" only while there is something to take back or do
-  // again.
+  // again, and they name it: "Cofnij: usunięcie obrazu".
   QUndoStack& undo = packageCommands->undoStack;
-  for (const auto& [name, can] : {std::pair{"mnuCofnij", &QUndoStack::canUndoChanged},
-                                  std::pair{"mnuPonow", &QUndoStack::canRedoChanged}}) {
-    QAction* item = menus->action(QString::fromLatin1(name));
+  struct UndoItem {
+    const char* name;
+    void (QUndoStack::*can)(bool);
+    void (QUndoStack::*text)(const QString&);
+  };
+  for (const UndoItem& u :
+       {UndoItem{"mnuCofnij", &QUndoStack::canUndoChanged, &QUndoStack::undoTextChanged},
+        UndoItem{"mnuPonow", &QUndoStack::canRedoChanged, &QUndoStack::redoTextChanged}}) {
+    QAction* item = menus->action(QString::fromLatin1(u.name));
     item->setEnabled(false);
-    connect(&undo, can, item, &QAction::setEnabled);
+    connect(&undo, u.can, item, &QAction::setEnabled);
+    connect(&undo, u.text, item, [item, plain = item->text()](const QString& step) {
+      item->setText(step.isEmpty() ? plain : plain + QStringLiteral(": ") + step);
+    });
   }
   // "Ostatnio otwierane" lists the packages as it opens.
   if (auto* recent = MainMenu1->findChild<QMenu*>(QStringLiteral("mnuOstatnieMenu"))) {

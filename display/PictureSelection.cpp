@@ -14,6 +14,8 @@ PictureSelection::PictureSelection(PackageModel& model, QObject* parent)
   QObject::connect(&items_, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
     if (mirroring_ || !index.isValid()) return;
     const int32_t number = PackageModel::pictureNumber(index);
+    // A view's own move (a click, a key) is where Shift selects from next.
+    anchor_ = number;
     if (number == current_) return;
     current_ = number;
     emit currentChanged(current_);

@@ -11,9 +11,9 @@
 // current() is a row of the model, the item selection's current index is that
 // row and the only one selected; otherwise the item selection is empty.
 // setCurrent() changes both. A view that moves the item selection's current
-// index to a row (with the keyboard, say) changes current() with it. A reset
-// of the model keeps the number and selects its row again when it is still a
-// picture.
+// index to a row (with the keyboard, say) changes current() with it and makes
+// it the anchor. A reset of the model keeps the number and selects its row
+// again when it is still a picture.
 //
 // currentChanged(number) is emitted whenever current() changes, from
 // setCurrent or from a view. The window decides itself when it refreshes its

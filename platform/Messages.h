@@ -167,6 +167,23 @@ inline constexpr const char* kNotTurned = "Nie obrócono obrazów:\n%1";
 // "%1" the pictures left out, one "number name" a line.
 inline constexpr const char* kDamagedNotExported = "Nie zapisano uszkodzonych obrazów:\n%1";
 
+// --- Undo in the window ----------------------------------------------------------
+// The changes "Cofnij" and "Ponów" name ("Cofnij: dodanie obrazów"): of one
+// picture, of several.
+inline constexpr const char* kStepAddOne = "dodanie obrazu";
+inline constexpr const char* kStepAddSeveral = "dodanie obrazów";
+inline constexpr const char* kStepInsert = "wstawienie obrazu";
+inline constexpr const char* kStepDeleteOne = "usunięcie obrazu";
+inline constexpr const char* kStepDeleteSeveral = "usunięcie obrazów";
+inline constexpr const char* kStepPasteOne = "wklejenie obrazu";
+inline constexpr const char* kStepPasteSeveral = "wklejenie obrazów";
+inline constexpr const char* kStepMoveOne = "przeniesienie obrazu";
+inline constexpr const char* kStepMoveSeveral = "przeniesienie obrazów";
+inline constexpr const char* kStepSort = "sortowanie według nazwy";
+inline constexpr const char* kStepRename = "zmiana nazwy obrazu";
+inline constexpr const char* kStepTurnOne = "obrót obrazu";
+inline constexpr const char* kStepTurnSeveral = "obrót obrazów";
+
 // --- Progress --------------------------------------------------------------------
 inline constexpr const char* kAdding = "Dodawanie obrazów do pakietu...";
 inline constexpr const char* kOpening = "Otwieranie pakietu...";

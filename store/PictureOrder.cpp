@@ -28,6 +28,31 @@ std::vector<int32_t> orderMovingOnePlace(int32_t count, const std::vector<int32_
   return order;
 }
 
+std::vector<int32_t> orderMovingBefore(int32_t count, const std::vector<int32_t>& selected, int32_t before) {
+  std::vector<bool> chosen(size_t(std::max(count, 0)) + 1, false);
+  for (const int32_t n : selected) {
+    if (n >= 1 && n <= count) chosen[size_t(n)] = true;
+  }
+  std::vector<int32_t> order;
+  order.reserve(chosen.size());
+  const auto putChosen = [&] {
+    for (int32_t n = 1; n <= count; ++n) {
+      if (chosen[size_t(n)]) order.push_back(n);
+    }
+  };
+  bool put = false;
+  for (int32_t n = 1; n <= count; ++n) {
+    if (chosen[size_t(n)]) continue;
+    if (!put && n >= before) {
+      putChosen();
+      put = true;
+    }
+    order.push_back(n);
+  }
+  if (!put) putChosen();
+  return order;
+}
+
 std::vector<int32_t> orderByName(std::span<const TImageRecord> records) {
   std::vector<int32_t> order(records.size());
   std::iota(order.begin(), order.end(), 1);

@@ -20,6 +20,12 @@ namespace kadrix {
 // a run of selected pictures moves as one, and one already at the end stays.
 std::vector<int32_t> orderMovingOnePlace(int32_t count, const std::vector<int32_t>& selected, int step);
 
+// The order of count pictures with the pictures selected (numbers in
+// 1..count, ascending) taken out and put, together and in their order, just
+// before picture before (count + 1: at the end). When before is one of them,
+// they go before the first picture after it that is not.
+std::vector<int32_t> orderMovingBefore(int32_t count, const std::vector<int32_t>& selected, int32_t before);
+
 // The order of records (pictures 1..N) by name as a person reads a list: by
 // the user's locale, without regard to case; equal names keep their order.
 std::vector<int32_t> orderByName(std::span<const TImageRecord> records);

@@ -2,9 +2,18 @@
 #include "display/widgets/ThumbnailGrid.h"
 
 // Qt
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -17,6 +26,7 @@
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
 #include "display/widgets/Look.h"
+#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -87,7 +97,10 @@ class GridDelegate : public QStyledItemDelegate {
 }  // namespace
 
 ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, QWidget* parent)
-    : QListView(parent), model_(model), selection_(selection) {
+    : QListView(parent),
+      model_(model),
+      selection_(selection),
+      dragToken_(QRandomGenerator::system()->generate64()) {
   setViewMode(QListView::IconMode);
   setFlow(QListView::LeftToRight);
   setWrapping(true);
@@ -99,7 +112,9 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // The grid starts its own drags and takes only its own drops (see above).
   setDragEnabled(false);
+  viewport()->setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   setItemDelegate(new GridDelegate(*this));
   setModel(&model_);
@@ -127,14 +142,6 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
     if (index.isValid() && onPreview_) onPreview_();
   });
   resizeCells();
-}
-
-void ThumbnailGrid::guarded(const std::function<void()>& action) {
-  if (guard_) {
-    guard_(action);
-  } else {
-    action();
-  }
 }
 
 ThumbnailBox ThumbnailGrid::cellBox() const {
@@ -234,21 +241,7 @@ void ThumbnailGrid::keyPressEvent(QKeyEvent* event) {
         break;
     }
   }
-  if (mods == Qt::NoModifier) {
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        event->accept();
-        if (onPreview_) onPreview_();
-        return;
-      case Qt::Key_Delete:
-        event->accept();
-        if (onDelete_) onDelete_();
-        return;
-      default:
-        break;
-    }
-  }
+  if (ownerKey(event)) return;
   guarded([&] { QListView::keyPressEvent(event); });
 }
 
@@ -289,6 +282,208 @@ void ThumbnailGrid::currentChanged(const QModelIndex& current, const QModelIndex
   QListView::currentChanged(current, previous);
   if (current.isValid()) scrollTo(current);
   if (isVisible() && onSelectionChanged_) onSelectionChanged_();
+}
+
+void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  const int32_t n = PackageModel::pictureNumber(index);
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+  pressed_ = QPersistentModelIndex();
+  keptSeveral_ = false;
+  if (event->button() == Qt::LeftButton && index.isValid() && mods != Qt::NoModifier) {
+    // Several pictures, as on the strip.
+    event->accept();
+    setFocus(Qt::MouseFocusReason);
+    const int32_t current = selection_.current();
+    guarded([&] {
+      if (mods == Qt::ShiftModifier) {
+        selection_.extendTo(n);
+      } else if (mods == Qt::ControlModifier) {
+        selection_.toggle(n);
+      }
+    });
+    // A new current picture told the owner already (currentChanged).
+    if (selection_.current() == current && onSelectionChanged_) onSelectionChanged_();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && index.isValid()) {
+    keptSeveral_ = selection_.isSelected(n) && selection_.selected().size() > 1;
+    pressed_ = index;
+    pressAt_ = at;
+  }
+  guarded([&] { QListView::mousePressEvent(event); });
+}
+
+QItemSelectionModel::SelectionFlags ThumbnailGrid::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+  if (event != nullptr && event->type() == QEvent::MouseButtonPress &&
+      static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton && index.isValid() &&
+      selection_.isSelected(PackageModel::pictureNumber(index)) && selection_.selected().size() > 1) {
+    // The popup acts on the pictures selected, as on the strip.
+    return QItemSelectionModel::NoUpdate;
+  }
+  if (keptSeveral_ && event != nullptr) {
+    // The press keeps the pictures selected for a drag; a release on the
+    // same picture, with no drag between, selects it alone.
+    if (event->type() == QEvent::MouseButtonPress) return QItemSelectionModel::NoUpdate;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      return index.isValid() && index == pressed_ ? QItemSelectionModel::ClearAndSelect
+                                                  : QItemSelectionModel::NoUpdate;
+    }
+  }
+  return QListView::selectionCommand(index, event);
+}
+
+void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_.isValid() && (event->buttons() & Qt::LeftButton) != 0) {
+    // Until the drag begins the selection stays as the press left it.
+    event->accept();
+    if ((event->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+      guarded([this] { startPictureDrag(); });
+    }
+    return;
+  }
+  QListView::mouseMoveEvent(event);
+}
+
+void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
+  guarded([&] { QListView::mouseReleaseEvent(event); });
+  pressed_ = QPersistentModelIndex();
+  keptSeveral_ = false;
+}
+
+QByteArray ThumbnailGrid::dragHeader() const {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(dragToken_) + ' ' +
+         QByteArray::number(model_.store().generation()) + '\n';
+}
+
+QMimeData* ThumbnailGrid::pictureDragData(const std::vector<int32_t>& pictures) const {
+  QByteArray bytes = dragHeader();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (i > 0) bytes += ' ';
+    bytes += QByteArray::number(pictures[i]);
+  }
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(kPictureOrderType), bytes);
+  return data;
+}
+
+std::optional<std::vector<int32_t>> ThumbnailGrid::draggedPictures(const QMimeData* data) const {
+  if (data == nullptr) return std::nullopt;
+  const QString type = QString::fromLatin1(kPictureOrderType);
+  if (!data->hasFormat(type)) return std::nullopt;
+  const QByteArray bytes = data->data(type);
+  // Another grid's bytes are only compared, never read.
+  const QByteArray header = dragHeader();
+  if (!bytes.startsWith(header)) return std::nullopt;
+  const int32_t count = model_.rowCount();
+  std::vector<int32_t> pictures;
+  for (const QByteArray& word : bytes.mid(header.size()).split(' ')) {
+    bool ok = false;
+    const int n = word.toInt(&ok);
+    if (!ok || n < 1 || n > count || (!pictures.empty() && n <= pictures.back())) return std::nullopt;
+    pictures.push_back(n);
+  }
+  return pictures;
+}
+
+void ThumbnailGrid::startPictureDrag() {
+  // The view catches up with the package first; a press on a picture it no
+  // longer has drags nothing.
+  model_.sync();
+  const QModelIndex from = pressed_;
+  pressed_ = QPersistentModelIndex();
+  keptSeveral_ = false;
+  const std::vector<int32_t> pictures = selection_.selected();
+  if (pictures.empty() || !from.isValid()) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(pictureDragData(pictures));
+  // The cell pressed goes with the mouse.
+  const QRect cell = visualRect(from);
+  drag->setPixmap(viewport()->grab(cell));
+  drag->setHotSpot(pressAt_ - cell.topLeft());
+  drag->exec(Qt::MoveAction, Qt::MoveAction);
+  setDropLine(0);
+}
+
+int32_t ThumbnailGrid::dropTarget(QPoint pos) const {
+  const QModelIndex under = indexAt(pos);
+  if (under.isValid()) return PackageModel::pictureNumber(under);
+  // Between cells: the first cell after pos as the rows are read.
+  const int rows = model_.rowCount();
+  int lo = 0;
+  int hi = rows;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const QRect r = visualRect(model_.index(mid));
+    if (r.top() > pos.y() || (r.bottom() >= pos.y() && r.left() > pos.x())) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo + 1;
+}
+
+void ThumbnailGrid::setDropLine(int32_t before) {
+  if (before == dropLine_) return;
+  dropLine_ = before;
+  viewport()->update();
+}
+
+void ThumbnailGrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (!draggedPictures(event->mimeData())) return event->ignore();
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  setDropLine(dropTarget(event->position().toPoint()));
+}
+
+void ThumbnailGrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (!draggedPictures(event->mimeData())) {
+    setDropLine(0);
+    return event->ignore();
+  }
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  setDropLine(dropTarget(event->position().toPoint()));
+  // Near the top or the bottom the grid scrolls on.
+  const int margin = autoScrollMargin();
+  const int y = event->position().toPoint().y();
+  if (hasAutoScroll() && (y < margin || y > viewport()->height() - margin)) startAutoScroll();
+}
+
+void ThumbnailGrid::dragLeaveEvent(QDragLeaveEvent* event) {
+  stopAutoScroll();
+  setDropLine(0);
+  event->accept();
+}
+
+void ThumbnailGrid::dropEvent(QDropEvent* event) {
+  stopAutoScroll();
+  setDropLine(0);
+  const std::optional<std::vector<int32_t>> pictures = draggedPictures(event->mimeData());
+  if (!pictures) return event->ignore();
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  const int32_t before = dropTarget(event->position().toPoint());
+  if (onMove_) onMove_(*pictures, before);
+}
+
+void ThumbnailGrid::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  const int32_t count = model_.rowCount();
+  if (dropLine_ < 1 || dropLine_ > count + 1 || count == 0) return;
+  // An upright bar in the gap before the cell (after the last one), with
+  // short bars across its ends.
+  const bool atEnd = dropLine_ > count;
+  const QRect cell = visualRect(model_.index(atEnd ? count - 1 : dropLine_ - 1));
+  const int x = atEnd ? cell.right() + 1 + spacing() / 2 : cell.left() - 1 - spacing() / 2;
+  QPainter painter(viewport());
+  const QColor colour = palette().color(QPalette::Text);
+  painter.fillRect(QRect(x - 1, cell.top(), 3, cell.height()), colour);
+  painter.fillRect(QRect(x - 4, cell.top(), 9, 3), colour);
+  painter.fillRect(QRect(x - 4, cell.bottom() - 2, 9, 3), colour);
 }
 
 }  // namespace kadrix

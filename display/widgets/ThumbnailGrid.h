@@ -25,20 +25,41 @@
 // selection; Enter asks the owner for the preview, Delete for the delete
 // command; a double click previews too. The popup menu comes on a right
 // click. Every handler reached from an event runs through the owner's guard.
+//
+// The mouse, as on the strip: a click selects a picture alone, Shift+click
+// selects from the anchor to it, Ctrl+click adds it or drops it. A press on
+// a picture of several selected keeps them selected; released without
+// moving, it selects that picture alone.
+//
+// Dragging: a press on a selected picture and a move of the mouse drag the
+// selected pictures. Over the grid a line between the cells shows where
+// they would go: before the cell under the mouse, or after the last one
+// when past it. Dropped, the owner is asked to move them there (onMove, with
+// the pictures in package order and the number they go before, count + 1
+// for the end); Escape ends the drag with nothing moved. The drag carries
+// kPictureOrderType: this process, a token of this grid and the package's
+// state, then the pictures' numbers. The grid takes no other drop: a drag
+// from another window, another copy of the program or another program, or
+// one begun before the package changed, goes on to the window (files
+// dropped are added there).
 #pragma once
 
 // Qt
+#include <QByteArray>
 #include <QListView>
 
 // Standard
 #include <cstdint>
-#include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // Local
 #include "display/Thumbnails.h"
+#include "display/widgets/ViewHooks.h"
 
+class QMimeData;
 class QTimer;
 
 namespace kadrix {
@@ -46,25 +67,20 @@ namespace kadrix {
 class PackageModel;
 class PictureSelection;
 
-class ThumbnailGrid : public QListView {
+class ThumbnailGrid : public QListView, public ViewHooks {
  public:
-  using Guard = std::function<void(const std::function<void()>&)>;
-  using DamagedHandler = std::function<void(int32_t n, const std::exception_ptr& error)>;
+  using MoveHandler = std::function<void(const std::vector<int32_t>& pictures, int32_t before)>;
 
   static constexpr int kMinSize = 96;
   static constexpr int kMaxSize = 512;
   static constexpr int kSizeStep = 32;
   static constexpr int kSettleMs = 80;
+  static constexpr const char* kPictureOrderType = "application/x-kadrix-picture-order";
 
   ThumbnailGrid(PackageModel& model, PictureSelection& selection, QWidget* parent);
 
-  void setGuard(Guard guard) { guard_ = std::move(guard); }
-  void setOnSelectionChanged(std::function<void()> handler) { onSelectionChanged_ = std::move(handler); }
-  void setOnPopup(std::function<void(QPoint)> handler) { onPopup_ = std::move(handler); }
-  void setOnPreview(std::function<void()> handler) { onPreview_ = std::move(handler); }
-  void setOnDelete(std::function<void()> handler) { onDelete_ = std::move(handler); }
-  void setOnDamaged(DamagedHandler handler) { onDamaged_ = std::move(handler); }
   void setOnSizeChanged(std::function<void(int)> handler) { onSizeChanged_ = std::move(handler); }
+  void setOnMove(MoveHandler handler) { onMove_ = std::move(handler); }
 
   // The width of a thumbnail's cell in window pixels, kept within
   // kMinSize..kMaxSize.
@@ -87,6 +103,16 @@ class ThumbnailGrid : public QListView {
 
   PackageModel& packageModel() const { return model_; }
 
+  // What a drag of pictures from this grid carries (kPictureOrderType).
+  QMimeData* pictureDragData(const std::vector<int32_t>& pictures) const;
+  // The picture a drop at pos (in the viewport) puts the pictures before:
+  // the one under it, or the next one in reading order when pos is between
+  // cells; count + 1 past the last one.
+  int32_t dropTarget(QPoint pos) const;
+  // Where the drop line stands now: before that picture (count + 1: after
+  // the last), 0 while nothing is dragged over the grid.
+  int32_t dropLine() const { return dropLine_; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -95,11 +121,27 @@ class ThumbnailGrid : public QListView {
   void scrollContentsBy(int dx, int dy) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  void guarded(const std::function<void()>& action);
   void scheduleLoad();
   void resizeCells();
+  // The first line of pictureDragData: who dragged, and from what state.
+  QByteArray dragHeader() const;
+  // The pictures a drag from this grid carries; nothing when data is not
+  // one (or no longer fits the package).
+  std::optional<std::vector<int32_t>> draggedPictures(const QMimeData* data) const;
+  void startPictureDrag();
+  void setDropLine(int32_t before);
 
   PackageModel& model_;
   PictureSelection& selection_;
@@ -107,13 +149,16 @@ class ThumbnailGrid : public QListView {
   int wheelRest_ = 0;
   bool preload_ = true;
   QTimer* settle_;
-  Guard guard_;
-  std::function<void()> onSelectionChanged_;
-  std::function<void(QPoint)> onPopup_;
-  std::function<void()> onPreview_;
-  std::function<void()> onDelete_;
-  DamagedHandler onDamaged_;
   std::function<void(int)> onSizeChanged_;
+  MoveHandler onMove_;
+  // This grid's drags, told apart from every other window's.
+  quint64 dragToken_;
+  // A press that may begin a drag: where, on what, and whether it kept
+  // several pictures selected (a release without a drag selects it alone).
+  QPoint pressAt_;
+  QPersistentModelIndex pressed_;
+  bool keptSeveral_ = false;
+  int32_t dropLine_ = 0;
 };
 
 }  // namespace kadrix

@@ -135,14 +135,6 @@ int32_t ThumbnailStrip::currentIndex() const { return selection_.current(); }
 
 void ThumbnailStrip::setCurrentIndex(int32_t index) { selection_.setCurrent(index); }
 
-void ThumbnailStrip::guarded(const std::function<void()>& action) {
-  if (guard_) {
-    guard_(action);
-  } else {
-    action();
-  }
-}
-
 void ThumbnailStrip::selectionChanged() {
   if (onSelectionChanged_) onSelectionChanged_();
 }
@@ -461,19 +453,11 @@ void ThumbnailStrip::keyPressEvent(QKeyEvent* event) {
         return run([&] { selectPicture(1); });
       case Qt::Key_End:
         return run([&] { selectPicture(count()); });
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        event->accept();
-        if (onPreview_) onPreview_();
-        return;
-      case Qt::Key_Delete:
-        event->accept();
-        if (onDelete_) onDelete_();
-        return;
       default:
         break;
     }
   }
+  if (ownerKey(event)) return;
   BevelPanel::keyPressEvent(event);
 }
 

@@ -61,6 +61,7 @@
 // Local
 #include "display/Thumbnails.h"
 #include "display/widgets/BevelPanel.h"
+#include "display/widgets/ViewHooks.h"
 
 class QLabel;
 class QTimer;
@@ -75,24 +76,14 @@ class ThumbnailLoader;
 class SpeedButton;
 class StripView;
 
-class ThumbnailStrip : public BevelPanel {
+class ThumbnailStrip : public BevelPanel, public ViewHooks {
  public:
-  using Guard = std::function<void(const std::function<void()>&)>;
-
   static constexpr int kCells = 5;
   static constexpr int kStripLeft = 45;
   static constexpr int kStripTop = 2;
   static constexpr int kHeldPageDelayMs = 400;
 
   ThumbnailStrip(PackageModel& model, PictureSelection& selection, QWidget* parent);
-
-  void setGuard(Guard guard) { guard_ = std::move(guard); }
-  void setOnSelectionChanged(std::function<void()> handler) { onSelectionChanged_ = std::move(handler); }
-  void setOnPopup(std::function<void(QPoint)> handler) { onPopup_ = std::move(handler); }
-  void setOnPreview(std::function<void()> handler) { onPreview_ = std::move(handler); }
-  void setOnDelete(std::function<void()> handler) { onDelete_ = std::move(handler); }
-  using DamagedHandler = std::function<void(int32_t n, const std::exception_ptr& error)>;
-  void setOnDamaged(DamagedHandler handler) { onDamaged_ = std::move(handler); }
 
   // Creates StripBitmap (empty), BlankCell and DamagedCell (drawn) and ThumbBitmap (empty)
   // afresh; the strip does this itself when it is made.
@@ -173,7 +164,6 @@ class ThumbnailStrip : public BevelPanel {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void guarded(const std::function<void()>& action);
   void selectionChanged();
   QString pictureName(int32_t n) const;
   void setCellCaptions(int cell, const QString& name, const QString& number);
@@ -209,12 +199,6 @@ class ThumbnailStrip : public BevelPanel {
   SelectionFrame* VShape;
   std::array<BevelPanel*, kCells> pnom_{};
   std::array<QLabel*, kCells> lbn_{};
-  Guard guard_;
-  std::function<void()> onSelectionChanged_;
-  std::function<void(QPoint)> onPopup_;
-  std::function<void()> onPreview_;
-  std::function<void()> onDelete_;
-  DamagedHandler onDamaged_;
   bool preload_ = true;
   bool held_ = false;            // handling a repeat of a held key
   bool pageIncomplete_ = false;  // drawn from memory only, to be completed

@@ -3,15 +3,22 @@
 // selection, Enter and Delete act in the grid as on the strip, the
 // thumbnail size follows Ctrl+wheel and Ctrl++/Ctrl+- within its bounds and
 // is kept with the window's size, and only the pictures in sight decode.
+// Pictures dragged within the grid move where they are dropped, one step to
+// undo; drops that are not the grid's own go on to the window.
 
 // Qt
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWheelEvent>
 
 // Standard
@@ -20,9 +27,11 @@
 
 // Local
 #include "GuiFixture.h"
+#include "app/CommandMenus.h"
 #include "app/TFmain.h"
 #include "app/TForm2.h"
 #include "display/PackageModel.h"
+#include "display/PictureSelection.h"
 #include "display/ThumbnailLoader.h"
 #include "display/ThumbnailResult.h"
 #include "display/widgets/ThumbnailGrid.h"
@@ -59,6 +68,35 @@ void ctrlWheel(QWidget* over, int delta) {
   QApplication::sendEvent(over, &event);
 }
 
+QRect cellOf(ThumbnailGrid* grid, int n) { return grid->visualRect(grid->model()->index(n - 1, 0)); }
+
+// Clicks picture n in the grid with modifiers.
+void clickCell(ThumbnailGrid* grid, int n, Qt::KeyboardModifiers mods = {}) {
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, cellOf(grid, n).center());
+}
+
+// Drags data over the grid's viewport to at and drops it there; returns
+// whether the drop was taken, and the drop line shown before it.
+std::pair<bool, int32_t> dropOnGrid(ThumbnailGrid* grid, const QMimeData& data, QPoint at,
+                                    Qt::DropActions actions = Qt::MoveAction) {
+  QWidget* viewport = grid->viewport();
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &move);
+  const int32_t line = grid->dropLine();
+  QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &dropped);
+  QCoreApplication::processEvents();
+  return {dropped.isAccepted(), line};
+}
+
+QStringList pictureNames(std::initializer_list<int> numbers) {
+  QStringList names;
+  for (const int n : numbers) names << pictureName(n);
+  return names;
+}
+
 }  // namespace
 
 class GridTest : public QObject {
@@ -71,6 +109,10 @@ class GridTest : public QObject {
   void thumbnailSize_data();
   void thumbnailSize();
   void decodesOnlyWhatIsInSight();
+  void droppedPicturesMove_data();
+  void droppedPicturesMove();
+  void pressOnSeveralKeepsThemForTheDrag();
+  void filesDroppedOnTheGridAreAdded();
 
  private:
   std::unique_ptr<QTemporaryDir> settingsDir_;
@@ -267,6 +309,142 @@ void GridTest::decodesOnlyWhatIsInSight() {
   bar->setValue(0);
   QTRY_VERIFY(!grid->loadPending());
   QCOMPARE(decodes->load(), 0);
+}
+
+void GridTest::droppedPicturesMove_data() {
+  QTest::addColumn<QList<int>>("chosen");  // clicked, then Ctrl+clicked: the last one current
+  QTest::addColumn<QString>("at");         // "N": on picture N's cell; "right", "below": past the end
+  QTest::addColumn<QString>("from");       // whose drag: "grid", "window" (another grid), "process"
+  QTest::addColumn<QStringList>("names");  // the package's order after the drop
+  QTest::addColumn<QList<int>>("selected");
+  const QStringList same = pictureNames({1, 2, 3, 4, 5, 6, 7});
+  QTest::newRow("several onto an earlier cell")
+      << QList<int>{6, 5} << "2"
+      << "grid" << pictureNames({1, 5, 6, 2, 3, 4, 7}) << QList<int>{2, 3};
+  QTest::newRow("apart, onto a later cell")
+      << QList<int>{2, 4} << "6"
+      << "grid" << pictureNames({1, 3, 5, 2, 4, 6, 7}) << QList<int>{4, 5};
+  QTest::newRow("one onto the first cell") << QList<int>{6} << "1"
+                                           << "grid" << pictureNames({6, 1, 2, 3, 4, 5, 7}) << QList<int>{1};
+  QTest::newRow("right of the last cell")
+      << QList<int>{1, 3} << "right"
+      << "grid" << pictureNames({2, 4, 5, 6, 7, 1, 3}) << QList<int>{6, 7};
+  QTest::newRow("below the rows") << QList<int>{4} << "below"
+                                  << "grid" << pictureNames({1, 2, 3, 5, 6, 7, 4}) << QList<int>{7};
+  QTest::newRow("onto themselves") << QList<int>{3, 4} << "4"
+                                   << "grid" << same << QList<int>{3, 4};
+  QTest::newRow("onto the cell after them") << QList<int>{3, 4} << "5"
+                                            << "grid" << same << QList<int>{3, 4};
+  QTest::newRow("another window's drag") << QList<int>{6, 5} << "2"
+                                         << "window" << same << QList<int>{5, 6};
+  QTest::newRow("another process's drag") << QList<int>{6, 5} << "2"
+                                          << "process" << same << QList<int>{5, 6};
+}
+
+void GridTest::droppedPicturesMove() {
+  QFETCH(QList<int>, chosen);
+  QFETCH(QString, at);
+  QFETCH(QString, from);
+  QFETCH(QStringList, names);
+  QFETCH(QList<int>, selected);
+  const QStringList same = pictureNames({1, 2, 3, 4, 5, 6, 7});
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  // Seven pictures leave room after the last cell.
+  ThumbnailGrid* grid = openGrid(f, 7);
+  QVERIFY(grid != nullptr);
+  QAction* undo = fmain.menus->action(QStringLiteral("mnuCofnij"));
+  for (qsizetype i = 0; i < chosen.size(); ++i) {
+    clickCell(grid, chosen[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+  }
+  std::vector<int32_t> picked(chosen.begin(), chosen.end());
+  std::sort(picked.begin(), picked.end());
+  QCOMPARE(fmain.selection().selected(), picked);
+  QCOMPARE(fmain.CurrentIndex(), chosen.last());
+
+  std::unique_ptr<QMimeData> data(grid->pictureDragData(picked));
+  if (from == QLatin1String("window")) {
+    ThumbnailGrid other(grid->packageModel(), fmain.selection(), nullptr);
+    data.reset(other.pictureDragData(picked));
+  } else if (from == QLatin1String("process")) {
+    const QString type = QString::fromLatin1(ThumbnailGrid::kPictureOrderType);
+    QByteArray bytes = data->data(type);
+    bytes.replace(0, bytes.indexOf(' '), QByteArray::number(QCoreApplication::applicationPid() + 1));
+    data->setData(type, bytes);
+  }
+  const QRect last = cellOf(grid, 7);
+  const QPoint point = at == QLatin1String("right")
+                           ? QPoint(last.right() + last.width() / 2, last.center().y())
+                       : at == QLatin1String("below") ? QPoint(10, last.bottom() + 10)
+                                                      : cellOf(grid, at.toInt()).center();
+  QVERIFY(grid->viewport()->rect().contains(point));
+  QCOMPARE(grid->indexAt(point).isValid(), at.toInt() > 0);
+  const auto [taken, line] = dropOnGrid(grid, *data, point);
+
+  const bool own = from == QLatin1String("grid");
+  QCOMPARE(taken, own);
+  QCOMPARE(line, !own ? 0 : at.toInt() > 0 ? at.toInt() : 8);
+  QCOMPARE(grid->dropLine(), 0);
+  QCOMPARE(kadrix::names(fmain.store()), names);
+  QCOMPARE(fmain.selection().selected(), std::vector<int32_t>(selected.begin(), selected.end()));
+  // The picture current before is current where it went.
+  QCOMPARE(fmain.CurrentIndex(), int32_t(names.indexOf(pictureName(chosen.last())) + 1));
+  QCOMPARE(grid->currentIndex().row(), fmain.CurrentIndex() - 1);
+  const bool moved = names != same;
+  QCOMPARE(fmain.isWindowModified(), moved);
+  QCOMPARE(undo->isEnabled(), moved);
+  if (moved) {
+    QCOMPARE(undo->text(), QString::fromUtf8(chosen.size() == 1 ? "Cofnij: przeniesienie obrazu"
+                                                                : "Cofnij: przeniesienie obrazów"));
+    // One Cofnij puts them back, still selected.
+    QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(kadrix::names(fmain.store()), same);
+    QCOMPARE(fmain.selection().selected(), picked);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!fmain.isWindowModified());
+  }
+  QVERIFY(fmain.gridView());
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void GridTest::pressOnSeveralKeepsThemForTheDrag() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  ThumbnailGrid* grid = openGrid(f, 7);
+  QVERIFY(grid != nullptr);
+  clickCell(grid, 2);
+  clickCell(grid, 4, Qt::ShiftModifier);
+  QCOMPARE(fmain.selection().selected(), (std::vector<int32_t>{2, 3, 4}));
+  // Pressed, the pictures stay selected for a drag, the one pressed current.
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cellOf(grid, 3).center());
+  QCOMPARE(fmain.selection().selected(), (std::vector<int32_t>{2, 3, 4}));
+  QCOMPARE(fmain.CurrentIndex(), 3);
+  // Released without a drag, it is selected alone.
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cellOf(grid, 3).center());
+  QCOMPARE(fmain.selection().selected(), std::vector<int32_t>{3});
+  QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), pictureName(3));
+  // Shift+click from the anchor, Ctrl+click drops one of several.
+  clickCell(grid, 5, Qt::ShiftModifier);
+  clickCell(grid, 4, Qt::ControlModifier);
+  QCOMPARE(fmain.selection().selected(), (std::vector<int32_t>{3, 5}));
+}
+
+void GridTest::filesDroppedOnTheGridAreAdded() {
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  ThumbnailGrid* grid = openGrid(f, 3);
+  QVERIFY(grid != nullptr);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(f.writePicture(9))});
+  const auto [taken, line] = dropOnGrid(grid, data, cellOf(grid, 1).center(), Qt::CopyAction);
+  QVERIFY(taken);
+  QCOMPARE(line, 0);
+  QTRY_COMPARE(fmain.store().count(), 4);
+  QCOMPARE(grid->model()->rowCount(), 4);
+  QCOMPARE(fmain.menus->action(QStringLiteral("mnuCofnij"))->text(),
+           QString::fromUtf8("Cofnij: dodanie obrazu"));
+  QVERIFY(f.dialogs->errors.isEmpty());
 }
 
 int main(int argc, char* argv[]) {

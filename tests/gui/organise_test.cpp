@@ -380,25 +380,42 @@ QList<PictureState> stateOf(PackageStore& s) {
 }
 
 void OrganiseTest::everyChangeUndoneAndRedone_data() {
-  QTest::addColumn<QString>("steps");  // as in organisedPackageSaved; +N: N files added, iN: one inserted
-  QTest::newRow("add") << "+3";
-  QTest::newRow("insert") << "c2 i";
-  QTest::newRow("delete several") << "c2 C4 mnuUsun";
-  QTest::newRow("move") << "c2 S3 Ctrl+Shift+Right";
-  QTest::newRow("rename") << "r3=nowa";
-  QTest::newRow("turn a JPEG and the BMP") << "c2 S3 Ctrl+R";
-  QTest::newRow("sort") << "r1=zz c1 mnuSortuj";
-  QTest::newRow("paste") << "c2 mnuKopiuj c4 mnuWklej mnuWklej";
+  QTest::addColumn<QString>("steps");      // as in organisedPackageSaved; +N: N files added, iN: one inserted
+  QTest::addColumn<QStringList>("named");  // what Cofnij and Ponów call each change
+  const auto u8 = [](const char* text) { return QString::fromUtf8(text); };
+  QTest::newRow("add") << "+3" << QStringList{u8("dodanie obrazów")};
+  QTest::newRow("add one") << "+1" << QStringList{u8("dodanie obrazu")};
+  QTest::newRow("insert") << "c2 i" << QStringList{u8("wstawienie obrazu")};
+  QTest::newRow("delete several") << "c2 C4 mnuUsun" << QStringList{u8("usunięcie obrazów")};
+  QTest::newRow("delete one") << "c5 mnuUsun" << QStringList{u8("usunięcie obrazu")};
+  QTest::newRow("move") << "c2 S3 Ctrl+Shift+Right" << QStringList{u8("przeniesienie obrazów")};
+  QTest::newRow("move one") << "c2 Ctrl+Shift+Right" << QStringList{u8("przeniesienie obrazu")};
+  QTest::newRow("rename") << "r3=nowa" << QStringList{u8("zmiana nazwy obrazu")};
+  QTest::newRow("turn a JPEG and the BMP") << "c2 S3 Ctrl+R" << QStringList{u8("obrót obrazów")};
+  QTest::newRow("turn one") << "c4 Ctrl+R" << QStringList{u8("obrót obrazu")};
+  QTest::newRow("sort") << "r1=zz c1 mnuSortuj"
+                        << QStringList{u8("zmiana nazwy obrazu"), u8("sortowanie według nazwy")};
+  QTest::newRow("paste") << "c2 mnuKopiuj c4 mnuWklej mnuWklej"
+                         << QStringList{u8("wklejenie obrazu"), u8("wklejenie obrazu")};
 }
 
 void OrganiseTest::everyChangeUndoneAndRedone() {
   QFETCH(QString, steps);
+  QFETCH(QStringList, named);
   GuiFixture f;
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
   f.openPackage(5, true);
   strip(f)->setFocus();
-  QVERIFY(!w.menus->action(QStringLiteral("mnuCofnij"))->isEnabled());
+  QAction* undo = w.menus->action(QStringLiteral("mnuCofnij"));
+  QAction* redo = w.menus->action(QStringLiteral("mnuPonow"));
+  QVERIFY(!undo->isEnabled());
+  // The items name the change they would take back (the i-th, counted from
+  // 1) or do again; with none, their plain names.
+  const auto item = [&](const char* plain, qsizetype i) {
+    return i < 1 || i > named.size() ? QString::fromUtf8(plain)
+                                     : QString::fromUtf8(plain) + QStringLiteral(": ") + named[i - 1];
+  };
   QList<QList<PictureState>> states{stateOf(s)};
   const QHash<QString, QKeyCombination> keys = {
       {QStringLiteral("Ctrl+Shift+Right"), Qt::CTRL | Qt::SHIFT | Qt::Key_Right},
@@ -421,17 +438,24 @@ void OrganiseTest::everyChangeUndoneAndRedone() {
       const qsizetype eq = step.indexOf('=');
       w.runCommand([&] { w.packageCommands->renamePicture(step.mid(1, eq - 1).toInt(), step.mid(eq + 1)); });
     } else {
-      click(f, step.mid(1).toInt(), step[0] == 'C' ? Qt::ControlModifier : Qt::NoModifier);
+      click(f, step.mid(1).toInt(),
+            step[0] == 'S'   ? Qt::ShiftModifier
+            : step[0] == 'C' ? Qt::ControlModifier
+                             : Qt::NoModifier);
     }
     if (stateOf(s) != states.last()) states << stateOf(s);
+    QCOMPARE(undo->text(), item("Cofnij", states.size() - 1));
+    QCOMPARE(redo->text(), QStringLiteral("Ponów"));
   }
-  QVERIFY2(states.size() >= 2, "nothing changed");
+  QCOMPARE(states.size(), named.size() + 1);
   const QList<PictureState> done = states.last();
 
   // Alt+Backspace takes each change back, to the package as it was opened.
   for (qsizetype i = states.size() - 2; i >= 0; --i) {
     QTest::keyClick(strip(f), Qt::Key_Backspace, Qt::AltModifier);
     QCOMPARE(stateOf(s), states[i]);
+    QCOMPARE(undo->text(), item("Cofnij", i));
+    QCOMPARE(redo->text(), item("Ponów", i + 1));
   }
   QVERIFY(!w.isWindowModified());
   QVERIFY(!w.menus->action(QStringLiteral("mnuCofnij"))->isEnabled());
@@ -439,6 +463,8 @@ void OrganiseTest::everyChangeUndoneAndRedone() {
   for (qsizetype i = 1; i < states.size(); ++i) {
     QTest::keyClick(strip(f), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(stateOf(s), states[i]);
+    QCOMPARE(undo->text(), item("Cofnij", i));
+    QCOMPARE(redo->text(), item("Ponów", i + 1));
   }
   QVERIFY(w.isWindowModified());
   QVERIFY(!w.menus->action(QStringLiteral("mnuPonow"))->isEnabled());
