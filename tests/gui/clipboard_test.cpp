@@ -229,6 +229,7 @@ void ClipboardTest::copiesAndPastesTheSelection() {
   QCOMPARE(pictures(), (QList<QByteArray>{before[0], before[0], before[2], before[1], before[2], before[3]}));
   QCOMPARE(w.selectedPictures(), (std::vector<int32_t>{2, 3}));
   QCOMPARE(w.CurrentIndex(), 2);
+  QCOMPARE(w.menus->action(QStringLiteral("mnuCofnij"))->text(), QStringLiteral("Cofnij: wklejenie obrazów"));
 
   trigger(f, "mnuCofnij");
   QCOMPARE(pictures(), before);
