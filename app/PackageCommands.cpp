@@ -410,7 +410,7 @@ void PackageCommands::openPackageFile(const QString& path) {
     // proved intact under the password proves the password right and the
     // file damaged; otherwise the password is asked for again, a few times,
     // before the file is taken for damaged.
-    salvaged = salvage(path);
+    salvaged = salvage(path, progress.get());
     if ((salvaged && salvaged->recoveredCount() > 0) || attempt == kPasswordTries) break;
     retryingPassword_ = true;
   }
@@ -456,7 +456,7 @@ void PackageCommands::openNamedPackage(const QString& path) {
   openPackageFile(absolute);
 }
 
-std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path) {
+std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path, Progress* progress) {
   MemoryStream file;
   {
     FileStream in(localPath(path), FileStream::Mode::Read);
@@ -485,8 +485,12 @@ std::unique_ptr<Salvage> PackageCommands::salvage(const QString& path) {
     struct Restore {
       ~Restore() { QGuiApplication::restoreOverrideCursor(); }
     } restore;
+    // A sealed key derived again shows the open's busy progress, whose
+    // Anuluj gives the open up.
+    const ProgressHook told = progress != nullptr ? toldTo(*progress) : ProgressHook();
     try {
-      salvaged = std::make_unique<Salvage>(std::move(file), askKey);
+      salvaged = std::make_unique<Salvage>(std::move(file), askKey, Salvage::kMaxOutput,
+                                           progress != nullptr ? &told : nullptr);
     } catch (const EKeyWithoutBytes&) {
       return nullptr;  // an empty password deciphers nothing
     }

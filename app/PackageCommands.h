@@ -332,7 +332,7 @@ class PackageCommands {
   static QString refusedPictureText(const QString& path);
   // What survives in the file at path, under the password typed for this
   // open (asked for when the open did not ask); nullptr when no password.
-  std::unique_ptr<Salvage> salvage(const QString& path);
+  std::unique_ptr<Salvage> salvage(const QString& path, Progress* progress = nullptr);
   void exportToFolder(const std::vector<int32_t>& numbers);
   // Puts the pictures in order, the pictures chosen and current selected
   // where they went; step names the change to undo.

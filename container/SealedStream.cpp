@@ -219,7 +219,8 @@ int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::
   return plainSize;
 }
 
-bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain) {
+bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain,
+                    const ProgressHook* progress) {
   if (file.size() < static_cast<size_t>(kPrefixBytes) || file[1] != kSealedFlag || file[2] != kVersion)
     throw ESealBroken();
   const std::span<const uint8_t> prefix = file.first(static_cast<size_t>(kPrefixBytes));
@@ -227,7 +228,7 @@ bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, Me
   if (!costAccepted(cost)) throw ESealBroken();
   initSodium();
   Secrets s;
-  deriveKey(s.key, password, prefix.data() + 11, cost, nullptr);
+  deriveKey(s.key, password, prefix.data() + 11, cost, progress);
   if (crypto_secretstream_xchacha20poly1305_init_pull(&s.stream, prefix.data() + 11 + kSaltBytes, s.key) != 0)
     throw ESealBroken();
   sodium_memzero(s.key, sizeof s.key);

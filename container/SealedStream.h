@@ -139,8 +139,11 @@ int64_t OpenInPlace(std::span<const uint8_t> prefix, const Header& header, std::
 // final chunk. Returns true when the final chunk opened and ended the file
 // exactly, as Open requires. Throws ESealBroken, with nothing appended, when
 // the prefix is refused (std::bad_alloc when the key's memory is not there). Never hands out a byte
-// that was not authenticated; the plain copy of a chunk is wiped.
-bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain);
+// that was not authenticated; the plain copy of a chunk is wiped. The key's
+// derivation is told to progress as work of unknown length, (0, 0), and
+// stops when it returns false (EOperationCancelled).
+bool OpenUpToDamage(std::span<const uint8_t> file, std::string_view password, MemoryStream& plain,
+                    const ProgressHook* progress = nullptr);
 
 }  // namespace SealedStream
 

@@ -33,10 +33,11 @@ constexpr int64_t kInnerHeader = 8;        // picture count and DataSize
 
 }  // namespace
 
-Salvage::Salvage(MemoryStream&& file, const KeyAsker& askKey, int64_t maxOutput) {
+Salvage::Salvage(MemoryStream&& file, const KeyAsker& askKey, int64_t maxOutput,
+                 const ProgressHook* progress) {
   MemoryStream bytes;
   bytes.swap(file);
-  openPayload(bytes, askKey, maxOutput);
+  openPayload(bytes, askKey, maxOutput, progress);
   bytes.clear();
   readPackage();
   bool allRecovered = true;
@@ -51,7 +52,8 @@ Salvage::Salvage(MemoryStream&& file, const KeyAsker& askKey, int64_t maxOutput)
   whole_ = payloadWhole_ && structureWhole_ && allRecovered;
 }
 
-void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t maxOutput) {
+void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t maxOutput,
+                          const ProgressHook* progress) {
   if (file.size() < 2) {
     payloadWhole_ = false;
     return;
@@ -64,7 +66,7 @@ void Salvage::openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t ma
   if (sealed_) {
     const SecretBytes key = askKey ? askKey(TQuavStreams::KeyMode::Sealed) : SecretBytes();
     try {
-      payloadWhole_ = SealedStream::OpenUpToDamage(file.bytes(), key.view(), payload);
+      payloadWhole_ = SealedStream::OpenUpToDamage(file.bytes(), key.view(), payload, progress);
     } catch (const ESealBroken&) {
       payloadWhole_ = false;  // a prefix refused, or no key: nothing opens
     }

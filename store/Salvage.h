@@ -47,6 +47,7 @@
 #include <vector>
 
 // Local
+#include "container/ProgressStream.h"
 #include "container/QuavStreamCol.h"
 #include "platform/MemoryStream.h"
 #include "store/TImageRecord.h"
@@ -76,8 +77,11 @@ class Salvage {
   // size field can state.
   static constexpr int64_t kMaxOutput = INT32_MAX;
 
-  // Salvages the package file whose bytes file holds (taken over).
-  Salvage(MemoryStream&& file, const KeyAsker& askKey, int64_t maxOutput = kMaxOutput);
+  // Salvages the package file whose bytes file holds (taken over). A sealed
+  // file's key derivation tells progress, when given, as work of unknown
+  // length, and stops when it returns false (EOperationCancelled).
+  Salvage(MemoryStream&& file, const KeyAsker& askKey, int64_t maxOutput = kMaxOutput,
+          const ProgressHook* progress = nullptr);
 
   bool compressed() const { return compressed_; }
   bool encrypted() const { return encrypted_; }
@@ -110,7 +114,8 @@ class Salvage {
   void recoveredPackage(MemoryStream& inner) const;
 
  private:
-  void openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t maxOutput);
+  void openPayload(MemoryStream& file, const KeyAsker& askKey, int64_t maxOutput,
+                   const ProgressHook* progress);
   void readPackage();
   void readRecords(int64_t innerAt, int64_t innerAvailable, int64_t innerDeclared);
   void searchPictures();

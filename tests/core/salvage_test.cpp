@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "container/Blowfish.h"
+#include "container/EOperationCancelled.h"
 #include "container/QuavStreamCol.h"
 #include "container/QuavStreamRoutines.h"
 #include "container/SealedStream.h"
@@ -371,6 +372,25 @@ TEST(Salvage, AWrongKeyOrNoPackageRecoversNothing) {
     EXPECT_EQ(salvage.recoveredCount(), 0);
     EXPECT_FALSE(salvage.whole());
   }
+}
+
+// A sealed file's key, derived again for the salvage, is told as work of
+// unknown length, and a stop asked for there gives the salvage up.
+TEST(Salvage, ASealedKeysDerivationIsToldAndCanBeStopped) {
+  const Source source = makeSource();
+  const Bytes sealed = saveFile(Mode::Sealed, source.inner);
+  const auto key = [](TQuavStreams::KeyMode) { return std::string(kKey); };
+  int told = 0;
+  const ProgressHook goOn = [&told](int64_t done, int64_t total) {
+    told += done == 0 && total == 0 ? 1 : 1000;
+    return true;
+  };
+  const Salvage salvage(MemoryStream(sealed), key, Salvage::kMaxOutput, &goOn);
+  EXPECT_TRUE(salvage.whole());
+  EXPECT_GE(told, 1);
+  EXPECT_LT(told, 1000);  // nothing but (0, 0)
+  const ProgressHook stop = [](int64_t, int64_t) { return false; };
+  EXPECT_THROW(Salvage(MemoryStream(sealed), key, Salvage::kMaxOutput, &stop), EOperationCancelled);
 }
 
 // --- The structure walk -------------------------------------------------------
