@@ -909,10 +909,10 @@ void PackageCommands::turnSelected(bool clockwise) {
       continue;
     }
     try {
-      KeptPicture old = keepPictures(s, {n}).front();
+      KeptPicture old = std::move(keepPictures(s, {n}).front());
       s.turnPicture(n, clockwise);
       before.push_back(std::move(old));
-      after.push_back(keepPictures(s, {n}).front());
+      after.push_back(std::move(keepPictures(s, {n}).front()));
     } catch (const EJpegError&) {
       left << told;
     } catch (const EReadError&) {

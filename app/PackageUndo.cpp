@@ -11,12 +11,26 @@
 
 namespace kadrix {
 
+KeptPicture& KeptPicture::operator=(KeptPicture&& other) noexcept {
+  if (this != &other) {
+    if (!bytes.empty()) ::explicit_bzero(bytes.data(), bytes.size());
+    number = other.number;
+    record = other.record;
+    bytes = std::move(other.bytes);
+  }
+  return *this;
+}
+
+KeptPicture::~KeptPicture() {
+  if (!bytes.empty()) ::explicit_bzero(bytes.data(), bytes.size());
+}
+
 std::vector<KeptPicture> keepPictures(const PackageStore& store, const std::vector<int32_t>& numbers) {
   std::vector<KeptPicture> kept;
   kept.reserve(numbers.size());
   for (const int32_t n : numbers) {
     const std::span<const uint8_t> bytes = store.pictureBytes(n);
-    kept.push_back({n, *store.picture(n), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    kept.emplace_back(n, *store.picture(n), std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   return kept;
 }

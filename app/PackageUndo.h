@@ -19,6 +19,7 @@
 // Standard
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Local
@@ -29,8 +30,18 @@ namespace kadrix {
 class PackageStore;
 class PackageView;
 
-// A picture as the undo keeps it: its number, its record and its bytes.
+// A picture as the undo keeps it: its number, its record and its bytes. The
+// bytes may be a protected package's: they are overwritten when the step
+// goes (the undo forgotten, a step dropped for a new change).
 struct KeptPicture {
+  KeptPicture(int32_t n, const TImageRecord& r, std::vector<uint8_t> b)
+      : number(n), record(r), bytes(std::move(b)) {}
+  KeptPicture(KeptPicture&&) noexcept = default;
+  KeptPicture& operator=(KeptPicture&& other) noexcept;
+  KeptPicture(const KeptPicture&) = delete;
+  KeptPicture& operator=(const KeptPicture&) = delete;
+  ~KeptPicture();
+
   int32_t number = 0;
   TImageRecord record;
   std::vector<uint8_t> bytes;
