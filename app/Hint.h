@@ -11,6 +11,7 @@
 // Qt
 #include <QString>
 
+class QFontMetrics;
 class QObject;
 class QWidget;
 
@@ -28,6 +29,10 @@ class Hint {
   static QString nearest(const QWidget* widget);
   // The part after the first "|", or the whole text when there is no "|".
   static QString longHint(const QString& hint);
+  // text as it fits in width pixels of metrics: a file name in „…” too long
+  // for the line is shortened in its middle, so the words around it stay
+  // whole; what still does not fit is cut at the end with "…".
+  static QString fitted(const QString& text, const QFontMetrics& metrics, int width);
 };
 
 }  // namespace kadrix

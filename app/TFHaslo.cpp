@@ -123,7 +123,7 @@ int TFHaslo::showModal() { return exec() == kResultOK ? kResultOK : kResultCance
 int TFHaslo::showModal(const QString& prompt) {
   // A long file name is shortened in the middle to fit the line; the whole
   // prompt stays the field's accessible description.
-  StaticText1->setText(StaticText1->fontMetrics().elidedText(prompt, Qt::ElideMiddle, StaticText1->width()));
+  StaticText1->setText(Hint::fitted(prompt, StaticText1->fontMetrics(), StaticText1->width()));
   Edit1->setAccessibleDescription(prompt);
   const int result = showModal();
   StaticText1->setText(QString::fromUtf8(kPromptText));

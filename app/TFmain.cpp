@@ -543,7 +543,15 @@ void TFmain::showNoPackage() {
   lblPakiet->adjustSize();
 }
 
-void TFmain::showNotice(const QString& text) { ShowLongHint(text); }
+void TFmain::showNotice(const QString& text) {
+  // One line unless the line wraps (large text): a long package name is
+  // shortened in its middle there, the sentence around it stays whole. The
+  // leading "|" keeps a "|" in the name from being taken for the hint's.
+  const QWidget* panel = lblHint->parentWidget();
+  const int room = panel->contentsRect().right() - lblHint->x() - lblHint->fontMetrics().averageCharWidth();
+  ShowLongHint(QLatin1Char('|') +
+               (lblHint->wordWrap() ? text : Hint::fitted(text, lblHint->fontMetrics(), room)));
+}
 
 void TFmain::setProtectionShown(const QString& words) {
   protectionShown_ = words;

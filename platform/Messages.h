@@ -74,9 +74,9 @@ inline constexpr const char* kKeepProtectionButton = "Zachowaj hasło";
 inline constexpr const char* kRemoveProtectionButton = "Zapisz jawnie";
 // The session locked while a protected package was open.
 inline constexpr const char* kClosedOnLock =
-    "Pakiet „%1” zamknięto, bo sesja została zablokowana. Otwórz go ponownie, podając hasło.";
+    "Sesja zablokowana: pakiet „%1” zamknięto. Otwórz go ponownie, podając hasło.";
 inline constexpr const char* kKeptOnLock =
-    "Sesja została zablokowana, ale pakiet „%1” ma niezapisane zmiany, więc pozostał otwarty.";
+    "Sesja zablokowana, ale pakiet „%1” ma niezapisane zmiany: pozostał otwarty.";
 // How a package is protected, as kadrix-pak names it.
 inline constexpr const char* kModePlain = "jawny";
 inline constexpr const char* kModeCompatible = "utajniony (tryb zgodny)";

@@ -95,6 +95,8 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
   }
   announcer_ = new StripAnnouncer(*this);
   QObject::connect(&selection_, &PictureSelection::selectionChanged, this, [this] { showMarks(); });
+  // Pictures gone (a package closed, pictures deleted) are no longer marked.
+  QObject::connect(&model_, &PackageModel::modelReset, this, [this] { showMarks(); });
 }
 
 void ThumbnailStrip::CreateSharedObjects() {

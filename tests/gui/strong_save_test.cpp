@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 // Local
 #include "GuiFixture.h"
@@ -24,6 +25,8 @@
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
 #include "container/SealedStream.h"
+#include "display/widgets/BevelPanel.h"
+#include "display/widgets/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
@@ -63,6 +66,7 @@ class StrongSaveTest : public QObject {
   void protectionBelongsToThePackage();
   void compatibleSavesRefuseWeakenedPasswords_data();
   void compatibleSavesRefuseWeakenedPasswords();
+  void longPackageNamesAreShortenedInTheirMiddle();
 };
 
 void StrongSaveTest::menuItemsFollowTheEncryptedSave() {
@@ -339,7 +343,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     trigger(f, "mnuDodaj");
   }
   const QString shownBefore = caption(w);
-  w.setCurrentIndex(1);
+  w.selectPictures({1, 2}, 1);  // two marked: both copied
   trigger(f, "mnuKopiuj");
   QVERIFY(w.model().thumbnails().cache().size() > 0);
   commands.sessionLocked();
@@ -354,6 +358,8 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
     QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
     QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("brak"));
+    for (uint8_t j = 0; j < 5; ++j)
+      QVERIFY(w.Pnom(j)->palette().color(QPalette::Window) != look::kSelectedName);
     // The copy of its picture went with it, and so did its thumbnails.
     QVERIFY(commands.clipboard().paste().empty());
     QCOMPARE(w.model().thumbnails().cache().size(), size_t(0));
@@ -404,6 +410,44 @@ void StrongSaveTest::compatibleSavesRefuseWeakenedPasswords() {
   saveAs(f, "mnuZapisJawny", path);
   QCOMPARE(f.dialogs->messages, QStringList{message});
   QCOMPARE(readAll(path).left(2), QByteArray("\x20\x20"));
+}
+
+// A long package name is shortened in its middle where a line names it (the
+// password dialog's prompt, the hint line's notice after a lock): the words
+// around it stay whole and the line fits its room.
+void StrongSaveTest::longPackageNamesAreShortenedInTheirMiddle() {
+  Fixture f;
+  TFmain& w = f.fmain();
+  w.show();
+  const QString name = QStringLiteral("wakacje-nad-morzem-i-w-gorach-z-rodzina-i-przyjaciolmi-lato-2026.pak");
+  TFHaslo* haslo = f.windows().FHaslo;
+  const auto shownFor = [haslo](const QString& prompt) {
+    QString shown;
+    QTimer::singleShot(0, haslo, [&] {
+      shown = haslo->StaticText1->text();
+      QCOMPARE(haslo->Edit1->accessibleDescription(), prompt);
+      haslo->reject();
+    });
+    haslo->showModal(prompt);
+    const QFontMetrics metrics = haslo->StaticText1->fontMetrics();
+    return metrics.horizontalAdvance(shown) <= haslo->StaticText1->width() ? shown : QString();
+  };
+  // The first prompt has room for the name's two ends; the retry's sentence
+  // leaves less, and it stays whole.
+  const QString first = shownFor(QString::fromUtf8(Messages::kPasswordForPackage).arg(name));
+  QVERIFY2(first.startsWith(QString::fromUtf8("Hasło pakietu „wak")), qPrintable(first));
+  QVERIFY2(first.endsWith(QString::fromUtf8(".pak”")) && first.contains(QChar(0x2026)), qPrintable(first));
+  const QString retry = shownFor(QString::fromUtf8(Messages::kWrongPasswordForPackage).arg(name));
+  QVERIFY2(retry.startsWith(QString::fromUtf8("Złe hasło. Spróbuj jeszcze raz: „")), qPrintable(retry));
+  QVERIFY2(retry.endsWith(QString::fromUtf8("”")), qPrintable(retry));
+  QCOMPARE(haslo->Edit1->accessibleDescription(), QString());  // the whole prompt only while asked
+
+  w.showNotice(QString::fromUtf8(Messages::kClosedOnLock).arg(name));
+  const QLabel* line = child<QLabel>(w, "lblHint");
+  QVERIFY(line->text().startsWith(QString::fromUtf8("Sesja zablokowana: pakiet „wak")));
+  QVERIFY(line->text().endsWith(QString::fromUtf8("Otwórz go ponownie, podając hasło.")));
+  QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <=
+          line->parentWidget()->contentsRect().right() - line->x());
 }
 
 QTEST_MAIN(StrongSaveTest)
