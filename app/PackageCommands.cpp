@@ -1113,7 +1113,7 @@ void PackageCommands::mnuKopiujClick() {
 
 void PackageCommands::mnuWklejClick() {
   PackageStore& s = store();
-  const std::vector<PictureClipboard::Picture> copied = clipboard_.paste();
+  const PictureClipboard::Pictures copied = clipboard_.paste();
   if (copied.empty() || !packageOpen()) {
     if (copied.empty()) view_.dialogs().message(QString::fromUtf8(kNothingCopiedText));
     return;
@@ -1132,14 +1132,12 @@ void PackageCommands::mnuWklejClick() {
     view_.selectPictures(pastedNumbers, pastedNumbers.front());
   };
   try {
-    for (const PictureClipboard::Picture& picture : copied) {
-      TImageRecord pasted = picture.record;
+    for (size_t i = 0; i < copied.size(); ++i) {
+      TImageRecord pasted = copied.record(i);
       const std::string name = pasted.nameBytes();
       if (name.size() < static_cast<size_t>(TImageRecord::kMaxNameLength)) pasted.setNameBytes(name + '2');
-      const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(picture.bytes.data()),
-                                           picture.bytes.size()};
       pastedNumbers.push_back(
-          s.insertPicture(first + static_cast<int32_t>(pastedNumbers.size()), pasted, bytes));
+          s.insertPicture(first + static_cast<int32_t>(pastedNumbers.size()), pasted, copied.bytes(i)));
     }
   } catch (...) {
     recordPasted();

@@ -22,21 +22,39 @@
 namespace kadrix {
 
 struct PictureClipboard::Copy {
-  std::vector<Picture> pictures;
+  Pictures pictures;
   size_t current = 0;  // the one offered to programs that take one picture
   bool secret = false;
 
-  void wipe() {
-    for (Picture& picture : pictures) picture.bytes.reset();
-  }
-  bool empty() const { return pictures.empty() || pictures.front().bytes.empty(); }
+  void wipe() { pictures.block_.reset(); }
+  bool empty() const { return pictures.empty() || pictures.block_.empty(); }
 };
 
-namespace {
-
-std::span<const uint8_t> spanOf(const SecretBytes& bytes) {
-  return {reinterpret_cast<const uint8_t*>(bytes.view().data()), bytes.size()};
+std::span<const uint8_t> PictureClipboard::Pictures::bytes(size_t i) const {
+  const size_t start = i == 0 ? 0 : ends_.at(i - 1);
+  if (block_.empty()) return {};
+  return {reinterpret_cast<const uint8_t*>(block_.data()) + start, ends_.at(i) - start};
 }
+
+void PictureClipboard::Pictures::gather(std::vector<TImageRecord> records,
+                                        const std::vector<std::span<const uint8_t>>& bytes) {
+  records_ = std::move(records);
+  for (TImageRecord& record : records_) record.Offset = 0;
+  ends_.clear();
+  size_t end = 0;
+  for (const std::span<const uint8_t> part : bytes) ends_.push_back(end += part.size());
+  block_ = SecretBytes::gathered(bytes);
+}
+
+PictureClipboard::Pictures PictureClipboard::Pictures::copy() const {
+  Pictures copied;
+  copied.records_ = records_;
+  copied.ends_ = ends_;
+  copied.block_ = block_.copy();
+  return copied;
+}
+
+namespace {
 
 // The clipboard's entry for a copy: every type made from the copy only when
 // it is asked for.
@@ -55,14 +73,13 @@ class PictureMime : public QMimeData {
  protected:
   QVariant retrieveData(const QString& type, QMetaType) const override {
     if (copy_->empty()) return QVariant();  // wiped: replaced or taken back
+    const PictureClipboard::Pictures& pictures = copy_->pictures;
     if (type == QLatin1String(PictureClipboard::kPrivateType)) {
       std::vector<PictureClipboard::Source> all;
-      for (const PictureClipboard::Picture& picture : copy_->pictures) {
-        all.push_back({&picture.record, spanOf(picture.bytes)});
-      }
+      for (size_t i = 0; i < pictures.size(); ++i) all.push_back({&pictures.record(i), pictures.bytes(i)});
       return PictureClipboard::encode(all);
     }
-    const std::span<const uint8_t> bytes = spanOf(copy_->pictures[copy_->current].bytes);
+    const std::span<const uint8_t> bytes = pictures.bytes(copy_->current);
     if (type == QLatin1String("image/jpeg")) {
       return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
@@ -108,12 +125,13 @@ PictureClipboard::~PictureClipboard() { release(); }
 void PictureClipboard::copy(const std::vector<Source>& pictures, size_t current, bool secret) {
   if (pictures.empty()) return;
   auto next = std::make_shared<Copy>();
-  next->pictures.reserve(pictures.size());
+  std::vector<TImageRecord> records;
+  std::vector<std::span<const uint8_t>> bytes;
   for (const Source& source : pictures) {
-    Picture& picture = next->pictures.emplace_back(Picture{*source.record, SecretBytes()});
-    picture.record.Offset = 0;
-    picture.bytes = SecretBytes(source.bytes.data(), source.bytes.size());
+    records.push_back(*source.record);
+    bytes.push_back(source.bytes);
   }
+  next->pictures.gather(std::move(records), bytes);
   next->current = std::min(current, pictures.size() - 1);
   next->secret = secret;
   if (copy_) copy_->wipe();  // the old copy is gone, also where the clipboard still holds it
@@ -121,24 +139,21 @@ void PictureClipboard::copy(const std::vector<Source>& pictures, size_t current,
   if (QClipboard* clipboard = desktopClipboard()) clipboard->setMimeData(new PictureMime(copy_));
 }
 
-std::vector<PictureClipboard::Picture> PictureClipboard::paste() const {
+PictureClipboard::Pictures PictureClipboard::paste() const {
   // Another copy of the program's pictures, when it put them there.
   if (QClipboard* clipboard = desktopClipboard()) {
     const QMimeData* data = clipboard->mimeData();
     if (data != nullptr && dynamic_cast<const PictureMime*>(data) == nullptr &&
         data->hasFormat(QString::fromLatin1(kPrivateType))) {
       QByteArray bytes = data->data(QString::fromLatin1(kPrivateType));
-      std::vector<Picture> pictures =
+      Pictures pictures =
           decode({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
       bytes.fill('\0');
       if (!pictures.empty()) return pictures;
     }
   }
-  std::vector<Picture> pictures;
-  if (!copy_ || copy_->empty()) return pictures;
-  for (const Picture& picture : copy_->pictures)
-    pictures.push_back(Picture{picture.record, picture.bytes.copy()});
-  return pictures;
+  if (!copy_ || copy_->empty()) return {};
+  return copy_->pictures.copy();
 }
 
 bool PictureClipboard::holdsSecret() const { return copy_ && copy_->secret && !copy_->empty(); }
@@ -167,18 +182,19 @@ QByteArray PictureClipboard::encode(const std::vector<Source>& pictures) {
   return entry;
 }
 
-std::vector<PictureClipboard::Picture> PictureClipboard::decode(std::span<const uint8_t> data) {
-  std::vector<Picture> pictures;
+PictureClipboard::Pictures PictureClipboard::decode(std::span<const uint8_t> data) {
+  Pictures pictures;
   try {
     PackageStore copied;
     copied.setSensitive(true);
     copied.ChargerUnPaquet(MemoryStream(data), QStringLiteral("schowek"));
+    std::vector<TImageRecord> records;
+    std::vector<std::span<const uint8_t>> bytes;
     for (int32_t n = 1; n <= copied.count(); ++n) {
-      const std::span<const uint8_t> bytes = copied.pictureBytes(n);
-      Picture& picture =
-          pictures.emplace_back(Picture{*copied.picture(n), SecretBytes(bytes.data(), bytes.size())});
-      picture.record.Offset = 0;
+      records.push_back(*copied.picture(n));
+      bytes.push_back(copied.pictureBytes(n));
     }
+    pictures.gather(std::move(records), bytes);
     return pictures;
   } catch (const std::bad_alloc&) {
     throw;

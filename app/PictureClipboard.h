@@ -45,10 +45,25 @@ class PictureClipboard {
   static constexpr const char* kPrivateType = "application/x-kadrix-picture";
   static constexpr const char* kSecretHintType = "x-kde-passwordManagerHint";
 
-  // A picture to paste: its record (Offset unset) and stored bytes.
-  struct Picture {
-    TImageRecord record;
-    SecretBytes bytes;
+  // Pictures to paste: their records (Offset unset) and stored bytes, the
+  // bytes together in one guarded block (a block takes pages of its own, and
+  // a selection may hold thousands of pictures).
+  class Pictures {
+   public:
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const TImageRecord& record(size_t i) const { return records_.at(i); }
+    std::span<const uint8_t> bytes(size_t i) const;
+
+   private:
+    friend class PictureClipboard;
+    // The records and the bytes' places, then one block made of the bytes.
+    void gather(std::vector<TImageRecord> records, const std::vector<std::span<const uint8_t>>& bytes);
+    Pictures copy() const;
+
+    std::vector<TImageRecord> records_;
+    std::vector<size_t> ends_;  // where each picture's bytes end in block_
+    SecretBytes block_;
   };
 
   PictureClipboard();
@@ -67,7 +82,7 @@ class PictureClipboard {
   // marks a copy from a protected package.
   void copy(const std::vector<Source>& pictures, size_t current, bool secret);
   // The pictures to paste, in their order; none when nothing was copied.
-  std::vector<Picture> paste() const;
+  Pictures paste() const;
   // Whether the copy kept here came from a protected package.
   bool holdsSecret() const;
   // Wipes the copy and takes back the desktop's clipboard entry when the
@@ -77,7 +92,7 @@ class PictureClipboard {
   // The private type's bytes for pictures, and the pictures they hold (none
   // for bytes that are not a package of pictures).
   static QByteArray encode(const std::vector<Source>& pictures);
-  static std::vector<Picture> decode(std::span<const uint8_t> data);
+  static Pictures decode(std::span<const uint8_t> data);
 
   // The copy, shared with the clipboard's entry.
   struct Copy;

@@ -40,6 +40,21 @@ SecretBytes::SecretBytes(const void* data, size_t size) {
   size_ = size;
 }
 
+SecretBytes SecretBytes::gathered(std::span<const std::span<const uint8_t>> parts) {
+  size_t total = 0;
+  for (const std::span<const uint8_t> part : parts) total += part.size();
+  SecretBytes block;
+  if (total == 0) return block;
+  block.data_ = guardedBlock(total);
+  block.size_ = total;
+  char* at = block.data_;
+  for (const std::span<const uint8_t> part : parts) {
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  return block;
+}
+
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 

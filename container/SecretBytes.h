@@ -17,6 +17,8 @@
 
 // Standard
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,9 @@ class SecretBytes {
   SecretBytes(std::string&& bytes);  // NOLINT(google-explicit-constructor)
   // Copies size bytes from data; wiping the original is the caller's.
   SecretBytes(const void* data, size_t size);
+  // Copies the parts one after the other into one block (one block for many
+  // secrets: each block takes pages of its own).
+  static SecretBytes gathered(std::span<const std::span<const uint8_t>> parts);
   SecretBytes(SecretBytes&& other) noexcept;
   SecretBytes& operator=(SecretBytes&& other) noexcept;
   SecretBytes(const SecretBytes&) = delete;

@@ -118,10 +118,10 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     QImage png;
     QVERIFY(png.loadFromData(data->data(QStringLiteral("image/png")), "PNG"));
     QCOMPARE(png.size(), GuiFixture::pictureSize(3));
-    const std::vector<PictureClipboard::Picture> own =
+    const PictureClipboard::Pictures own =
         PictureClipboard::decode(spanOf(data->data(QString::fromLatin1(PictureClipboard::kPrivateType))));
     QCOMPARE(own.size(), size_t(1));
-    QCOMPARE(own.front().record.nameText(), record.nameText());
+    QCOMPARE(own.record(0).nameText(), record.nameText());
     QCOMPARE(data->hasFormat(QString::fromLatin1(PictureClipboard::kSecretHintType)), protectedPackage);
     if (protectedPackage)
       QCOMPARE(data->data(QString::fromLatin1(PictureClipboard::kSecretHintType)), "secret");
