@@ -49,8 +49,9 @@ class SecretBytes {
   SecretBytes copy() const { return SecretBytes(data_, size_); }
   void reset() { release(); }
 
-  std::string_view view() const { return {data_, size_}; }
-  const char* data() const { return data_; }
+  // Never a null pointer, also when empty (C interfaces take none).
+  std::string_view view() const { return {data(), size_}; }
+  const char* data() const { return data_ != nullptr ? data_ : ""; }
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
 

@@ -623,10 +623,14 @@ TEST(SecretBytes, LivesInAGuardedBlockAndLeavesNoCopyBehind) {
 
   const std::string flags = mappingFlags(secret.data());
   EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
+  // Locked where the limit allows it; the sanitizers' runtimes make mlock
+  // do nothing.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   rlimit lockable{};
   if (getrlimit(RLIMIT_MEMLOCK, &lockable) == 0 && lockable.rlim_cur >= 65536) {
     EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
   }
+#endif
 
   const char* block = secret.data();
   SecretBytes moved(std::move(secret));
@@ -637,6 +641,7 @@ TEST(SecretBytes, LivesInAGuardedBlockAndLeavesNoCopyBehind) {
   EXPECT_TRUE(second == expected);
   second.reset();
   EXPECT_TRUE(second.empty());
+  EXPECT_NE(second.data(), nullptr);  // C interfaces take no null pointer
 
   // The byte past the end is a page no one may touch.
   EXPECT_DEATH(
