@@ -3,6 +3,7 @@
 
 // Standard
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -22,6 +23,13 @@
 #include "store/PackageErrors.h"
 
 namespace kadrix {
+
+namespace {
+
+// Keys are never used twice in a process, whichever store makes them.
+std::atomic<uint64_t> lastKey{0};
+
+}  // namespace
 
 QString NomPaquet(const QString& fileName) {
   const qsizetype dot = fileName.indexOf(u'.');
@@ -45,6 +53,8 @@ void PackageStore::closePackage() {
   PackageData.clear();
   ImageTable.clear();
   ImageTable.shrink_to_fit();
+  keys_.clear();
+  keys_.shrink_to_fit();
   ImageCount = 0;
   PackageName.clear();
   markChanged();
@@ -83,6 +93,15 @@ void PackageStore::loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg) c
   jpeg.loadFromBytes(storedBytes(record));
 }
 
+uint64_t PackageStore::pictureKey(int32_t index) const {
+  return picture(index) == nullptr ? 0 : keys_[static_cast<size_t>(index)];
+}
+
+void PackageStore::newKeys(size_t first, size_t last) {
+  keys_.resize(ImageTable.size());
+  for (size_t i = first; i <= last && i < keys_.size(); ++i) keys_[i] = ++lastKey;
+}
+
 void PackageStore::checkIndex(int32_t index, const char* operation) const {
   if (picture(index) == nullptr) throw std::out_of_range(std::string(operation) + ": no such picture");
 }
@@ -93,6 +112,7 @@ void PackageStore::newPackage(const QString& name) {
   QString copy = name;
   if (sensitive_) wipeData();
   ImageTable.assign(1, TImageRecord::templateRecord());
+  keys_.assign(1, 0);
   ImageCount = 0;
   PackageData.clear();
   PackageName.swap(copy);
@@ -110,8 +130,11 @@ void PackageStore::installTable(std::vector<TImageRecord>& records, MemoryStream
                                 const QString& fileName) {
   QString name = NomPaquet(fileNamePart(fileName));
   // Nothing below can fail: the package is replaced whole or not at all.
+  std::vector<uint64_t> keys(records.size());
   ImageTable.swap(records);
+  keys_.swap(keys);
   ImageCount = static_cast<int32_t>(ImageTable.size() - 1);
+  newKeys(1, ImageTable.size() - 1);
   PackageData.swap(data);
   PackageData.seek(0);
   PackageName.swap(name);
@@ -241,10 +264,14 @@ void PackageStore::ReorganizujPakiet() {
 void PackageStore::placeRecord(int32_t index, const TImageRecord& record) {
   if (ImageTable.empty()) ImageTable.emplace_back();
   ImageTable.resize(static_cast<size_t>(ImageCount) + 2);
+  keys_.resize(ImageTable.size());
   ++ImageCount;
-  for (int32_t i = ImageCount - 1; i >= index; --i)
+  for (int32_t i = ImageCount - 1; i >= index; --i) {
     ImageTable[static_cast<size_t>(i) + 1] = ImageTable[static_cast<size_t>(i)];
+    keys_[static_cast<size_t>(i) + 1] = keys_[static_cast<size_t>(i)];
+  }
   ImageTable[static_cast<size_t>(index)] = record;
+  newKeys(static_cast<size_t>(index), static_cast<size_t>(index));
   markChanged();
 }
 
@@ -267,6 +294,7 @@ int32_t PackageStore::Ajouter(const QString& pickedFile, const std::optional<TIm
   // Every step that can fail runs before the table changes; a picture that
   // fails takes its bytes back off the data block.
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  keys_.reserve(static_cast<size_t>(ImageCount) + 2);
   const TImageRecord record = importPictureFile(pickedFile, templateRecord(), PackageData, JpegProgressive);
   if (record.Kind < 0) return -1;
   placeRecord(ImageCount + 1, keptDetails(record, kept));
@@ -277,6 +305,7 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex, const QString& pickedFile,
                                const std::optional<TImageRecord>& kept) {
   checkIndex(currentIndex, "Wstawiaj");
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  keys_.reserve(static_cast<size_t>(ImageCount) + 2);
   const TImageRecord record = importPictureFile(pickedFile, ImageTable[static_cast<size_t>(currentIndex)],
                                                 PackageData, JpegProgressive);
   if (record.Kind < 0) return -1;
@@ -291,6 +320,7 @@ int32_t PackageStore::insertPicture(int32_t index, const TImageRecord& record,
   const auto size = static_cast<int64_t>(bytes.size());
   if (offset + size > INT32_MAX) throw EPackageTooLarge();
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
+  keys_.reserve(static_cast<size_t>(ImageCount) + 2);
   PackageData.seek(offset);
   try {
     PackageData.write(bytes.data(), size);
@@ -308,17 +338,23 @@ int32_t PackageStore::insertPicture(int32_t index, const TImageRecord& record,
 void PackageStore::deletePicture(int32_t index) {
   checkIndex(index, "deletePicture");
   const TImageRecord removed = ImageTable[static_cast<size_t>(index)];
-  for (int32_t i = index; i <= ImageCount - 1; ++i)
+  const uint64_t removedKey = keys_[static_cast<size_t>(index)];
+  for (int32_t i = index; i <= ImageCount - 1; ++i) {
     ImageTable[static_cast<size_t>(i)] = ImageTable[static_cast<size_t>(i) + 1];
+    keys_[static_cast<size_t>(i)] = keys_[static_cast<size_t>(i) + 1];
+  }
   --ImageCount;
   try {
     ReorganizujPakiet();
   } catch (...) {
     // The compaction changed nothing; put the record back where it was.
     ++ImageCount;
-    for (int32_t i = ImageCount - 1; i >= index; --i)
+    for (int32_t i = ImageCount - 1; i >= index; --i) {
       ImageTable[static_cast<size_t>(i) + 1] = ImageTable[static_cast<size_t>(i)];
+      keys_[static_cast<size_t>(i) + 1] = keys_[static_cast<size_t>(i)];
+    }
     ImageTable[static_cast<size_t>(index)] = removed;
+    keys_[static_cast<size_t>(index)] = removedKey;
     throw;
   }
 }
@@ -329,12 +365,16 @@ void PackageStore::movePictures(int32_t first, int32_t n, int32_t to) {
     throw std::out_of_range("movePictures: no such pictures");
   }
   if (n == 0 || first == to) return;
-  const auto at = [&](int32_t i) { return ImageTable.begin() + i; };
-  if (to < first) {
-    std::rotate(at(to), at(first), at(first + n));
-  } else {
-    std::rotate(at(first), at(first + n), at(to + n));
-  }
+  const auto rotate = [&](auto& table) {
+    const auto at = [&](int32_t i) { return table.begin() + i; };
+    if (to < first) {
+      std::rotate(at(to), at(first), at(first + n));
+    } else {
+      std::rotate(at(first), at(first + n), at(to + n));
+    }
+  };
+  rotate(ImageTable);
+  rotate(keys_);
   markChanged();
 }
 
@@ -351,9 +391,15 @@ void PackageStore::reorderPictures(std::span<const int32_t> order) {
   }
   if (!moved) return;
   std::vector<TImageRecord> records;
+  std::vector<uint64_t> keys;
   records.reserve(order.size());
-  for (const int32_t n : order) records.push_back(ImageTable[size_t(n)]);
+  keys.reserve(order.size());
+  for (const int32_t n : order) {
+    records.push_back(ImageTable[size_t(n)]);
+    keys.push_back(keys_[size_t(n)]);
+  }
   std::copy(records.begin(), records.end(), ImageTable.begin() + 1);
+  std::copy(keys.begin(), keys.end(), keys_.begin() + 1);
   markChanged();
 }
 
@@ -373,6 +419,7 @@ void PackageStore::replacePicture(int32_t index, const TImageRecord& record, std
     placed.Offset = old.Offset;
     placed.Size = old.Size;
     ImageTable[static_cast<size_t>(index)] = placed;
+    newKeys(static_cast<size_t>(index), static_cast<size_t>(index));
     markChanged();
     return;
   }
@@ -397,10 +444,14 @@ void PackageStore::replacePicture(int32_t index, const TImageRecord& record, std
     PackageData.setSize(offset);
     throw;
   }
+  newKeys(static_cast<size_t>(index), static_cast<size_t>(index));
 }
 
 void PackageStore::setTemplateRecord(const TImageRecord& record) {
-  if (ImageTable.empty()) ImageTable.emplace_back();
+  if (ImageTable.empty()) {
+    ImageTable.emplace_back();
+    keys_.assign(1, 0);
+  }
   ImageTable[0] = record;
 }
 

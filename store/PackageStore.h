@@ -111,6 +111,12 @@ class PackageStore {
   // pictures (thumbnails) is valid only while it stays the same. Saving and
   // the carried flag do not change it.
   uint64_t generation() const { return generation_; }
+  // A key for picture index's stored bytes (0 when index is no picture): the
+  // same while those bytes stay, through moves, renames and other pictures'
+  // changes; a new one, never used before in this process, when they are
+  // replaced or the package is. What is derived from one picture's bytes
+  // (its thumbnail) may be kept under it across edits.
+  uint64_t pictureKey(int32_t index) const;
 
   // --- Package -------------------------------------------------------------
   // Makes an empty package named name: count 0, the template alone in slot
@@ -255,9 +261,12 @@ class PackageStore {
   void movePackageIntoSaveBuffer();
   void restorePackageData();
   void markChanged() { ++generation_; }
+  // Gives slots first..last of the table new keys.
+  void newKeys(size_t first, size_t last);
   void wipeData();
 
   std::vector<TImageRecord> ImageTable;  // slot 0 template; may be longer than ImageCount + 1
+  std::vector<uint64_t> keys_;           // pictureKey of each slot of ImageTable, moved with it
   int32_t ImageCount = 0;
   MemoryStream PackageData;  // the data block
   MemoryStream SaveBuffer;   // the inner package while it is lent (withInnerPackage)

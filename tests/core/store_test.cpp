@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -269,6 +270,53 @@ TEST_F(StoreTest, OperationsChangeThePackageAndRaiseTheGeneration) {
   store_.movePictures(1, 0, 2);
   store_.movePictures(2, 1, 2);
   EXPECT_TRUE(snapshot() == before);
+}
+
+// A picture's key follows its bytes: through moves, renames, reorders and
+// the changes of other pictures it stays; replaced bytes and another package
+// get keys never seen before.
+TEST_F(StoreTest, PictureKeysFollowTheirBytes) {
+  const auto a = test::jpegOfSize(300, 1), b = test::jpegOfSize(400, 2), c = test::jpegOfSize(500, 3);
+  const TImageRecord r = record(0, 0, 1, "p");
+  store_.appendPicture(r, a);
+  store_.appendPicture(r, b);
+  store_.appendPicture(r, c);
+  const auto keys = [&] {
+    std::vector<uint64_t> out;
+    for (int32_t n = 1; n <= store_.count(); ++n) out.push_back(store_.pictureKey(n));
+    return out;
+  };
+  const std::vector<uint64_t> k = keys();
+  EXPECT_NE(k[0], 0u);
+  EXPECT_NE(k[0], k[1]);
+  EXPECT_NE(k[1], k[2]);
+  EXPECT_EQ(store_.pictureKey(0), 0u);
+  EXPECT_EQ(store_.pictureKey(4), 0u);
+
+  store_.movePictures(3, 1, 1);  // c a b
+  EXPECT_EQ(keys(), (std::vector<uint64_t>{k[2], k[0], k[1]}));
+  const int32_t order[] = {3, 1, 2};  // b c a
+  store_.reorderPictures(order);
+  store_.renamePicture(1, "renamed");
+  EXPECT_EQ(keys(), (std::vector<uint64_t>{k[1], k[2], k[0]}));
+  store_.deletePicture(2);  // b a: compaction moves a's bytes, not its key
+  EXPECT_EQ(keys(), (std::vector<uint64_t>{k[1], k[0]}));
+  store_.insertPicture(1, r, c);  // c' b a
+  const std::vector<uint64_t> inserted = keys();
+  EXPECT_EQ(std::vector<uint64_t>(inserted.begin() + 1, inserted.end()), (std::vector<uint64_t>{k[1], k[0]}));
+  EXPECT_TRUE(std::find(k.begin(), k.end(), inserted[0]) == k.end());
+
+  for (const auto& replacement : {test::jpegOfSize(500, 7), test::jpegOfSize(600, 8)}) {
+    SCOPED_TRACE(replacement.size());  // in place, and at the end of the block
+    const uint64_t before = store_.pictureKey(1);
+    store_.replacePicture(1, r, replacement);
+    EXPECT_NE(store_.pictureKey(1), before);
+    EXPECT_EQ(store_.pictureKey(2), k[1]);
+  }
+
+  std::vector<uint64_t> all = keys();
+  store_.ChargerUnPaquet(write("again.inner", store_.WritePackage().toVector()));
+  for (const uint64_t key : keys()) EXPECT_TRUE(std::find(all.begin(), all.end(), key) == all.end());
 }
 
 // A picture added from a file can keep another record's kind, size and name
