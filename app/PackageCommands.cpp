@@ -1103,8 +1103,13 @@ void PackageCommands::mnuKopiujClick() {
   // The pictures selected, in package order; in memory and on the desktop's
   // clipboard, never in a file.
   const std::vector<int32_t> chosen = view_.selectedPictures();
+  std::vector<StoredBytes> held;
+  held.reserve(chosen.size());
   std::vector<PictureClipboard::Source> pictures;
-  for (const int32_t n : chosen) pictures.push_back({store().picture(n), store().pictureBytes(n)});
+  for (const int32_t n : chosen) {
+    held.push_back(store().pictureBytes(n));
+    pictures.push_back({store().picture(n), held.back().span()});
+  }
   const auto current = std::find(chosen.begin(), chosen.end(), view_.CurrentIndex());
   clipboard_.copy(pictures, current == chosen.end() ? 0 : size_t(current - chosen.begin()),
                   protection_.isProtected());

@@ -29,7 +29,7 @@ std::vector<KeptPicture> keepPictures(const PackageStore& store, const std::vect
   std::vector<KeptPicture> kept;
   kept.reserve(numbers.size());
   for (const int32_t n : numbers) {
-    const std::span<const uint8_t> bytes = store.pictureBytes(n);
+    const StoredBytes bytes = store.pictureBytes(n);
     kept.emplace_back(n, *store.picture(n), std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
   return kept;

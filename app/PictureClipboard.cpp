@@ -189,10 +189,13 @@ PictureClipboard::Pictures PictureClipboard::decode(std::span<const uint8_t> dat
     copied.setSensitive(true);
     copied.ChargerUnPaquet(MemoryStream(data), QStringLiteral("schowek"));
     std::vector<TImageRecord> records;
+    std::vector<StoredBytes> held;
     std::vector<std::span<const uint8_t>> bytes;
+    held.reserve(static_cast<size_t>(copied.count()));
     for (int32_t n = 1; n <= copied.count(); ++n) {
       records.push_back(*copied.picture(n));
-      bytes.push_back(copied.pictureBytes(n));
+      held.push_back(copied.pictureBytes(n));
+      bytes.push_back(held.back().span());
     }
     pictures.gather(std::move(records), bytes);
     return pictures;

@@ -700,7 +700,7 @@ void TFmain::noteDamaged(int32_t n, const std::exception_ptr& error) {
   // when they lie outside the data block.
   std::pair<int64_t, size_t> identity{-1 - int64_t{record->Offset}, size_t(record->Size)};
   try {
-    const std::span<const uint8_t> bytes = store_.storedBytes(*record);
+    const StoredBytes bytes = store_.storedBytes(*record);
     identity = {static_cast<int64_t>(bytes.size()),
                 qHash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<qsizetype>(bytes.size())))};

@@ -157,7 +157,7 @@ void BM_LibjpegFullScalePage(benchmark::State& state) {
   const int32_t first = pageOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (int32_t n = first; n < first + 5; ++n) {
-      const std::span<const uint8_t> bytes = b.store.pictureBytes(n);
+      const kadrix::StoredBytes bytes = b.store.pictureBytes(n);
       const std::unique_ptr<uint8_t[]> pixels =
           kadrix::bench::decodeJpegFullScale(bytes.data(), bytes.size());
       benchmark::DoNotOptimize(pixels.get());

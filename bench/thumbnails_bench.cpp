@@ -90,9 +90,9 @@ void BM_BandThumbnails(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kPictures; ++i) {
-      const std::span<const uint8_t> stored = f.store.pictureBytes(static_cast<int32_t>(i));
+      const kadrix::StoredBytes stored = f.store.pictureBytes(static_cast<int32_t>(i));
       QImage thumb;
-      kadrix::fitJpegInBands(stored, thumb);
+      kadrix::fitJpegInBands(stored.span(), thumb);
       benchmark::DoNotOptimize(thumb.constBits());
       bytes += static_cast<int64_t>(stored.size());
     }

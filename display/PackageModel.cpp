@@ -85,12 +85,7 @@ QVariant PackageModel::data(const QModelIndex& index, int role) const {
     }
     case DamagedRole: {
       if (store_.generation() == damageGeneration_ && failed_.count(n) != 0) return true;
-      try {
-        store_.storedBytes(*record);
-        return false;
-      } catch (const EReadError&) {
-        return true;
-      }
+      return !store_.inDataBlock(*record);
     }
     default:
       return {};

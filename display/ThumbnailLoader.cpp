@@ -22,7 +22,7 @@ namespace {
 // Picture n's stored bytes, copied, or the range error the store raises for
 // a record outside the data block.
 std::vector<uint8_t> copyOfBytes(const PackageStore& store, const TImageRecord& record) {
-  const std::span<const uint8_t> bytes = store.storedBytes(record);
+  const StoredBytes bytes = store.storedBytes(record);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

@@ -117,7 +117,7 @@ QImage makeDamagedCell(double ratio) {
 QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) {
   int orientation = kOrientationAsStored;
   try {
-    orientation = exifOrientation(store.storedBytes(record));
+    orientation = exifOrientation(store.storedHead(record).span());
   } catch (const EReadError&) {
     // Outside the data block: no orientation.
   }

@@ -20,6 +20,9 @@ EReadError::EReadError(std::string path)
 EFReadError::EFReadError(std::string path, int error)
     : EStreamError(StreamOp::Read, path, error, Messages::fileError(StreamOp::Read, path, error)) {}
 
+EFileChanged::EFileChanged(std::string path)
+    : EStreamError(StreamOp::Read, path, 0, Messages::fileChanged(path)) {}
+
 EWriteError::EWriteError(std::string path, int error, StreamOp operation)
     : EStreamError(operation, path, error, Messages::fileError(operation, path, error)) {}
 

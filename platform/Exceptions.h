@@ -75,6 +75,13 @@ class EFReadError : public EStreamError {
   EFReadError(std::string path, int error);
 };
 
+// A file held open to be read where its bytes lie was changed in place by
+// another program: its bytes are no longer those that were read from it.
+class EFileChanged : public EStreamError {
+ public:
+  explicit EFileChanged(std::string path);
+};
+
 // A write could not be completed (disk full, stream cannot grow, ...). The
 // operation is Write, or Delete / CreateFolder for those file-system changes.
 class EWriteError : public EStreamError {

@@ -42,6 +42,9 @@ class FileStream final : public Stream {
   void close();
 
   const std::string& path() const { return path_; }
+  // The descriptor, for the system's own copies into the file (its position
+  // is never used; it stays the stream's).
+  int fd() const { return fd_; }
 
  private:
   std::string path_;

@@ -94,6 +94,12 @@ std::string cutOffFile(const std::string& path) {
   return "Plik \"" + path + "\" kończy się przedwcześnie.";
 }
 
+std::string fileChanged(const std::string& path) {
+  return "Plik \"" + path +
+         "\" został zmieniony przez inny program, gdy pakiet był otwarty. Obrazów z tego pliku nie "
+         "można już odczytać; obrazy dodane i zmienione od otwarcia zostają w pamięci.";
+}
+
 std::string describe(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return kOutOfMemory;
   return e.what();

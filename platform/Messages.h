@@ -309,6 +309,8 @@ const char* reason(int error);
 std::string fileError(StreamOp operation, const std::string& path, int error);
 // A file that ends before the bytes counted for were read.
 std::string cutOffFile(const std::string& path);
+// A package file changed in place by another program while it was open.
+std::string fileChanged(const std::string& path);
 
 // The words for any exception that leaves a command: the kind's own message,
 // and the table's words for the standard library's kinds (no memory).

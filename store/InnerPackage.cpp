@@ -30,16 +30,22 @@ int64_t size(int64_t count, int64_t dataSize) {
   return total;
 }
 
-Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress, size_t leading) {
-  const int64_t total = static_cast<int64_t>(bytes.size());
-  const uint8_t* p = bytes.data();
-  ProgressStream::report(progress, 0, total);
-  if (total < 4) throw EReadError();
-  const int32_t count = loadI32_le(p);
+int32_t checkedCount(std::span<const uint8_t> bytes, int64_t total) {
+  if (total < 4 || bytes.size() < 4) throw EReadError();
+  const int32_t count = loadI32_le(bytes.data());
   // The records and DataSize must fit after the count.
   if (count < 0 || int64_t{count} * TImageRecord::kSize + 4 > total - 4) {
     throw EPackageDamaged(EPackageDamaged::Fault::Count, count);
   }
+  return count;
+}
+
+Decoded decodeHeader(std::span<const uint8_t> header, int64_t total, const ProgressHook& progress,
+                     size_t leading) {
+  ProgressStream::report(progress, 0, total);
+  const int32_t count = checkedCount(header, total);
+  if (static_cast<int64_t>(header.size()) < headerSize(count)) throw EReadError();
+  const uint8_t* p = header.data();
   Decoded out;
   out.records.resize(leading + static_cast<size_t>(count));
   TImageRecord* const records = out.records.data() + leading;
@@ -68,7 +74,13 @@ Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress, siz
       throw EPackageDamaged(EPackageDamaged::Fault::PictureRange, static_cast<int64_t>(i + 1));
     }
   }
-  out.data = bytes.subspan(static_cast<size_t>(out.dataOffset), static_cast<size_t>(dataSize));
+  out.dataSize = dataSize;
+  return out;
+}
+
+Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress, size_t leading) {
+  Decoded out = decodeHeader(bytes, static_cast<int64_t>(bytes.size()), progress, leading);
+  out.data = bytes.subspan(static_cast<size_t>(out.dataOffset), static_cast<size_t>(out.dataSize));
   return out;
 }
 

@@ -47,12 +47,21 @@ int64_t size(int64_t count, int64_t dataSize);
 struct Decoded {
   std::vector<TImageRecord> records;
   int64_t dataOffset = 0;
-  std::span<const uint8_t> data;
+  int32_t dataSize = 0;
+  std::span<const uint8_t> data;  // decode() only
 };
 
 // leading: slots left default-made in front of the records, for a caller's
 // own use (the store's template), so that its table is allocated once.
 Decoded decode(std::span<const uint8_t> bytes, const ProgressHook& progress = {}, size_t leading = 0);
+
+// The same checks for an inner package of total bytes read in two steps,
+// without its data block (a package file read where its pictures lie): the
+// count from its first 4 bytes (at least 4 of them; checkedCount), then the
+// header, headerSize(count) bytes (decodeHeader; data stays empty).
+int32_t checkedCount(std::span<const uint8_t> bytes, int64_t total);
+Decoded decodeHeader(std::span<const uint8_t> header, int64_t total, const ProgressHook& progress = {},
+                     size_t leading = 0);
 
 // Writes the header of records and a data block of dataSize bytes into out,
 // which holds headerSize(records.size()) bytes.

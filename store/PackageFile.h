@@ -7,10 +7,16 @@
 // This is the one place that loads or saves a container file; the window's
 // commands and kadrix-pak both come here.
 //
-// open: reads the whole file into memory through the container (which asks
-// for the key and checks it, and takes its Compressed, Encrypted and Key from
-// the file), takes the entry's bytes out without a copy and hands them to the
-// store, which checks them before replacing its package; the container's
+// open: a stored, unencrypted file (flag bytes other than compressed,
+// encrypted or sealed) is read where its pictures lie: its entries' fields
+// are walked as the container walks them, with the same refusals (OnCorrupt
+// told) and the same entry taken where names repeat, then the inner
+// package's count and records are read and checked; the data block stays in
+// the file, which the store holds open (store/DataBlock.h). Any other file is
+// read whole into memory through the container (which asks for the key and
+// checks it, and takes its Compressed, Encrypted and Key from the file), the
+// entry's bytes are taken out without a copy and handed to the store, which
+// checks them before replacing its package; the container's
 // progress hook is told how the store's part goes too, and may stop it. Whatever fails, the
 // package in memory stays exactly as it was, the container's Compressed,
 // Encrypted, Sealed and Key are put back as they were (a file read whole but
@@ -19,13 +25,21 @@
 // EOperationCancelled from a progress hook) and the store's (ECorruptFile,
 // EReadError for an inner package cut short).
 //
-// save: moves the package's bytes into the container (no copy), writes the
-// container file under a temporary name beside path and renames it over path
-// only once it is complete, then moves the bytes back. Whatever fails (a key
+// save: a save the container would write stored and unencrypted is written
+// as the package's bytes lie: the fields and records, then each run of the
+// data block, a file's copied by the system (copy_file_range) in bounded
+// memory; the store then reads its pictures from the new file (also when it
+// replaced the file they came from: that one is held open until then). Any
+// other save moves the package's bytes into the container (no copy, or
+// gathered into memory from where they lie), writes the container file under
+// a temporary name beside path and renames it over path only once it is
+// complete, then moves the bytes back. Whatever fails (a key
 // the cipher refuses, a cancel from the progress hook, a write error), the
 // old file at path stays byte for byte as it was, the temporary file is gone
 // and the package in memory is whole. A write error names path, never the
-// temporary name. The container holds no entry afterwards.
+// temporary name; a package file changed in place under the package raises
+// EFileChanged, and nothing is written. The container holds no entry
+// afterwards.
 //
 // PlainWriter: a new plain package (stored, not encrypted) written to path as
 // its pictures are read, for kadrix-pak's create: the package is never held

@@ -17,6 +17,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ExifOrientation.h"
 #include "platform/FileStream.h"
+#include "platform/HeldFile.h"
 #include "platform/JpegTurn.h"
 #include "platform/LocalPath.h"
 #include "store/InnerPackage.h"
@@ -77,20 +78,22 @@ const TImageRecord& PackageStore::templateRecord() const {
   return ImageTable.empty() ? none : ImageTable[0];
 }
 
-std::span<const uint8_t> PackageStore::storedBytes(const TImageRecord& record) const {
-  const int64_t offset = record.Offset;
-  const int64_t size = record.Size;
-  if (offset < 0 || size < 0 || offset + size > PackageData.size()) throw EReadError();
-  return {PackageData.data() + offset, static_cast<size_t>(size)};
+StoredBytes PackageStore::storedBytes(const TImageRecord& record) const {
+  return PackageData.bytes(record.Offset, record.Size);
 }
 
-std::span<const uint8_t> PackageStore::pictureBytes(int32_t index) const {
+StoredBytes PackageStore::storedHead(const TImageRecord& record) const {
+  if (!inDataBlock(record)) throw EReadError();
+  return PackageData.bytes(record.Offset, std::min<int64_t>(record.Size, kHeadBytes));
+}
+
+StoredBytes PackageStore::pictureBytes(int32_t index) const {
   checkIndex(index, "pictureBytes");
   return storedBytes(ImageTable[static_cast<size_t>(index)]);
 }
 
 void PackageStore::loadStoredJpeg(const TImageRecord& record, JpegImage& jpeg) const {
-  jpeg.loadFromBytes(storedBytes(record));
+  jpeg.loadFromBytes(storedBytes(record).span());
 }
 
 uint64_t PackageStore::pictureKey(int32_t index) const {
@@ -115,18 +118,19 @@ void PackageStore::newPackage(const QString& name) {
   keys_.assign(1, 0);
   ImageCount = 0;
   PackageData.clear();
+  PackageData.setSecret(sensitive_);
   PackageName.swap(copy);
   markChanged();
 }
 
-void PackageStore::installPackage(std::vector<TImageRecord>& records, MemoryStream& data,
+void PackageStore::installPackage(std::vector<TImageRecord>& records, DataBlock& data,
                                   const QString& fileName) {
   // Slot 0 stays as it was (all zero when the table had no slots).
   records.insert(records.begin(), templateRecord());
   installTable(records, data, fileName);
 }
 
-void PackageStore::installTable(std::vector<TImageRecord>& records, MemoryStream& data,
+void PackageStore::installTable(std::vector<TImageRecord>& records, DataBlock& data,
                                 const QString& fileName) {
   QString name = NomPaquet(fileNamePart(fileName));
   // Nothing below can fail: the package is replaced whole or not at all.
@@ -136,13 +140,14 @@ void PackageStore::installTable(std::vector<TImageRecord>& records, MemoryStream
   ImageCount = static_cast<int32_t>(ImageTable.size() - 1);
   newKeys(1, ImageTable.size() - 1);
   PackageData.swap(data);
-  PackageData.seek(0);
+  PackageData.setSecret(sensitive_);
   PackageName.swap(name);
   if (sensitive_) {
     // The package replaced was secret: its bytes and names go.
     data.wipe();
     for (TImageRecord& record : records) record.Name.fill(0);
   }
+  data.clear();
   markChanged();
 }
 
@@ -157,8 +162,8 @@ void PackageStore::replacePackage(std::vector<TImageRecord> records, MemoryStrea
       throw EPackageDamaged(EPackageDamaged::Fault::PictureRange, static_cast<int64_t>(i + 1));
     }
   }
-  MemoryStream taken;
-  taken.swap(data);
+  DataBlock taken;
+  taken.adopt(std::move(data));
   installPackage(records, taken, fileName);
 }
 
@@ -192,25 +197,55 @@ void PackageStore::ChargerUnPaquet(MemoryStream&& inner, const QString& fileName
   data.swap(inner);
   data.setSize(decoded.dataOffset + static_cast<int64_t>(decoded.data.size()));
   data.dropFront(decoded.dataOffset);
-  installTable(decoded.records, data, fileName);
+  DataBlock block;
+  block.adopt(std::move(data));
+  installTable(decoded.records, block, fileName);
 }
 
-MemoryStream PackageStore::WritePackage() const { return InnerPackage::encode(records(), dataBlock()); }
+void PackageStore::takePackageInFile(InnerPackage::Decoded&& decoded, std::shared_ptr<const HeldFile> file,
+                                     int64_t dataStart, const QString& fileName) {
+  if (decoded.records.empty()) throw std::invalid_argument("takePackageInFile: no slot for the template");
+  decoded.records[0] = templateRecord();
+  DataBlock block;
+  block.appendFile(std::move(file), dataStart, decoded.dataSize);
+  installTable(decoded.records, block, fileName);
+}
+
+void PackageStore::nowInFile(std::shared_ptr<const HeldFile> file, int64_t dataStart) {
+  DataBlock block;
+  block.appendFile(std::move(file), dataStart, PackageData.size());
+  PackageData.swap(block);
+  PackageData.setSecret(sensitive_);
+}
+
+MemoryStream PackageStore::WritePackage() const {
+  const std::vector<uint8_t> data = PackageData.toVector();
+  return InnerPackage::encode(records(), data);
+}
 
 void PackageStore::movePackageIntoSaveBuffer() {
   const int64_t header = InnerPackage::headerSize(ImageCount);
   const int64_t dataSize = PackageData.size();
   InnerPackage::size(ImageCount, dataSize);
   SaveBuffer.clear();
-  SaveBuffer.swap(PackageData);
-  // A data block read from a file has its header's room in front of it;
-  // otherwise the room is made there (a large block's pages move, not its
-  // bytes).
-  try {
-    SaveBuffer.extendFront(header);
-  } catch (...) {
-    SaveBuffer.swap(PackageData);
-    throw;
+  if (PackageData.takeStream(SaveBuffer)) {
+    // A data block read from a file has its header's room in front of it;
+    // otherwise the room is made there (a large block's pages move, not its
+    // bytes).
+    try {
+      SaveBuffer.extendFront(header);
+    } catch (...) {
+      PackageData.adopt(std::move(SaveBuffer));
+      throw;
+    }
+  } else {
+    // Runs of the file and of memory are gathered behind the header.
+    MemoryStream gathered;
+    gathered.reserve(header + dataSize);
+    gathered.extend(header);
+    PackageData.read(0, dataSize, gathered.extend(dataSize));
+    SaveBuffer.swap(gathered);
+    PackageData.clear();
   }
   InnerPackage::encodeHeader(records(), static_cast<int32_t>(dataSize), SaveBuffer.data());
   SaveBuffer.seek(SaveBuffer.size());
@@ -223,9 +258,10 @@ void PackageStore::restorePackageData() {
   }
   // The data block stays where it is; the header in front of it is dropped.
   SaveBuffer.dropFront(header);
-  PackageData.swap(SaveBuffer);
-  PackageData.seek(0);
-  SaveBuffer.clear();
+  MemoryStream data;
+  data.swap(SaveBuffer);
+  PackageData.adopt(std::move(data));
+  PackageData.setSecret(sensitive_);
 }
 
 void PackageStore::withInnerPackage(const std::function<void(MemoryStream& inner)>& use) {
@@ -240,23 +276,32 @@ void PackageStore::withInnerPackage(const std::function<void(MemoryStream& inner
 }
 
 void PackageStore::ReorganizujPakiet() {
-  int64_t total = 0;
-  for (const TImageRecord& r : records()) total += static_cast<int64_t>(storedBytes(r).size());
-  // The new offsets are kept aside until every byte is copied, so a failure
+  // The pictures' runs are listed back to back; no byte is copied. The new
+  // offsets are kept aside until the new block is whole, so a failure
   // leaves the package as it was.
-  MemoryStream compacted;
-  compacted.reserve(total);
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  ranges.reserve(static_cast<size_t>(ImageCount));
   std::vector<int32_t> offsets(static_cast<size_t>(ImageCount) + 1);
+  int64_t total = 0;
   for (int32_t i = 1; i <= ImageCount; ++i) {
     const TImageRecord& r = ImageTable[static_cast<size_t>(i)];
-    offsets[static_cast<size_t>(i)] = static_cast<int32_t>(compacted.size());
-    compacted.write(PackageData.data() + r.Offset, r.Size);
+    if (r.Offset < 0 || r.Size < 0 || int64_t{r.Offset} + r.Size > PackageData.size()) throw EReadError();
+    offsets[static_cast<size_t>(i)] = static_cast<int32_t>(total);
+    ranges.emplace_back(r.Offset, r.Size);
+    total += r.Size;
   }
+  DataBlock compacted = PackageData.gather(ranges);
   for (int32_t i = 1; i <= ImageCount; ++i)
     ImageTable[static_cast<size_t>(i)].Offset = offsets[static_cast<size_t>(i)];
   PackageData.swap(compacted);
-  PackageData.seek(PackageData.size());
   markChanged();
+}
+
+int32_t PackageStore::appendBytes(MemoryStream&& bytes) {
+  const int64_t offset = PackageData.size();
+  if (offset + bytes.size() > INT32_MAX) throw EPackageTooLarge();
+  PackageData.append(std::move(bytes));
+  return static_cast<int32_t>(offset);
 }
 
 // --- Pictures ----------------------------------------------------------------
@@ -295,8 +340,10 @@ int32_t PackageStore::Ajouter(const QString& pickedFile, const std::optional<TIm
   // fails takes its bytes back off the data block.
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
   keys_.reserve(static_cast<size_t>(ImageCount) + 2);
-  const TImageRecord record = importPictureFile(pickedFile, templateRecord(), PackageData, JpegProgressive);
+  MemoryStream bytes;
+  TImageRecord record = importPictureFile(pickedFile, templateRecord(), bytes, JpegProgressive);
   if (record.Kind < 0) return -1;
+  record.Offset = appendBytes(std::move(bytes));
   placeRecord(ImageCount + 1, keptDetails(record, kept));
   return ImageCount;
 }
@@ -306,9 +353,11 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex, const QString& pickedFile,
   checkIndex(currentIndex, "Wstawiaj");
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
   keys_.reserve(static_cast<size_t>(ImageCount) + 2);
-  const TImageRecord record = importPictureFile(pickedFile, ImageTable[static_cast<size_t>(currentIndex)],
-                                                PackageData, JpegProgressive);
+  MemoryStream bytes;
+  TImageRecord record =
+      importPictureFile(pickedFile, ImageTable[static_cast<size_t>(currentIndex)], bytes, JpegProgressive);
   if (record.Kind < 0) return -1;
+  record.Offset = appendBytes(std::move(bytes));
   placeRecord(currentIndex, keptDetails(record, kept));
   return currentIndex;
 }
@@ -321,13 +370,7 @@ int32_t PackageStore::insertPicture(int32_t index, const TImageRecord& record,
   if (offset + size > INT32_MAX) throw EPackageTooLarge();
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
   keys_.reserve(static_cast<size_t>(ImageCount) + 2);
-  PackageData.seek(offset);
-  try {
-    PackageData.write(bytes.data(), size);
-  } catch (...) {
-    PackageData.setSize(offset);
-    throw;
-  }
+  PackageData.append(bytes);
   TImageRecord placed = record;
   placed.Offset = static_cast<int32_t>(offset);
   placed.Size = static_cast<int32_t>(size);
@@ -412,10 +455,11 @@ void PackageStore::renamePicture(int32_t index, std::string_view nameBytes) {
 void PackageStore::replacePicture(int32_t index, const TImageRecord& record, std::span<const uint8_t> bytes) {
   checkIndex(index, "replacePicture");
   const TImageRecord old = ImageTable[static_cast<size_t>(index)];
-  const std::span<const uint8_t> oldBytes = storedBytes(old);
+  if (old.Offset < 0 || old.Size < 0 || int64_t{old.Offset} + old.Size > PackageData.size())
+    throw EReadError();
   TImageRecord placed = record;
-  if (oldBytes.size() == bytes.size()) {
-    std::memmove(PackageData.data() + old.Offset, bytes.data(), bytes.size());
+  if (static_cast<size_t>(old.Size) == bytes.size()) {
+    PackageData.overwrite(old.Offset, bytes);
     placed.Offset = old.Offset;
     placed.Size = old.Size;
     ImageTable[static_cast<size_t>(index)] = placed;
@@ -427,13 +471,7 @@ void PackageStore::replacePicture(int32_t index, const TImageRecord& record, std
   const int64_t offset = PackageData.size();
   const auto size = static_cast<int64_t>(bytes.size());
   if (offset + size > INT32_MAX) throw EPackageTooLarge();
-  PackageData.seek(offset);
-  try {
-    PackageData.write(bytes.data(), size);
-  } catch (...) {
-    PackageData.setSize(offset);
-    throw;
-  }
+  PackageData.append(bytes);
   placed.Offset = static_cast<int32_t>(offset);
   placed.Size = static_cast<int32_t>(size);
   ImageTable[static_cast<size_t>(index)] = placed;
@@ -441,7 +479,7 @@ void PackageStore::replacePicture(int32_t index, const TImageRecord& record, std
     ReorganizujPakiet();
   } catch (...) {
     ImageTable[static_cast<size_t>(index)] = old;
-    PackageData.setSize(offset);
+    PackageData.truncate(offset);
     throw;
   }
   newKeys(static_cast<size_t>(index), static_cast<size_t>(index));
@@ -478,7 +516,7 @@ void PackageStore::turnPicture(int32_t index, bool clockwise) {
   checkIndex(index, "turnPicture");
   const TImageRecord old = ImageTable[static_cast<size_t>(index)];
   TImageRecord turned = old;
-  const std::span<const uint8_t> stored = storedBytes(old);
+  const StoredBytes stored = storedBytes(old);
   if (old.Kind == 0) {
     JpegImage jpeg;
     loadStoredJpeg(old, jpeg);
@@ -491,9 +529,9 @@ void PackageStore::turnPicture(int32_t index, bool clockwise) {
     replacePicture(index, turned, encoded.bytes());
     return;
   }
-  const JpegTransform seen = JpegTransform::then(JpegTransform::upright(exifOrientation(stored)),
+  const JpegTransform seen = JpegTransform::then(JpegTransform::upright(exifOrientation(stored.span())),
                                                  JpegTransform::quarterTurn(clockwise));
-  const TurnedJpeg result = transformJpeg(stored, seen);
+  const TurnedJpeg result = transformJpeg(stored.span(), seen);
   turned.Width = result.width;
   turned.Height = result.height;
   replacePicture(index, turned, result.bytes);

@@ -5,7 +5,10 @@
 // The main window owns one store; kadrix-pak makes one per command. Pictures
 // are slots 1..ImageCount of ImageTable; slot 0 is the template record, never
 // saved. PackageData is the data block: every picture's JPEG bytes, found only
-// through Offset and Size. All of it is private: views read the package
+// through Offset and Size. Its bytes lie where they are (store/DataBlock.h):
+// a plain package's pictures stay in its file, held open, and are read when
+// asked for; what was added or changed since, and the whole block of a
+// package whose payload is one stream, lie in memory. All of it is private: views read the package
 // through the accessors below, and it changes only through the operations
 // below, each of which raises the generation itself.
 //
@@ -49,12 +52,15 @@
 #include "platform/JpegImage.h"
 #include "platform/MemoryStream.h"
 #include "platform/Messages.h"
+#include "store/DataBlock.h"
+#include "store/InnerPackage.h"
 #include "store/PictureExport.h"
 #include "store/PictureImport.h"
 #include "store/TImageRecord.h"
 
 namespace kadrix {
 
+class HeldFile;
 class Stream;
 
 // The message shown when PictureKind refuses a file.
@@ -92,14 +98,27 @@ class PackageStore {
   // The template record (slot 0): what a new picture's record starts from.
   const TImageRecord& templateRecord() const;
   // The stored bytes of record: its Size bytes from Offset in the data block,
-  // valid until the package changes. The one range check: a range outside
-  // the data block raises EReadError.
-  std::span<const uint8_t> storedBytes(const TImageRecord& record) const;
+  // read from the package file when they lie there. The one range check: a
+  // range outside the data block raises EReadError; the file's errors pass
+  // through (EFileChanged for a file another program changed in place,
+  // EFReadError).
+  StoredBytes storedBytes(const TImageRecord& record) const;
+  // The first bytes of record's stored bytes, as many as a JPEG's markers
+  // in front of its picture take at most (its EXIF data), or all of them;
+  // raises as storedBytes.
+  StoredBytes storedHead(const TImageRecord& record) const;
+  static constexpr int64_t kHeadBytes = int64_t{1} << 17;
+  // Whether record's bytes lie inside the data block (storedBytes would
+  // not raise EReadError for its range).
+  bool inDataBlock(const TImageRecord& record) const {
+    return record.Offset >= 0 && record.Size >= 0 &&
+           int64_t{record.Offset} + record.Size <= PackageData.size();
+  }
   // The stored bytes of picture index; an index outside 1..count() raises
   // std::out_of_range, a record outside the data block EReadError.
-  std::span<const uint8_t> pictureBytes(int32_t index) const;
+  StoredBytes pictureBytes(int32_t index) const;
   // The whole data block, bytes no record covers included.
-  std::span<const uint8_t> dataBlock() const { return PackageData.bytes(); }
+  const DataBlock& dataBlock() const { return PackageData; }
   // Loads record's stored bytes into jpeg (its header read, nothing decoded):
   // the one way from a record to a JPEG object. Raises as storedBytes, and
   // EJpegError for a header that cannot be read.
@@ -142,14 +161,26 @@ class PackageStore {
   // false, EOperationCancelled is raised there and the package stays as it
   // was.
   void ChargerUnPaquet(MemoryStream&& inner, const QString& fileName, const ProgressHook& progress = {});
-
+  // Replaces the package by decoded (its records from slot 1 on, slot 0
+  // left for the template, as InnerPackage::decodeHeader(…, 1) gives them)
+  // over a data block that stays in file, from dataStart on. Cannot fail.
+  void takePackageInFile(InnerPackage::Decoded&& decoded, std::shared_ptr<const HeldFile> file,
+                         int64_t dataStart, const QString& fileName);
+  // The package was just saved, byte for byte, to file, its data block from
+  // dataStart on: the pictures are read from there from now on, and what
+  // lay in memory is let go. Nothing else changes (not the generation).
+  void nowInFile(std::shared_ptr<const HeldFile> file, int64_t dataStart);
+  // The file the pictures are read from, or nullptr when all lie in memory.
+  std::shared_ptr<const HeldFile> heldFile() const { return PackageData.file(); }
   // The inner package, copied out. Raises ETooLarge for a package larger
   // than the container can state (InnerPackage::size).
   MemoryStream WritePackage() const;
-  // Lends the inner package to use without copying the data block: it is
-  // moved into SaveBuffer with its header in front (into the room a loaded
-  // block still has there; otherwise the block's pages move, not its bytes)
-  // and use gets SaveBuffer. use may move the bytes away (the container's
+  // Lends the inner package to use: a data block that lies in one stream of
+  // memory is moved into SaveBuffer with its header in front, without a copy
+  // (into the room a loaded block still has there; otherwise the block's
+  // pages move, not its bytes); any other block is gathered into SaveBuffer
+  // behind its header, and lies there in memory from then on (its file let
+  // go). use gets SaveBuffer. use may move the bytes away (the container's
   // moving AddStream) but must put them back into the stream it was given
   // before it returns or raises. Afterwards, however use ends, the data block
   // is back in place, unmoved, and the package whole. Raises ETooLarge as
@@ -164,7 +195,10 @@ class PackageStore {
   // records and the inner package lent for a save are overwritten with zeros
   // when the package is closed, replaced by a new or a read one, and when
   // the store goes.
-  void setSensitive(bool sensitive) { sensitive_ = sensitive; }
+  void setSensitive(bool sensitive) {
+    sensitive_ = sensitive;
+    PackageData.setSecret(sensitive);
+  }
   bool sensitive() const { return sensitive_; }
 
   // Rebuilds PackageData with only the bytes of pictures 1..ImageCount, back
@@ -255,9 +289,12 @@ class PackageStore {
   // there; cannot fail once the table has room for it.
   void placeRecord(int32_t index, const TImageRecord& record);
   // Installs a checked package: slot 0 kept, records in 1..N, data swapped in.
-  void installPackage(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
+  void installPackage(std::vector<TImageRecord>& records, DataBlock& data, const QString& fileName);
   // The same with the table whole: records[0] is the template to keep.
-  void installTable(std::vector<TImageRecord>& records, MemoryStream& data, const QString& fileName);
+  void installTable(std::vector<TImageRecord>& records, DataBlock& data, const QString& fileName);
+  // Puts bytes at the end of the data block for a record at offset Offset
+  // (EPackageTooLarge past 2 GiB); returns that offset.
+  int32_t appendBytes(MemoryStream&& bytes);
   void movePackageIntoSaveBuffer();
   void restorePackageData();
   void markChanged() { ++generation_; }
@@ -268,9 +305,9 @@ class PackageStore {
   std::vector<TImageRecord> ImageTable;  // slot 0 template; may be longer than ImageCount + 1
   std::vector<uint64_t> keys_;           // pictureKey of each slot of ImageTable, moved with it
   int32_t ImageCount = 0;
-  MemoryStream PackageData;  // the data block
-  MemoryStream SaveBuffer;   // the inner package while it is lent (withInnerPackage)
-  QString PackageName;       // working name; empty until created or opened
+  DataBlock PackageData;    // the data block
+  MemoryStream SaveBuffer;  // the inner package while it is lent (withInnerPackage)
+  QString PackageName;      // working name; empty until created or opened
   bool JpegProgressive = false;
   uint64_t generation_ = 0;
   bool sensitive_ = false;

@@ -116,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PackageStore again;
   again.ChargerUnPaquet(store.WritePackage(), "fuzz.pak");
   require(again.count() == store.count());
-  require(std::equal(again.dataBlock().begin(), again.dataBlock().end(), store.dataBlock().begin(),
-                     store.dataBlock().end()));
+  require(again.dataBlock().toVector() == store.dataBlock().toVector());
   return 0;
 }

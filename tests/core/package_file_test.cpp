@@ -199,9 +199,12 @@ TEST_F(PackageFileTest, FailedOpenKeepsThePackageInMemory) {
     c.SaveToFile(local(path(name)));
     return path(name);
   };
+  // A new file in its place: source reads its pictures from the file it
+  // saved last, which must not change under it.
   const auto cut = [&](const QString& file, size_t drop) {
     std::vector<uint8_t> bytes = read(file);
     bytes.resize(bytes.size() - drop);
+    QFile::remove(file);
     test::writeFile(local(file), bytes);
     return file;
   };

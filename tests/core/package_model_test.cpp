@@ -21,6 +21,7 @@
 #include "platform/JpegImage.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"
+#include "support/TestBytes.h"
 #include "support/TestPictures.h"
 
 namespace kadrix {
@@ -181,7 +182,7 @@ TEST(PackageModelTest, APictureThatFailsIsDamagedAndThePageGoesOn) {
   s.newPackage(QStringLiteral("test"));
   files.add(s, 4);
   // Picture 3's header destroyed, as in a damaged file.
-  std::vector<uint8_t> damaged(s.pictureBytes(3).begin(), s.pictureBytes(3).end());
+  std::vector<uint8_t> damaged = test::toVector(s.pictureBytes(3));
   std::fill(damaged.begin(), damaged.begin() + 16, uint8_t{0});
   s.replacePicture(3, *s.picture(3), damaged);
   PackageModel m(s);

@@ -473,14 +473,14 @@ TEST_F(StoreTest, LoadingFromMemoryMatchesLoadingFromAFile) {
   const Snapshot loaded = snapshot();
   const std::vector<uint8_t> copied = store_.WritePackage().toVector();
   EXPECT_EQ(copied, p.bytes());
-  const uint8_t* block = store_.dataBlock().data();
+  const uint8_t* block = store_.dataBlock().bytes(0, 300).data();
   store_.withInnerPackage([&](MemoryStream& lent) {
     EXPECT_EQ(lent.toVector(), copied);
     EXPECT_EQ(lent.data() + lent.size() - 300, block);  // the data block did not move
     EXPECT_EQ(int64_t(store_.dataBlock().size()), 0);
   });
   EXPECT_TRUE(snapshot() == loaded);
-  EXPECT_EQ(store_.dataBlock().data(), block);
+  EXPECT_EQ(store_.dataBlock().bytes(0, 300).data(), block);
   // However the borrower ends, the package comes back whole.
   EXPECT_THROW(store_.withInnerPackage([](MemoryStream& lent) {
     MemoryStream away(std::move(lent));

@@ -32,7 +32,7 @@ using namespace kadrix;
 namespace {
 
 QByteArray bytesOf(PackageStore& s, int32_t index) {
-  const std::span<const uint8_t> bytes = s.pictureBytes(index);
+  const StoredBytes bytes = s.pictureBytes(index);
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 

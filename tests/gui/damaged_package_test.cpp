@@ -26,6 +26,7 @@
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Messages.h"
 #include "store/PackageStore.h"
+#include "support/TestBytes.h"
 
 using namespace kadrix;
 
@@ -40,13 +41,13 @@ void openFile(GuiFixture& f, const QString& path) {
 
 // Destroys picture n's header, as damage on an old disk would.
 void damagePicture(PackageStore& s, int32_t n) {
-  std::vector<uint8_t> bytes(s.pictureBytes(n).begin(), s.pictureBytes(n).end());
+  std::vector<uint8_t> bytes = test::toVector(s.pictureBytes(n));
   std::fill(bytes.begin(), bytes.begin() + 16, uint8_t{0x5A});
   s.replacePicture(n, *s.picture(n), bytes);
 }
 
 QByteArray bytesOf(PackageStore& s, int32_t n) {
-  const std::span<const uint8_t> b = s.pictureBytes(n);
+  const StoredBytes b = s.pictureBytes(n);
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }
 

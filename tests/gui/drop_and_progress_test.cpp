@@ -45,7 +45,8 @@ QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) 
 }
 
 QByteArray packageBytes(PackageStore& s) {
-  return QByteArray(reinterpret_cast<const char*>(s.dataBlock().data()), int64_t(s.dataBlock().size()));
+  const std::vector<uint8_t> data = s.dataBlock().toVector();
+  return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
 }
 
 // Drags urls over the main window and drops them; returns whether the

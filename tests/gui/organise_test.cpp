@@ -243,9 +243,9 @@ void OrganiseTest::deleteAndExportTheSelection() {
   QCOMPARE(QDir(out).entryList(QDir::Files),
            (QStringList{pictureFileName(1, "p01", 1), pictureFileName(3, "p06", 1),
                         pictureFileName(4, "p07", 0)}));
+  const StoredBytes first = s.pictureBytes(1);
   QCOMPARE(readAll(QDir(out).filePath(pictureFileName(1, "p01", 1))),
-           QByteArray(reinterpret_cast<const char*>(s.pictureBytes(1).data()),
-                      qsizetype(s.pictureBytes(1).size())));
+           QByteArray(reinterpret_cast<const char*>(first.data()), qsizetype(first.size())));
   QVERIFY(readAll(QDir(out).filePath(pictureFileName(4, "p07", 0))).startsWith("BM"));
 
   // All of them: the files already there are asked about once; no writes nothing.
@@ -372,7 +372,7 @@ QList<PictureState> stateOf(PackageStore& s) {
   QList<PictureState> state;
   for (int32_t n = 1; n <= s.count(); ++n) {
     const TImageRecord& r = *s.picture(n);
-    const std::span<const uint8_t> b = s.pictureBytes(n);
+    const StoredBytes b = s.pictureBytes(n);
     state << PictureState{r.nameText(), r.Kind, r.Width, r.Height,
                           QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()))};
   }

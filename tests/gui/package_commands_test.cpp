@@ -52,7 +52,7 @@ QString writeNamed(GuiFixture& f, const QString& name, int n, bool bmp = false) 
 }
 
 QByteArray pictureBytes(PackageStore& s, int32_t index) {
-  const std::span<const uint8_t> bytes = s.pictureBytes(index);
+  const StoredBytes bytes = s.pictureBytes(index);
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -573,7 +573,8 @@ void PackageCommandsTest::plainSaveThenReopen() {
   QCOMPARE(open.filterIndex, 1);
   QCOMPARE(open.initialDir, f.dir.path());  // the folder last saved to
   QVERIFY(std::equal(records.begin(), records.end(), s.records().begin(), s.records().end()));
-  QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.dataBlock().data()), int64_t(s.dataBlock().size())),
+  const std::vector<uint8_t> block = s.dataBlock().toVector();
+  QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
            data);
   QCOMPARE(s.packageName(), QStringLiteral("wakacje"));
   QCOMPARE(Shown::of(w),

@@ -16,6 +16,7 @@
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "support/TestBytes.h"
 
 using namespace kadrix;
 
@@ -219,7 +220,7 @@ void StripTest::undecodablePictureIsMarkedAndTheStripGoesOn() {
   clickStrip(fmain, 200);
   // Damage picture 8: its bytes no longer start a JPEG.
   PackageStore& store = fmain.store();
-  std::vector<uint8_t> damaged(store.pictureBytes(8).begin(), store.pictureBytes(8).end());
+  std::vector<uint8_t> damaged = test::toVector(store.pictureBytes(8));
   std::fill(damaged.begin(), damaged.begin() + 16, uint8_t{0});
   store.replacePicture(8, *store.picture(8), damaged);
 
