@@ -460,13 +460,20 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
   return size;
 }
 
-bool JpegImage::decodesCleanly() const {
+int DecodeJpegCleanly(std::span<const uint8_t> bytes, JpegDecodeWarnings* warningsOut) {
   RowSink sink;
   sink.begin = [](int, int, bool) { return true; };
   sink.band = [](int, int, const uint8_t*) { return true; };
   JpegDecodeWarnings warnings;
   std::vector<uint8_t> rowBuffer;
-  const int code = readRows(bytes_, sink, rowBuffer, warnings, true);
+  const int code = readRows(bytes, sink, rowBuffer, warnings, true);
+  if (warningsOut) *warningsOut = warnings;
+  return code;
+}
+
+bool JpegImage::decodesCleanly() const {
+  JpegDecodeWarnings warnings;
+  const int code = DecodeJpegCleanly(bytes_, &warnings);
   lastDecodeWarnings_ = warnings.count;
   lastDecodeWarningCode_ = warnings.lastCode;
   return code == 0 && warnings.count == 0;
