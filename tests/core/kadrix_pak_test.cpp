@@ -805,7 +805,7 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
     const rlimit limit{rlim_t{320} << 20, rlim_t{320} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
   });
-  EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning, after all rows
+  EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning
   EXPECT_NE(r.err.find("JPEG warning"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("JPEG error"), std::string::npos) << r.err;
 #endif
