@@ -48,7 +48,7 @@ int ExtractCommand::run() {
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside the folder.
     const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
-    std::string problem = PakOutput::fault(judge.judge(r));
+    std::string problem = output_.fault(judge.judge(r));
     if (problem.empty()) {
       const std::string target = folder.placeFor(fileName);
       try {

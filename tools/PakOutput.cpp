@@ -10,15 +10,9 @@
 
 namespace kadrix {
 
-void PakOutput::printMode(bool compressed, bool encrypted, bool sealed) {
-  const char* protection = sealed      ? Messages::kModeSealed
-                           : encrypted ? Messages::kModeCompatible
-                                       : Messages::kModePlain;
-  out_ << Messages::format(Messages::kPakModeLine, {protection, compressed ? Messages::kModeCompressed : ""})
-       << "\n";
-}
+namespace {
 
-std::string PakOutput::fault(const PictureCheck::Verdict& verdict) {
+std::string words(const PictureCheck::Verdict& verdict) {
   using Fault = PictureCheck::Fault;
   switch (verdict.fault) {
     case Fault::None:
@@ -37,6 +31,26 @@ std::string PakOutput::fault(const PictureCheck::Verdict& verdict) {
            std::to_string(verdict.stated.width()), std::to_string(verdict.stated.height())});
   }
   return {};
+}
+
+}  // namespace
+
+void PakOutput::printMode(bool compressed, bool encrypted, bool sealed) {
+  const char* protection = sealed      ? Messages::kModeSealed
+                           : encrypted ? Messages::kModeCompatible
+                                       : Messages::kModePlain;
+  out_ << Messages::format(Messages::kPakModeLine, {protection, compressed ? Messages::kModeCompressed : ""})
+       << "\n";
+}
+
+const std::string& PakOutput::fault(const PictureCheck::Verdict& verdict) {
+  const PictureCheck::Verdict& last = lastVerdict_;
+  if (verdict.fault != last.fault || verdict.code != last.code || verdict.size != last.size ||
+      verdict.stated != last.stated) {
+    lastFault_ = words(verdict);
+    lastVerdict_ = verdict;
+  }
+  return lastFault_;
 }
 
 QString PakOutput::printable(const QString& text) {

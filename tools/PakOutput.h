@@ -33,12 +33,16 @@ class PakOutput {
   static QString printable(const QString& text);
   static std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
   // What is wrong with a picture, in the words extract and verify name it
-  // with; empty for a sound one.
-  static std::string fault(const PictureCheck::Verdict& verdict);
+  // with; empty for a sound one. The words of the last verdict are kept and
+  // given again for an equal one: a run of millions of bad records that
+  // share their fault (empty ones, most often) costs them once.
+  const std::string& fault(const PictureCheck::Verdict& verdict);
 
  private:
   std::ostream& out_;
   std::ostream& err_;
+  PictureCheck::Verdict lastVerdict_;
+  std::string lastFault_;  // the words for lastVerdict_
 };
 
 }  // namespace kadrix

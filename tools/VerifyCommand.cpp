@@ -39,7 +39,7 @@ int VerifyCommand::run() {
     ++bad;
     faults.add(Messages::format(
         Messages::kPakPictureFault,
-        {std::to_string(i), PakOutput::utf8(PakOutput::printable(r.nameText())), PakOutput::fault(verdict)}));
+        {std::to_string(i), PakOutput::utf8(PakOutput::printable(r.nameText())), output_.fault(verdict)}));
   }
   faults.flush();
   progress.done();
