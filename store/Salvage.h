@@ -30,8 +30,8 @@
 //
 // Memory: the file, then the payload taken out of it in its place (a
 // compressed payload decoded into a block of its own while the file is still
-// held, up to maxOutput bytes), and one picture at a time for the proof. Time:
-// linear in the file and what it decodes to.
+// held, up to maxOutput bytes), and a band of rows for the proof (pictures are
+// judged where they lie). Time: linear in the file and what it decodes to.
 //
 // Secrets: keys are wiped once used; nothing is kept of them.
 #pragma once
