@@ -460,6 +460,18 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
   return size;
 }
 
+bool JpegImage::decodesCleanly() const {
+  RowSink sink;
+  sink.begin = [](int, int, bool) { return true; };
+  sink.band = [](int, int, const uint8_t*) { return true; };
+  JpegDecodeWarnings warnings;
+  std::vector<uint8_t> rowBuffer;
+  const int code = readRows(bytes_, sink, rowBuffer, warnings, true);
+  lastDecodeWarnings_ = warnings.count;
+  lastDecodeWarningCode_ = warnings.lastCode;
+  return code == 0 && warnings.count == 0;
+}
+
 int DecodeJpegCleanly(std::span<const uint8_t> bytes, JpegDecodeWarnings* warningsOut) {
   RowSink sink;
   sink.begin = [](int, int, bool) { return true; };
@@ -469,14 +481,6 @@ int DecodeJpegCleanly(std::span<const uint8_t> bytes, JpegDecodeWarnings* warnin
   const int code = readRows(bytes, sink, rowBuffer, warnings, true);
   if (warningsOut) *warningsOut = warnings;
   return code;
-}
-
-bool JpegImage::decodesCleanly() const {
-  JpegDecodeWarnings warnings;
-  const int code = DecodeJpegCleanly(bytes_, &warnings);
-  lastDecodeWarnings_ = warnings.count;
-  lastDecodeWarningCode_ = warnings.lastCode;
-  return code == 0 && warnings.count == 0;
 }
 
 void JpegImage::encode(const QImage& bitmap) {
