@@ -472,6 +472,17 @@ bool JpegImage::decodesCleanly() const {
   return code == 0 && warnings.count == 0;
 }
 
+int DecodeJpegCleanly(std::span<const uint8_t> bytes, JpegDecodeWarnings* warningsOut) {
+  RowSink sink;
+  sink.begin = [](int, int, bool) { return true; };
+  sink.band = [](int, int, const uint8_t*) { return true; };
+  JpegDecodeWarnings warnings;
+  std::vector<uint8_t> rowBuffer;
+  const int code = readRows(bytes, sink, rowBuffer, warnings, true);
+  if (warningsOut) *warningsOut = warnings;
+  return code;
+}
+
 void JpegImage::encode(const QImage& bitmap) {
   std::vector<uint8_t> out;
   if (const int code = encodeInto(bitmap, progressive_, out)) throw EJpegError(code);

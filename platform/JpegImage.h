@@ -72,6 +72,12 @@ struct JpegDecodeWarnings {
   int lastCode = 0;
 };
 
+// JpegImage::decodesCleanly on bytes where they lie (no copy): the first
+// warning ends the work. Returns 0 when neither an error nor a warning came,
+// else libjpeg's message code of the error, or of the warning that ended it
+// (warnings->count is then above 0). Never throws for the picture's sake.
+int DecodeJpegCleanly(std::span<const uint8_t> bytes, JpegDecodeWarnings* warnings = nullptr);
+
 class JpegImage {
  public:
   JpegImage() = default;

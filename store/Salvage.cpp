@@ -19,6 +19,7 @@
 #include "store/InnerPackage.h"
 #include "store/PackageHeader.h"
 #include "store/PackageStore.h"
+#include "store/PictureCheck.h"
 #include "store/PictureExport.h"
 
 namespace kadrix {
@@ -194,8 +195,13 @@ void Salvage::readRecords(int64_t innerAt, int64_t innerAvailable, int64_t inner
     } else {
       picture.at = dataAt_ + r.Offset;
       picture.size = r.Size;
-      picture.state = provesWhole(picture.at, picture.size) ? SalvagedPicture::State::Recovered
-                                                            : SalvagedPicture::State::Damaged;
+      const PictureCheck::Verdict verdict = PictureCheck::judge(
+          {payload_.data() + picture.at, static_cast<size_t>(picture.size)}, QSize(r.Width, r.Height));
+      picture.state =
+          verdict.bytesWhole() ? SalvagedPicture::State::Recovered : SalvagedPicture::State::Damaged;
+      // A whole picture under a record that states another size is saved,
+      // but the package is not whole: verify would name that picture.
+      if (verdict.fault == PictureCheck::Fault::Size) structureWhole_ = false;
     }
     pictures_.push_back(picture);
   }
@@ -211,13 +217,7 @@ void Salvage::readRecords(int64_t innerAt, int64_t innerAvailable, int64_t inner
 
 bool Salvage::provesWhole(int64_t at, int64_t size) const {
   if (at < 0 || size <= 0 || at + size > payload_.size()) return false;
-  try {
-    JpegImage jpeg;
-    jpeg.loadFromBytes(std::span<const uint8_t>(payload_.data() + at, static_cast<size_t>(size)));
-    return jpeg.decodesCleanly();
-  } catch (const EJpegError&) {
-    return false;
-  }
+  return PictureCheck::judge({payload_.data() + at, static_cast<size_t>(size)}).sound();
 }
 
 void Salvage::searchPictures() {

@@ -15,10 +15,11 @@
 // structure (platform/JpegExtent.h), which finds those whose records are
 // gone.
 //
-// Out: one line per picture. A picture is Recovered only when its bytes
-// decode without an error or a warning (JpegImage::decodesCleanly); Damaged
-// when its bytes are there but do not, or its record points outside the data
-// block; Lost when its bytes, or its record, lie past what survived. A
+// Out: one line per picture. A picture is Recovered only when its bytes are a
+// whole picture (store/PictureCheck.h: they decode without an error or a
+// warning); Damaged when its bytes are there but are not, or its record
+// points outside the data block; Lost when its bytes, or its record, lie past
+// what survived. A
 // picture found without its record is numbered after the records the package
 // counts (1 + the count, and on), in the order of the data, with Kind 1 and
 // no name. Records counted but cut off are one line for their whole range.
@@ -29,8 +30,8 @@
 //
 // Memory: the file, then the payload taken out of it in its place (a
 // compressed payload decoded into a block of its own while the file is still
-// held, up to maxOutput bytes), and one picture at a time for the proof. Time:
-// linear in the file and what it decodes to.
+// held, up to maxOutput bytes), and a band of rows for the proof (pictures are
+// judged where they lie). Time: linear in the file and what it decodes to.
 //
 // Secrets: keys are wiped once used; nothing is kept of them.
 #pragma once
@@ -86,7 +87,8 @@ class Salvage {
   bool compressed() const { return compressed_; }
   bool encrypted() const { return encrypted_; }
   bool sealed() const { return sealed_; }
-  // Nothing was damaged or lost: the file opens as it is.
+  // Nothing was damaged or lost, and every record states its picture's
+  // size: the file opens as it is, and every picture is sound.
   bool whole() const { return whole_; }
 
   // Every picture, records first in their order, then the found ones.

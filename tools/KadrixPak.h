@@ -8,6 +8,7 @@
 //   kadrix-pak extract PACKAGE DIR [--password-file FILE]
 //   kadrix-pak verify PACKAGE [--password-file FILE]
 //   kadrix-pak salvage PACKAGE DIR [--password-file FILE]
+//   kadrix-pak thumbnail PACKAGE PNG SIZE
 //
 // Exit status, chosen by the kind of error, never by its words:
 //   0 success;
@@ -20,8 +21,9 @@
 //   2 a damaged package or a wrong password ("Złe hasło lub plik jest
 //     uszkodzony!" on standard error): ECorruptFile of any layer, a package
 //     cut off (EReadError) or without its entry; and verify's or extract's
-//     bad pictures; salvage's package with anything damaged or lost (it
-//     still writes every picture it proves whole, KadrixPakSalvage.cpp);
+//     pictures that are not sound (store/PictureCheck.h); salvage's package
+//     with anything damaged or lost (it still writes every picture it proves
+//     whole); thumbnail's package that gives no thumbnail;
 //   3 any other input/output error: a file that cannot be opened, created,
 //     read (EFReadError: the disk failed) or written, named with its file and
 //     the system's reason; a package that is not a regular file (refused
@@ -38,75 +40,37 @@
 // same name already in its folder and leaves the others alone. list, extract
 // and verify tell their progress through the records on standard error when
 // it is a terminal and a run takes more than half a second.
+//
+// This class is the dispatcher: it picks the command (one class and file
+// each: CreateCommand, ListCommand, ExtractCommand, VerifyCommand,
+// SalvageCommand, ThumbnailCommand), runs it on PakOptions, and turns what it
+// raises into the exit status and the words above (PakExit for the
+// commands' own ends).
 #pragma once
 
-#include <functional>
+// Standard
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "container/QuavStreamCol.h"
-#include "container/SecretBytes.h"
+// Local
+#include "PakOutput.h"
 
 namespace kadrix {
 
-class PackageStore;
-
 class KadrixPak {
  public:
-  enum ExitCode { kOk = 0, kUsage = 1, kDamaged = 2, kInputOutput = 3 };
+  KadrixPak(std::ostream& out, std::ostream& err) : output_(out, err) {}
 
-  KadrixPak(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-  // Runs one command; args exclude the program name.
+  // Runs one command; args exclude the program name. Returns the exit status.
   int run(const std::vector<std::string>& args);
 
  private:
-  struct Options {
-    std::string command;
-    std::vector<std::string> positional;
-    bool compress = false;
-    bool tsv = false;
-    bool strong = false;
-    bool hasPasswordFile = false;
-    std::string passwordFile;
-  };
-
   int runCommand(const std::vector<std::string>& args);
   int dispatch(const std::vector<std::string>& args);
-  Options parse(const std::vector<std::string>& args);
-  int create(const Options& o);
-  int list(const Options& o);
-  int extract(const Options& o);
-  int verify(const Options& o);
-  int salvage(const Options& o);  // KadrixPakSalvage.cpp
-  int thumbnail(const Options& o);
-
-  // The password's first line from --password-file (UTF-8); empty when none.
-  // Removes a symbolic link at path (extract and salvage replace links).
-  static void replaceLink(const std::string& path);
-  // The first line of the password file, or nothing without one.
-  SecretBytes passwordFromFile(const Options& o);
-  // The key for a mode, from the password file's password when there is one,
-  // else typed on the terminal at a prompt naming path. The arguments must
-  // outlive the asker.
-  static std::function<SecretBytes(TQuavStreams::KeyMode)> keyAsker(const Options& o, const std::string& path,
-                                                                    const SecretBytes& filePassword);
-  // How a package file was protected, for the first line of the output.
-  struct Mode {
-    bool compressed = false;
-    bool encrypted = false;
-    bool sealed = false;
-  };
-  // Loads the package file into store, asking for the key if it is
-  // encrypted or sealed; returns its mode.
-  Mode loadPackage(const Options& o, const std::string& path, PackageStore& store);
-  void printMode(const Mode& mode);
-
   void printHelp();
 
-  std::ostream& out_;
-  std::ostream& err_;
+  PakOutput output_;
 };
 
 }  // namespace kadrix

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
@@ -76,23 +78,35 @@ class EchoOff {
 
 }  // namespace
 
-std::string TerminalPassword::ask(const std::string& prompt) {
+SecretBytes TerminalPassword::ask(const std::string& prompt) {
   const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     throw NoTerminal(Messages::kPakNoTerminal);
   }
   std::string line;
+  line.reserve(256);
   {
     EchoOff quiet(fd);
     if (::write(fd, prompt.data(), prompt.size()) < 0) {
       // The prompt is a courtesy; reading can go on without it.
     }
     char c;
-    while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    while (::read(fd, &c, 1) == 1 && c != '\n') {
+      if (line.size() == line.capacity()) {
+        // Grown by hand, so that no block the password was in is given back
+        // unwiped.
+        std::string larger;
+        larger.reserve(line.capacity() * 2);
+        larger.append(line);
+        WipeSecret(line);
+        line.swap(larger);
+      }
+      line.push_back(c);
+    }
   }
   ::close(fd);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return SecretBytes(std::move(line));
 }
 
 }  // namespace kadrix

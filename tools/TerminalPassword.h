@@ -2,11 +2,13 @@
 // TerminalPassword: asks for a password on the controlling terminal
 // (/dev/tty), with echo turned off and restored afterwards, also when reading
 // fails. Standard input and output are not used, so the tool's output stays
-// clean. Raises NoTerminal when there is no terminal to ask on.
+// clean. The line is read into memory that is wiped as it grows and handed
+// over as SecretBytes. Raises NoTerminal when there is no terminal to ask on.
 #pragma once
 
 #include <string>
 
+#include "container/SecretBytes.h"
 #include "platform/Exceptions.h"
 
 namespace kadrix {
@@ -20,7 +22,7 @@ class TerminalPassword {
   };
 
   // Shows prompt and returns the line typed, without its line end.
-  static std::string ask(const std::string& prompt);
+  static SecretBytes ask(const std::string& prompt);
 };
 
 }  // namespace kadrix

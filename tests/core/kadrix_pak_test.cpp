@@ -805,7 +805,7 @@ TEST_F(KadrixPakTest, VerifyKeepsARowNotThePicture) {
     const rlimit limit{rlim_t{320} << 20, rlim_t{320} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
   });
-  EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning, after all rows
+  EXPECT_EQ(r.code, 2) << r.err;  // the data runs out: a warning
   EXPECT_NE(r.err.find("JPEG warning"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("JPEG error"), std::string::npos) << r.err;
 #endif
@@ -838,6 +838,86 @@ TEST_F(KadrixPakTest, ExtractSkipsDamagedPictures) {
   EXPECT_EQ(QDir(QString::fromStdString(path("wynik"))).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"001-dobry.jpg", "002-dobrybmp.bmp"}));
   EXPECT_EQ(test::readFile(path("wynik/001-dobry.jpg")), good);
+}
+
+// extract, verify and salvage judge a picture by one rule: extract writes
+// exactly the pictures verify passes, naming the others in the same words,
+// and salvage calls a package whole only when verify does. A record that
+// states another size than its picture's is damage to all three (extract
+// used to write such a picture); salvage still recovers the picture.
+TEST_F(KadrixPakTest, ExtractVerifyAndSalvageJudgePicturesAlike) {
+  test::JpegSpec recipe;
+  recipe.width = 40;
+  recipe.height = 30;
+  recipe.pixel = [](int x, int y) { return Rgb{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x ^ y)}; };
+  const auto good = test::makeJpeg(recipe);
+  const int32_t g = static_cast<int32_t>(good.size());
+  std::vector<uint8_t> data = good;
+  const auto junk = test::textBytes(100);
+  data.insert(data.end(), junk.begin(), junk.end());
+  data.insert(data.end(), good.begin(), good.end() - 30);  // cut in its scan
+  const std::string sizeWords = Messages::format(Messages::kPakSizeMismatch, {"40", "30", "41", "30"});
+  struct Case {
+    const char* what;
+    std::vector<TImageRecord> records;
+    std::vector<std::string> written;      // by extract, in its folder
+    std::vector<std::string> faultsNamed;  // by verify and extract
+    std::string words;                     // the fault's words, when one
+  };
+  const Case cases[] = {
+      {"sound",
+       {record(0, g, 1, "dobry", 40, 30), record(0, g, 0, "bitmapa", 40, 30)},
+       {"001-dobry.jpg", "002-bitmapa.bmp"},
+       {},
+       ""},
+      {"another width stated",
+       {record(0, g, 1, "dobry", 40, 30), record(0, g, 1, "szeroki", 41, 30)},
+       {"001-dobry.jpg"},
+       {"szeroki"},
+       sizeWords},
+      {"another width stated, as a BMP", {record(0, g, 0, "szeroki", 41, 30)}, {}, {"szeroki"}, sizeWords},
+      {"not a picture",
+       {record(g, 100, 1, "smieci", 40, 30), record(0, g, 1, "dobry", 40, 30)},
+       {"002-dobry.jpg"},
+       {"smieci"},
+       "JPEG error"},
+      {"cut short", {record(g + 100, g - 30, 1, "uciety", 40, 30)}, {}, {"uciety"}, "JPEG warning"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pak = package("p" + std::to_string(++n) + ".pak", innerPackage(c.records, data));
+    const int damaged = c.faultsNamed.empty() ? 0 : 2;
+
+    const Result verified = run({"verify", pak});
+    EXPECT_EQ(verified.code, damaged) << verified.err;
+    const std::string folder = path("wynik" + std::to_string(n));
+    const Result extracted = run({"extract", pak, folder});
+    EXPECT_EQ(extracted.code, damaged) << extracted.err;
+    QStringList written;
+    for (const std::string& name : c.written) written << QString::fromStdString(name);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden), written);
+    for (const Result* r : {&verified, &extracted}) {
+      for (const char* name : {"dobry", "bitmapa", "szeroki", "smieci", "uciety"}) {
+        const bool named = std::find(c.faultsNamed.begin(), c.faultsNamed.end(), name) != c.faultsNamed.end();
+        EXPECT_EQ(r->err.find(std::string("(") + name + ")") != std::string::npos, named) << name << r->err;
+      }
+      if (!c.words.empty()) {
+        EXPECT_NE(r->err.find(c.words), std::string::npos) << r->err;
+      }
+    }
+
+    const Result salvaged = run({"salvage", pak, path("odzysk" + std::to_string(n))});
+    EXPECT_EQ(salvaged.code, damaged) << salvaged.out;
+    EXPECT_EQ(salvaged.out.find(Messages::kPackageWhole) != std::string::npos, damaged == 0) << salvaged.out;
+  }
+  // A picture whose record states another size is recovered all the same:
+  // its bytes are whole.
+  const std::string pak = package("s.pak", innerPackage({record(0, g, 1, "szeroki", 41, 30)}, good));
+  const Result r = run({"salvage", pak, path("odzysk")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("   1  szeroki      odzyskany  001-szeroki.jpg"), std::string::npos) << r.out;
+  EXPECT_EQ(test::readFile(path("odzysk/001-szeroki.jpg")), good);
 }
 
 // A sound picture of many pixels stored as a BMP goes out a row at a time, in
