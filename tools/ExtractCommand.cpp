@@ -34,13 +34,16 @@ int ExtractCommand::run() {
   const PictureFolder folder(o.positional[1]);
 
   output_.printMode(package.compressed(), package.encrypted(), package.sealed());
-  // A picture is written only when it is sound, as verify and salvage judge
-  // it, so a damaged one never reaches the folder and no package makes
-  // extract write more than its sound pictures' decoded size.
+  // A picture is written only when its bytes are whole, as verify and
+  // salvage judge them, so a damaged one never reaches the folder and no
+  // package makes extract write more than its whole pictures' decoded size.
+  // One whose record states another size is whole: it is written (nothing
+  // of it is lost), and named as verify names it.
   PictureJudge judge(store);
   TerminalProgress progress(output_.err(), store.count());
   LineBuffer faults(output_.err(), progress);
   int bad = 0;
+  int unlike = 0;
   int32_t i = 0;
   for (const TImageRecord& r : store.records()) {
     progress.at(i);
@@ -48,20 +51,23 @@ int ExtractCommand::run() {
     // Only the number, the cleaned name and a fixed extension make the file
     // name, so nothing from the package can lead outside the folder.
     const QString fileName = pictureFileName(i, r.nameText(), r.Kind);
-    std::string problem = output_.fault(judge.judge(r));
-    if (problem.empty()) {
+    const PictureCheck::Verdict& verdict = judge.judge(r);
+    std::string problem = output_.fault(verdict);
+    bool written = false;
+    if (verdict.bytesWhole()) {
       const std::string target = folder.placeFor(fileName);
       try {
         JpegImage jpeg;
         jpeg.loadFromBytes(judge.bytes());
         writeInSourceFormat(jpeg, r.Kind, qpath(target));  // written whole, then renamed into place
         output_.out() << PakOutput::utf8(fileName) << "\n";
+        written = true;
       } catch (const EJpegError& e) {
         problem = e.what();
       }
     }
     if (!problem.empty()) {
-      ++bad;
+      ++(written ? unlike : bad);
       faults.add("kadrix-pak: " +
                  Messages::format(
                      Messages::kPakPictureNotWritten,
@@ -71,6 +77,8 @@ int ExtractCommand::run() {
   faults.flush();
   progress.done();
   if (bad > 0) PakExit::damaged(Messages::format(Messages::kPakNotWrittenCount, {std::to_string(bad)}));
+  if (unlike > 0)
+    PakExit::damaged(Messages::format(Messages::kPakUnlikeRecordCount, {std::to_string(unlike)}));
   return PakExit::kOk;
 }
 

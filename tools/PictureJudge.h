@@ -35,11 +35,10 @@ class PictureJudge {
   std::span<const uint8_t> bytes() const;
 
  private:
-  // What the store hands a picture's bytes out as. The store is to give an
-  // object that holds them (read from the file when asked for) in place of
-  // a view into its data block: this is the one line to change then; what
-  // follows needs only its data() and size().
-  using HeldBytes = std::span<const uint8_t>;
+  // What the store hands a picture's bytes out as: a view of memory, or the
+  // picture read from the package file; what follows needs only its data()
+  // and size().
+  using HeldBytes = StoredBytes;
 
   const PackageStore& store_;
   std::optional<std::pair<int64_t, int64_t>> range_;  // the record's Offset and Size
