@@ -30,6 +30,7 @@
 #include "app/NameEditor.h"
 #include "app/PackageCommands.h"
 #include "app/PreviewController.h"
+#include "app/ProgramEnd.h"
 #include "app/SessionLock.h"
 #include "app/ShortcutRouter.h"
 #include "app/TFHaslo.h"
@@ -97,7 +98,7 @@ TFmain::TFmain()
       *this, store_,
       CommandRunner::Hooks{
           [this]() -> QWidget* { return gridView() ? static_cast<QWidget*>(Siatka) : Panel1; },
-          [this] { return endRequested_; }, [this] { AktualizujAll(); },
+          [this] { return end_->requested(); }, [this] { AktualizujAll(); },
           // A change no undo command recorded leaves nothing to undo.
           [this] {
             if (packageCommands) packageCommands->forgetUnrecordedChanges();
@@ -106,6 +107,10 @@ TFmain::TFmain()
       store_, model_, selection_, *runner_,
       PreviewController::Hooks{[this](int32_t n) { Panel1->selectPicture(n); }, [this] { AktualizujAll(); },
                                [this]() -> Dialogs& { return dialogs(); }});
+  end_ = std::make_unique<ProgramEnd>(
+      *this, *runner_,
+      ProgramEnd::Hooks{[this] { return packageCommands && packageCommands->modified(); },
+                        [this] { return packageCommands->maySetPackageAside(); }});
 
   for (ViewHooks* view : {static_cast<ViewHooks*>(Panel1), static_cast<ViewHooks*>(Siatka)}) {
     view->setGuard([this](const std::function<void()>& action) { runCommand(action); });
@@ -411,56 +416,11 @@ void TFmain::mnuPomocClick() {
   if (FPomoc != nullptr && !FPomoc->isVisible()) FPomoc->exec();
 }
 
-void TFmain::closeModalWindows() {
-  // Each modal window is closed once; what waited in it sees endRequested().
-  for (int guard = 0; guard < 16; ++guard) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == this) break;
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      dialog->reject();
-    } else {
-      modal->close();
-    }
-    if (QApplication::activeModalWidget() == modal) break;
-  }
-}
+void TFmain::mnuKoniecClick() { end_->endIfAllowed(); }
 
-void TFmain::mnuKoniecClick() {
-  if (mayEndNow()) endNow();
-}
+bool TFmain::mayEndNow() { return end_->mayEndNow(); }
 
-bool TFmain::mayEndNow() {
-  if (endConfirmed_ || !packageCommands || !packageCommands->modified()) return true;
-  if (runner_->modalWindowOpen()) {
-    // The modal windows close first and the command waiting in one stops;
-    // the question comes once it has.
-    endRequested_ = true;
-    closeModalWindows();
-    askBeforeEndingLater();
-    return false;
-  }
-  bool goOn = false;
-  runCommand([&] { goOn = packageCommands->maySetPackageAside(); });
-  return goOn;
-}
-
-void TFmain::endNow() {
-  endRequested_ = true;
-  endConfirmed_ = true;
-  closeModalWindows();
-  close();
-}
-
-void TFmain::askBeforeEndingLater() {
-  QTimer::singleShot(10, this, [this] {
-    // Wait until the command that waited has unwound.
-    if (runner_->depth() > 0 || runner_->modalWindowOpen()) return askBeforeEndingLater();
-    endRequested_ = false;
-    runCommand([this] {
-      if (mayEndNow()) endNow();
-    });
-  });
-}
+bool TFmain::endRequested() const { return end_->requested(); }
 
 void TFmain::dragEnterEvent(QDragEnterEvent* event) {
   if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
@@ -480,13 +440,11 @@ void TFmain::dropEvent(QDropEvent* event) {
 void TFmain::closeEvent(QCloseEvent* event) {
   // Closed by its button or the window manager: the same question as
   // "Koniec pracy".
-  if (!mayEndNow()) {
+  if (!end_->mayEndNow()) {
     event->ignore();
     return;
   }
-  endConfirmed_ = true;
-  endRequested_ = true;
-  closeModalWindows();
+  end_->closing();
   saveGridSize();
   FormClose();
   preview_->hide();

@@ -6,10 +6,10 @@
 // the selection (PictureSelection) and the commands (PackageCommands), and
 // wires them to its parts: where the controls stand (MainWindowLayout), what
 // the detail fields say (DetailsPanel), how a command runs and what follows
-// it (CommandRunner), and the preview window (PreviewController). It keeps
-// the caption (AktualizujAll), the strip's pages for the commands, the grid
-// view's switch, the hint line's hints, dropped files and the end of the
-// program.
+// it (CommandRunner), the preview window (PreviewController) and the end of
+// the program (ProgramEnd). It keeps the caption (AktualizujAll), the strip's
+// pages for the commands, the grid view's switch, the hint line's hints and
+// dropped files.
 //
 // The keyboard: the strip has the focus after every command and every
 // closed menu, whatever dialogs came between; Tab runs strip, the four
@@ -61,6 +61,7 @@ class HintTracker;
 class MenuKeys;
 class PackageCommands;
 class PreviewController;
+class ProgramEnd;
 class ShortcutRouter;
 class TFHaslo;
 class TFPomoc;
@@ -152,10 +153,8 @@ class TFmain : public QMainWindow, public PackageView {
   static constexpr const char* kGridThumbnailKey = "GridThumbnailSize";
   static constexpr int kGridDefaultWidth = 900;
   static constexpr int kGridDefaultHeight = 640;
-  // The one end-of-program flow: true when the program may end now (nothing
-  // unsaved, or saved or discarded after the question). With a modal window
-  // open, the windows close first and the question comes once the command
-  // waiting in one has stopped: false now.
+  // The one end-of-program flow (ProgramEnd::mayEndNow): true when the
+  // program may end now.
   bool mayEndNow();
 
   // Gives the keyboard focus back to the strip (or the grid) unless a modal
@@ -166,8 +165,8 @@ class TFmain : public QMainWindow, public PackageView {
   QPoint selectionPoint() const;
   // Runs a command through the error report (CommandRunner::run).
   void runCommand(const std::function<void()>& command);
-  // True once the user asked to end the program.
-  bool endRequested() const { return endRequested_; }
+  // True once the user asked to end the program (ProgramEnd::requested).
+  bool endRequested() const;
 
   // The password dialog's mirror and the popup menu, for the other windows.
   QLabel* passwordMirror() const;
@@ -199,11 +198,6 @@ class TFmain : public QMainWindow, public PackageView {
   // line and the focus.
   void connectMenus();
   void saveGridSize();
-  void closeModalWindows();
-  // Ends the program without a question.
-  void endNow();
-  // Asks about unsaved changes once no command is running, then ends or not.
-  void askBeforeEndingLater();
   // Draws the strip from picture first; the details are refreshed also when
   // that fails.
   void drawStrip(int32_t first);
@@ -223,12 +217,11 @@ class TFmain : public QMainWindow, public PackageView {
   std::unique_ptr<DetailsPanel> details_;
   std::unique_ptr<CommandRunner> runner_;
   std::unique_ptr<PreviewController> preview_;
+  std::unique_ptr<ProgramEnd> end_;
   ThumbnailStrip* Panel1;
   ThumbnailGrid* Siatka;
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;
-  bool endRequested_ = false;
-  bool endConfirmed_ = false;  // the user agreed to end: closing asks no more
   bool sharedObjectsFreed_ = false;
 };
 
