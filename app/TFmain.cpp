@@ -98,7 +98,7 @@ TFmain::TFmain()
       *this, store_,
       CommandRunner::Hooks{
           [this]() -> QWidget* { return gridView() ? static_cast<QWidget*>(Siatka) : Panel1; },
-          [this] { return end_->requested(); }, [this] { AktualizujAll(); },
+          [this] { return end_ && end_->requested(); }, [this] { AktualizujAll(); },
           // A change no undo command recorded leaves nothing to undo.
           [this] {
             if (packageCommands) packageCommands->forgetUnrecordedChanges();
@@ -394,12 +394,12 @@ void TFmain::mnuPokazClick() { preview_->show(); }
 
 void TFmain::mnuNazwaClick() {
   const int32_t index = selection_.current();
-  const QModelIndex row = model_.rowOf(index);
-  if (!row.isValid()) return;
+  const TImageRecord* record = store_.picture(index);
+  if (record == nullptr) return;
   if (index < FirstShown() || index >= FirstShown() + ThumbnailStrip::kCells) showPicture(index);
   const QWidget* cell = Pnom(static_cast<uint8_t>(index - FirstShown()));
   auto* editor = new NameEditor(
-      row.data(PackageModel::NameRole).toString(),
+      record->nameText(),
       [this, index](bool accepted, const QString& text) {
         if (!accepted) return focusStrip();
         runCommand([this, index, text] { packageCommands->renamePicture(index, text); });
