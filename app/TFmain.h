@@ -29,7 +29,6 @@
 // Qt
 #include <QMainWindow>
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QString>
 
