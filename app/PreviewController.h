@@ -15,6 +15,10 @@
 // through the owner's select step, as the strip's keys do, then show it --
 // as a command of its own.
 //
+// The preview opens at the size the details last gave for the selected
+// picture (TFmain::previewSize, the size source TForm2 is made with), and
+// snaps back to it when activated unless the user zoomed (TForm2).
+//
 // It reads the package's records to load them; it owns no window.
 #pragma once
 
