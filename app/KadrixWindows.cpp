@@ -20,8 +20,7 @@ KadrixWindows::KadrixWindows(std::unique_ptr<Dialogs> dialogs) {
   FHaslo = new TFHaslo(Fmain->passwordMirror(), Fmain->popupMenu(), Fmain);
   FHaslo->DefaultPasswordText = TFHaslo::loadDefaultPasswordText();
   TFmain* fmain = Fmain;
-  form2_ = std::make_unique<TForm2>([fmain] { return QSize(fmain->PreviewWidth, fmain->PreviewHeight); },
-                                    Fmain->popupMenu());
+  form2_ = std::make_unique<TForm2>([fmain] { return fmain->previewSize(); }, Fmain->popupMenu());
   Form2 = form2_.get();
   FPomoc = new TFPomoc(Fmain->popupMenu(), Fmain);
   Fmain->attachWindows(FHaslo, Form2, FPomoc);

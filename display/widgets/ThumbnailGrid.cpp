@@ -26,7 +26,6 @@
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
 #include "display/widgets/Look.h"
-#include "store/PackageStore.h"
 
 namespace kadrix {
 
@@ -138,6 +137,14 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
     if (current.isValid()) scrollTo(current);
     scheduleLoad();
   });
+  // A drag's numbers name pictures of the rows as they were when it began:
+  // any change of the rows makes them stale.
+  const auto rowsChanged = [this] { ++rowsState_; };
+  QObject::connect(&model_, &QAbstractItemModel::modelReset, this, rowsChanged);
+  QObject::connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+  QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+  QObject::connect(&model_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+  QObject::connect(&model_, &QAbstractItemModel::layoutChanged, this, rowsChanged);
   QObject::connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && onPreview_) onPreview_();
   });
@@ -353,12 +360,15 @@ void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
   keptSeveral_ = false;
 }
 
-QByteArray ThumbnailGrid::dragHeader() const {
+QByteArray ThumbnailGrid::dragHeader() {
+  // The rows as the package has them now: a change not yet announced is
+  // announced first.
+  model_.sync();
   return QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(dragToken_) + ' ' +
-         QByteArray::number(model_.store().generation()) + '\n';
+         QByteArray::number(rowsState_) + '\n';
 }
 
-QMimeData* ThumbnailGrid::pictureDragData(const std::vector<int32_t>& pictures) const {
+QMimeData* ThumbnailGrid::pictureDragData(const std::vector<int32_t>& pictures) {
   QByteArray bytes = dragHeader();
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (i > 0) bytes += ' ';
@@ -369,7 +379,7 @@ QMimeData* ThumbnailGrid::pictureDragData(const std::vector<int32_t>& pictures) 
   return data;
 }
 
-std::optional<std::vector<int32_t>> ThumbnailGrid::draggedPictures(const QMimeData* data) const {
+std::optional<std::vector<int32_t>> ThumbnailGrid::draggedPictures(const QMimeData* data) {
   if (data == nullptr) return std::nullopt;
   const QString type = QString::fromLatin1(kPictureOrderType);
   if (!data->hasFormat(type)) return std::nullopt;

@@ -37,11 +37,12 @@
 // when past it. Dropped, the owner is asked to move them there (onMove, with
 // the pictures in package order and the number they go before, count + 1
 // for the end); Escape ends the drag with nothing moved. The drag carries
-// kPictureOrderType: this process, a token of this grid and the package's
-// state, then the pictures' numbers. The grid takes no other drop: a drag
-// from another window, another copy of the program or another program, or
-// one begun before the package changed, goes on to the window (files
-// dropped are added there).
+// kPictureOrderType: this process, a token of this grid and of the model's
+// rows (counted from the model's own announcements: a reset, rows inserted,
+// removed or moved, a new layout), then the pictures' numbers. The grid takes
+// no other drop: a drag from another window, another copy of the program or
+// another program, or one begun before the rows changed, goes on to the
+// window (files dropped are added there).
 #pragma once
 
 // Qt
@@ -104,7 +105,7 @@ class ThumbnailGrid : public QListView, public ViewHooks {
   PackageModel& packageModel() const { return model_; }
 
   // What a drag of pictures from this grid carries (kPictureOrderType).
-  QMimeData* pictureDragData(const std::vector<int32_t>& pictures) const;
+  QMimeData* pictureDragData(const std::vector<int32_t>& pictures);
   // The picture a drop at pos (in the viewport) puts the pictures before:
   // the one under it, or the next one in reading order when pos is between
   // cells; count + 1 past the last one.
@@ -136,10 +137,10 @@ class ThumbnailGrid : public QListView, public ViewHooks {
   void scheduleLoad();
   void resizeCells();
   // The first line of pictureDragData: who dragged, and from what state.
-  QByteArray dragHeader() const;
+  QByteArray dragHeader();
   // The pictures a drag from this grid carries; nothing when data is not
   // one (or no longer fits the package).
-  std::optional<std::vector<int32_t>> draggedPictures(const QMimeData* data) const;
+  std::optional<std::vector<int32_t>> draggedPictures(const QMimeData* data);
   void startPictureDrag();
   void setDropLine(int32_t before);
 
@@ -151,8 +152,10 @@ class ThumbnailGrid : public QListView, public ViewHooks {
   QTimer* settle_;
   std::function<void(int)> onSizeChanged_;
   MoveHandler onMove_;
-  // This grid's drags, told apart from every other window's.
+  // This grid's drags, told apart from every other window's, and the rows
+  // they were begun over (raised at each change of the model's rows).
   quint64 dragToken_;
+  quint64 rowsState_ = 0;
   // A press that may begin a drag: where, on what, and whether it kept
   // several pictures selected (a release without a drag selects it alone).
   QPoint pressAt_;

@@ -28,6 +28,7 @@
 // Local
 #include "GuiFixture.h"
 #include "app/CommandMenus.h"
+#include "app/PackageCommands.h"
 #include "app/TFmain.h"
 #include "app/TForm2.h"
 #include "display/PackageModel.h"
@@ -111,6 +112,8 @@ class GridTest : public QObject {
   void decodesOnlyWhatIsInSight();
   void droppedPicturesMove_data();
   void droppedPicturesMove();
+  void dragFromBeforeAChangeIsRefused_data();
+  void dragFromBeforeAChangeIsRefused();
   void pressOnSeveralKeepsThemForTheDrag();
   void filesDroppedOnTheGridAreAdded();
 
@@ -405,6 +408,38 @@ void GridTest::droppedPicturesMove() {
   }
   QVERIFY(fmain.gridView());
   QVERIFY(f.dialogs->messages.isEmpty());
+  QVERIFY(f.dialogs->errors.isEmpty());
+}
+
+void GridTest::dragFromBeforeAChangeIsRefused_data() {
+  QTest::addColumn<bool>("movedBack");  // the package's order as it was before the drag
+  QTest::newRow("pictures moved") << false;
+  QTest::newRow("pictures moved and moved back") << true;
+}
+
+void GridTest::dragFromBeforeAChangeIsRefused() {
+  QFETCH(bool, movedBack);
+  GuiFixture f;
+  TFmain& fmain = f.fmain();
+  ThumbnailGrid* grid = openGrid(f, 7);
+  QVERIFY(grid != nullptr);
+  clickCell(grid, 3);
+  const std::unique_ptr<QMimeData> stale(grid->pictureDragData({3}));
+  // Its numbers named other pictures, or the same ones by chance: refused alike.
+  fmain.runCommand([&] { fmain.packageCommands->movePictures({7}, 1); });
+  if (movedBack) fmain.runCommand([&] { fmain.packageCommands->movePictures({1}, 8); });
+  const QStringList before = kadrix::names(fmain.store());
+  QCOMPARE(before == pictureNames({1, 2, 3, 4, 5, 6, 7}), movedBack);
+
+  const auto [taken, line] = dropOnGrid(grid, *stale, cellOf(grid, 6).center());
+  QVERIFY(!taken);
+  QCOMPARE(line, 0);
+  QCOMPARE(kadrix::names(fmain.store()), before);
+
+  // A drag begun now is this grid's own again.
+  const std::unique_ptr<QMimeData> fresh(grid->pictureDragData({3}));
+  QVERIFY(dropOnGrid(grid, *fresh, cellOf(grid, 6).center()).first);
+  QVERIFY(kadrix::names(fmain.store()) != before);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 

@@ -143,7 +143,7 @@ void MainWindowTest::placement() {
   QFETCH(QRect, screen);
   QFETCH(QSize, frame);
   QFETCH(QPoint, topLeft);
-  QCOMPARE(TFmain::bottomRightPlacement(screen, frame), topLeft);
+  QCOMPARE(MainWindowLayout::bottomRightPlacement(screen, frame), topLeft);
 }
 
 void MainWindowTest::placedOnThePrimaryScreen() {

@@ -149,7 +149,7 @@ void StripTest::clickSelectsCell() {
   QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), type);
   QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(),
            QStringLiteral("Szer/Wys: %1/%2").arg(size.width()).arg(size.height()));
-  QCOMPARE(QSize(fmain.PreviewWidth, fmain.PreviewHeight), size);
+  QCOMPARE(fmain.previewSize(), size);
   QCOMPARE(child<QLineEdit>(fmain, "edIlosc")->text(), QString::number(count));
 }
 
@@ -203,8 +203,7 @@ void StripTest::detailsAfterDeletionPastTheEnd() {
   QCOMPARE(child<QLineEdit>(fmain, "edNazwa")->text(), QStringLiteral("brak"));
   QCOMPARE(child<QLineEdit>(fmain, "edRoz")->text(), QStringLiteral("brak"));
   QCOMPARE(child<QLineEdit>(fmain, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 0/0"));
-  QCOMPARE(fmain.PreviewWidth, 0);
-  QCOMPARE(fmain.PreviewHeight, 0);
+  QCOMPARE(fmain.previewSize(), QSize(0, 0));
 
   // A click on the frame brings the selection back without a refresh.
   QTest::mouseClick(child<SelectionFrame>(fmain, "VShape"), Qt::LeftButton, {}, QPoint(80, 60));
