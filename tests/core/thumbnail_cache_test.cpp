@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/BandThumbnail.h"
 #include "display/ThumbnailCache.h"
 #include "display/ThumbnailLoader.h"
 #include "display/Thumbnails.h"
@@ -342,6 +343,59 @@ TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
   s.withInnerPackage([](MemoryStream&) {});
   EXPECT_EQ(loadPage(loader, s, 1), referencePage(s, 1));
   EXPECT_EQ(counted.take(), 0);
+}
+
+// The strip's exact thumbnails and the grid's scaled ones of the same cell
+// are different entries: each view gets its own kind, whichever was made
+// first, and each kind is decoded once.
+TEST(ThumbnailLoaderTest, TheStripsAndTheGridsThumbnailsAreKeptApart) {
+  PackageStore s;
+  std::vector<std::vector<uint8_t>> large;
+  for (int i = 1; i <= 3; ++i) {
+    test::JpegSpec recipe;
+    recipe.width = 1280 + 8 * i;
+    recipe.height = 960;
+    recipe.pixel = [i](int x, int y) {
+      return test::Rgb{static_cast<uint8_t>((x ^ y) * i), static_cast<uint8_t>(y / 4),
+                       static_cast<uint8_t>(x / 5)};
+    };
+    large.push_back(test::makeJpeg(recipe));
+  }
+  fill(s, large);
+  const ThumbnailBox strip{};
+  const ThumbnailBox grid{CellWidth, CellHeight, 1.0, ThumbnailKind::Scaled};
+  ThumbnailLoader loader;
+  Counted counted;
+  counted.attach(loader);
+  const auto page = [&](const ThumbnailBox& box) {
+    std::vector<QImage> thumbs;
+    loader.loadPage(
+        s, 1, 3, [](int32_t) {},
+        [&](const ThumbnailResult& r) {
+          ASSERT_TRUE(r.ok());
+          thumbs.push_back(r.thumbnail.ThumbBitmap);
+        },
+        box);
+    return thumbs;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "made" : "from the cache");
+    for (const ThumbnailBox& box : {strip, grid}) {
+      const std::vector<QImage> thumbs = page(box);
+      EXPECT_EQ(counted.take(), round == 0 ? 3 : 0);
+      ASSERT_EQ(thumbs.size(), 3u);
+      for (size_t k = 0; k < 3; ++k) {
+        JpegImage jpeg;
+        jpeg.loadFromBytes(large[k]);
+        QImage exact, scaled;
+        fitJpegInBands(large[k], exact, strip);
+        fitJpegScaled(jpeg, scaled, grid);
+        ASSERT_FALSE(exact == scaled);
+        EXPECT_TRUE(thumbs[k] == (box == strip ? exact : scaled));
+        EXPECT_TRUE(loader.cached(s, static_cast<int32_t>(k + 1), box)->ThumbBitmap == thumbs[k]);
+      }
+    }
+  }
 }
 
 TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {
