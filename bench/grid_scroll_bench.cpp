@@ -16,7 +16,7 @@
 // Large pictures, screen by screen: a package of 24 MP JPEGs (6000 x 4000,
 // detail and sensor-like noise of a photograph, a few distinct ones stored
 // again and again; 24 of them unless KADRIX_BENCH_LARGE_PICTURES says how
-// many, e.g. 2000, at about 4 MB of memory each), cut into the screens of
+// many, e.g. 2000, at about 6.5 MB of memory each), cut into the screens of
 // the same 800 x 600 grid. Each screen is timed three ways, one right after
 // the other, so that a shared machine's load falls on all three alike:
 //   grid   its thumbnails made as the grid makes them: a fresh loader, the
@@ -24,9 +24,16 @@
 //          threads;
 //   exact  the same thumbnails made the strip's way, from full-scale decodes;
 //   djpeg  the peer: each picture decoded at full scale by djpeg (Debian's
-//          libjpeg-turbo-progs), as many at a time as the loader has threads.
-// Reported: the seconds of each over all screens, and djpeg / grid, the
-// grid's speed-up over decoding the pictures at full scale.
+//          libjpeg-turbo-progs), as many at a time as the loader has threads;
+//   djpeg scaled  the same at the reduction the grid takes (djpeg -scale):
+//          what the decoder itself needs for the smaller picture, the floor
+//          of the grid's way (every coefficient is still read from the coded
+//          data at any scale, so the richer a picture's detail, the nearer
+//          the floor lies to the full decode).
+// Reported: the seconds of each over all screens, wall and processor (the
+// latter steadier on a shared machine), and djpeg / grid, the grid's
+// speed-up over decoding the pictures at full scale.
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -51,6 +58,7 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "display/BandThumbnail.h"
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
 #include "display/ThumbnailLoader.h"
@@ -169,14 +177,16 @@ constexpr int kLargeHeight = 4000;
 constexpr int kLargeDistinct = 6;
 constexpr int kLargeDefault = 24;
 
-int largeCount() {
-  const char* knob = std::getenv("KADRIX_BENCH_LARGE_PICTURES");
-  const int n = knob != nullptr ? std::atoi(knob) : kLargeDefault;
-  return std::max(n, 1);
+int knob(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::atoi(value) : fallback;
 }
 
+int largeCount() { return std::max(knob("KADRIX_BENCH_LARGE_PICTURES", kLargeDefault), 1); }
+
 // Broad shading, a finer texture and a little noise in every pixel, as a
-// photograph has: the noise keeps the coded data near a camera's size.
+// photograph has: the noise (up to 8 levels unless KADRIX_BENCH_LARGE_NOISE
+// says otherwise; 0: none) keeps the coded data near a camera's size.
 std::vector<uint8_t> largeJpeg(int seed) {
   std::vector<double> broadX(kLargeWidth), fineX(kLargeWidth), broadY(kLargeHeight), fineY(kLargeHeight);
   for (int x = 0; x < kLargeWidth; ++x) {
@@ -188,12 +198,13 @@ std::vector<uint8_t> largeJpeg(int seed) {
     fineY[y] = std::sin(y * 0.07) * 20;
   }
   uint32_t noise = 2463534242u + static_cast<uint32_t>(seed);
+  const int amplitude = std::clamp(knob("KADRIX_BENCH_LARGE_NOISE", 8), 0, 64);
   const auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
   return kadrix::bench::encodeJpeg(kLargeWidth, kLargeHeight, 90, [&](int y, uint8_t* row) {
     for (int x = 0; x < kLargeWidth; ++x) {
       const double broad = broadX[x] + broadY[y];
       const double fine = fineX[x] * fineY[y];
-      const int n = static_cast<int>(kadrix::bench::xorshift(noise) % 17) - 8;
+      const int n = static_cast<int>(kadrix::bench::xorshift(noise) % (2 * amplitude + 1)) - amplitude;
       row[3 * x] = clamp(120 + broad + fine + n);
       row[3 * x + 1] = clamp(110 - broad / 2 + fine + n);
       row[3 * x + 2] = clamp(100 + broad / 3 + (x + y) % 97 * 0.5 + n);
@@ -248,16 +259,18 @@ std::string findDjpeg() {
   return {};
 }
 
-// djpeg decodes each file at full scale into nothing, atOnce processes at a
-// time. False when one could not be started or failed.
-bool djpegEach(const std::string& djpeg, const std::vector<std::string>& files, unsigned atOnce) {
+// djpeg decodes each file at 1/scaleDenom into nothing, atOnce processes at
+// a time. False when one could not be started or failed.
+bool djpegEach(const std::string& djpeg, const std::vector<std::string>& files, unsigned atOnce,
+               int scaleDenom = 1) {
+  std::string scale = "1/" + std::to_string(scaleDenom);
   size_t next = 0;
   unsigned running = 0;
   bool ok = true;
   while (next < files.size() || running > 0) {
     while (ok && running < atOnce && next < files.size()) {
-      std::string a0 = djpeg, a1 = "-outfile", a2 = "/dev/null", a3 = files[next++];
-      char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+      std::string a0 = djpeg, a1 = "-scale", a2 = "-outfile", a3 = "/dev/null", a4 = files[next++];
+      char* argv[] = {a0.data(), a1.data(), scale.data(), a2.data(), a3.data(), a4.data(), nullptr};
       pid_t pid = 0;
       if (posix_spawn(&pid, djpeg.c_str(), nullptr, nullptr, argv, environ) != 0) {
         ok = false;
@@ -328,51 +341,58 @@ void BM_LargePicturesScreenByScreen(benchmark::State& state) {
   kadrix::ThumbnailBox exactBox = gridBox;
   exactBox.kind = kadrix::ThumbnailKind::Exact;
   const unsigned threads = kadrix::ThumbnailLoader().threads();
-  double grid = 0, exact = 0, peer = 0, gridCpu = 0, peerCpu = 0;
+  const int denom = kadrix::thumbnailScaleDenom(kLargeWidth, kLargeHeight, gridBox);
+  // Seconds of wall clock and of processor for each way.
+  struct Way {
+    double wall = 0, cpu = 0;
+  } grid, exact, peer, peerScaled;
+  const auto timed = [](Way& way, int who, const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpuSeconds(who);
+    const bool ok = work();
+    way.wall += secondsSince(start);
+    way.cpu += cpuSeconds(who) - cpu;
+    return ok;
+  };
   for (auto _ : state) {
-    grid = exact = peer = gridCpu = peerCpu = 0;
+    grid = exact = peer = peerScaled = Way{};
     for (int first = 1; first <= count; first += perScreen) {
       const int last = std::min(first + perScreen - 1, count);
-      auto start = std::chrono::steady_clock::now();
-      double cpu = cpuSeconds(RUSAGE_SELF);
-      const bool gridOk = makeScreen(p.store, first, last, gridBox);
-      grid += secondsSince(start);
-      gridCpu += cpuSeconds(RUSAGE_SELF) - cpu;
-      start = std::chrono::steady_clock::now();
-      const bool exactOk = makeScreen(p.store, first, last, exactBox);
-      exact += secondsSince(start);
       std::vector<std::string> files;
       for (int n = first; n <= last; ++n)
         files.push_back(p.files[static_cast<size_t>((n - 1) % kLargeDistinct)]);
-      start = std::chrono::steady_clock::now();
-      cpu = cpuSeconds(RUSAGE_CHILDREN);
-      const bool peerOk = djpegEach(djpeg, files, threads);
-      peer += secondsSince(start);
-      peerCpu += cpuSeconds(RUSAGE_CHILDREN) - cpu;
-      if (!gridOk || !exactOk || !peerOk) {
+      bool ok = timed(grid, RUSAGE_SELF, [&] { return makeScreen(p.store, first, last, gridBox); });
+      ok = timed(exact, RUSAGE_SELF, [&] { return makeScreen(p.store, first, last, exactBox); }) && ok;
+      ok = timed(peer, RUSAGE_CHILDREN, [&] { return djpegEach(djpeg, files, threads); }) && ok;
+      ok = timed(peerScaled, RUSAGE_CHILDREN, [&] { return djpegEach(djpeg, files, threads, denom); }) && ok;
+      if (!ok) {
         state.SkipWithError("a picture failed to decode");
         return;
       }
     }
-    state.SetIterationTime(grid);
+    state.SetIterationTime(grid.wall);
   }
   state.counters["pictures"] = count;
   state.counters["per_screen"] = perScreen;
   state.counters["threads"] = threads;
+  state.counters["scale_denom"] = denom;
   state.counters["bits_per_pixel"] =
       8.0 * static_cast<double>(p.codedBytes) / (double{kLargeWidth} * kLargeHeight * kLargeDistinct);
-  state.counters["grid_s"] = grid;
-  state.counters["exact_s"] = exact;
-  state.counters["djpeg_s"] = peer;
-  state.counters["djpeg_over_grid"] = peer / grid;
-  state.counters["exact_over_grid"] = exact / grid;
-  state.counters["grid_cpu_s"] = gridCpu;
-  state.counters["djpeg_cpu_s"] = peerCpu;
-  state.counters["djpeg_over_grid_cpu"] = peerCpu / gridCpu;
+  state.counters["grid_s"] = grid.wall;
+  state.counters["exact_s"] = exact.wall;
+  state.counters["djpeg_s"] = peer.wall;
+  state.counters["djpeg_scaled_s"] = peerScaled.wall;
+  state.counters["djpeg_over_grid"] = peer.wall / grid.wall;
+  state.counters["djpeg_over_grid_cpu"] = peer.cpu / grid.cpu;
   std::printf(
-      "%d pictures of 24 MP, %d a screen: grid %.2f s (%.2f s CPU), exact %.2f s, djpeg %.2f s (%.2f s CPU); "
-      "djpeg / grid %.2f wall, %.2f CPU\n",
-      count, perScreen, grid, gridCpu, exact, peer, peerCpu, peer / grid, peerCpu / gridCpu);
+      "%d pictures of 24 MP (%.2f bits a pixel), %d a screen, %u threads, scale 1/%d\n"
+      "  wall: grid %.2f s, exact %.2f s, djpeg %.2f s, djpeg 1/%d %.2f s\n"
+      "  CPU:  grid %.2f s, exact %.2f s, djpeg %.2f s, djpeg 1/%d %.2f s\n"
+      "  djpeg / grid: %.2f wall, %.2f CPU; exact / grid: %.2f wall, %.2f CPU; djpeg 1/%d / grid: %.2f CPU\n",
+      count, state.counters["bits_per_pixel"].value, perScreen, threads, denom, grid.wall, exact.wall,
+      peer.wall, denom, peerScaled.wall, grid.cpu, exact.cpu, peer.cpu, denom, peerScaled.cpu,
+      peer.wall / grid.wall, peer.cpu / grid.cpu, exact.wall / grid.wall, exact.cpu / grid.cpu, denom,
+      peerScaled.cpu / grid.cpu);
 }
 BENCHMARK(BM_LargePicturesScreenByScreen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
