@@ -41,17 +41,17 @@ inline void boxEnds(int32_t targetLength, double step, int64_t last, std::vector
   }
 }
 
-// The boxes without their far end: from nearest(i * step) up to but not
-// including nearest(i * step + step), each still holding at least its first
-// index, so they tile the indices. For pixels of the decoder's reduced
-// scale, each standing for several of the picture's: there the extra end
-// would move the picture by half of one of them.
+// The boxes without their far end: box i from nearest(i * step) up to the
+// start of box i + 1, the last one up to last, each still holding at least
+// its first index; with a step of at least 1 they tile the indices. For
+// pixels of the decoder's reduced scale, each standing for a block of the
+// picture: there the shared ends would move the picture by half a block.
 inline void tilingBoxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_t>& from,
                           std::vector<int64_t>& to) {
   boxEnds(targetLength, step, last, from, to);
   for (int32_t i = 0; i < targetLength; ++i) {
-    const auto end = static_cast<int64_t>(std::nearbyint(static_cast<double>(i) * step + step));
-    to[i] = std::max(from[i], std::min(end - 1, last));
+    const int64_t end = i + 1 < targetLength ? from[i + 1] - 1 : last;
+    to[i] = std::max(from[i], end);
   }
 }
 

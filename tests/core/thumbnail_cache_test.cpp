@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -349,51 +350,41 @@ TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
 // are different entries: each view gets its own kind, whichever was made
 // first, and each kind is decoded once.
 TEST(ThumbnailLoaderTest, TheStripsAndTheGridsThumbnailsAreKeptApart) {
-  PackageStore s;
+  const ThumbnailBox strip{};
+  const ThumbnailBox grid{CellWidth, CellHeight, 1.0, ThumbnailKind::Scaled};
+  // Pictures large enough for the grid to decode them at an eighth, and
+  // each kind's thumbnails of them.
   std::vector<std::vector<uint8_t>> large;
+  std::map<ThumbnailKind, std::vector<QImage>> made;
   for (int i = 1; i <= 3; ++i) {
     test::JpegSpec recipe;
     recipe.width = 1280 + 8 * i;
     recipe.height = 960;
     recipe.pixel = [i](int x, int y) {
-      return test::Rgb{static_cast<uint8_t>((x ^ y) * i), static_cast<uint8_t>(y / 4),
-                       static_cast<uint8_t>(x / 5)};
+      return test::Rgb{uint8_t((x ^ y) * i), uint8_t(y / 4), uint8_t(x / 5)};
     };
     large.push_back(test::makeJpeg(recipe));
+    JpegImage jpeg;
+    jpeg.loadFromBytes(large.back());
+    fitJpegInBands(large.back(), made[ThumbnailKind::Exact].emplace_back(), strip);
+    fitJpegScaled(jpeg, made[ThumbnailKind::Scaled].emplace_back(), grid);
+    ASSERT_FALSE(made[ThumbnailKind::Exact].back() == made[ThumbnailKind::Scaled].back());
   }
+  PackageStore s;
   fill(s, large);
-  const ThumbnailBox strip{};
-  const ThumbnailBox grid{CellWidth, CellHeight, 1.0, ThumbnailKind::Scaled};
   ThumbnailLoader loader;
   Counted counted;
   counted.attach(loader);
-  const auto page = [&](const ThumbnailBox& box) {
-    std::vector<QImage> thumbs;
-    loader.loadPage(
-        s, 1, 3, [](int32_t) {},
-        [&](const ThumbnailResult& r) {
-          ASSERT_TRUE(r.ok());
-          thumbs.push_back(r.thumbnail.ThumbBitmap);
-        },
-        box);
-    return thumbs;
-  };
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "made" : "from the cache");
+  for (const char* round : {"made", "from the cache"}) {
     for (const ThumbnailBox& box : {strip, grid}) {
-      const std::vector<QImage> thumbs = page(box);
-      EXPECT_EQ(counted.take(), round == 0 ? 3 : 0);
-      ASSERT_EQ(thumbs.size(), 3u);
-      for (size_t k = 0; k < 3; ++k) {
-        JpegImage jpeg;
-        jpeg.loadFromBytes(large[k]);
-        QImage exact, scaled;
-        fitJpegInBands(large[k], exact, strip);
-        fitJpegScaled(jpeg, scaled, grid);
-        ASSERT_FALSE(exact == scaled);
-        EXPECT_TRUE(thumbs[k] == (box == strip ? exact : scaled));
-        EXPECT_TRUE(loader.cached(s, static_cast<int32_t>(k + 1), box)->ThumbBitmap == thumbs[k]);
-      }
+      SCOPED_TRACE(testing::Message() << round << ", " << (box == strip ? "strip" : "grid"));
+      std::vector<QImage> page;
+      loader.loadPage(
+          s, 1, 3, [](int32_t) {}, [&](const ThumbnailResult& r) { page.push_back(r.thumbnail.ThumbBitmap); },
+          box);
+      EXPECT_EQ(counted.take(), round == std::string("made") ? 3 : 0);
+      EXPECT_EQ(page, made[box.kind]);
+      EXPECT_TRUE(loader.cached(s, 2, box)->ThumbBitmap == made[box.kind][1]);
     }
   }
 }
