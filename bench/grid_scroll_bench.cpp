@@ -16,9 +16,10 @@
 // Large pictures, screen by screen: a package of 24 MP JPEGs (6000 x 4000,
 // detail and sensor-like noise of a photograph, a few distinct ones stored
 // again and again; 24 of them unless KADRIX_BENCH_LARGE_PICTURES says how
-// many, e.g. 2000, at about 6.5 MB of memory each), cut into the screens of
-// the same 800 x 600 grid. Each screen is timed three ways, one right after
-// the other, so that a shared machine's load falls on all three alike:
+// many, e.g. 2000: past the 2 GiB a package holds, some 330 of them, the
+// screens start over), cut into the screens of the same 800 x 600 grid.
+// Each screen is timed four ways, one right after the other, so that a
+// shared machine's load falls on all of them alike:
 //   grid   its thumbnails made as the grid makes them: a fresh loader, the
 //          grid's cell, decoded at libjpeg's reduced scale on the loader's
 //          threads;
@@ -65,6 +66,7 @@
 #include "display/ThumbnailResult.h"
 #include "display/widgets/ThumbnailGrid.h"
 #include "platform/JpegImage.h"
+#include "store/PackageErrors.h"
 #include "store/PackageStore.h"
 
 extern char** environ;
@@ -238,7 +240,11 @@ struct LargePackage {
       r.Kind = 1;
       r.Width = kLargeWidth;
       r.Height = kLargeHeight;
-      store.appendPicture(r, distinct[static_cast<size_t>(n % kLargeDistinct)]);
+      try {
+        store.appendPicture(r, distinct[static_cast<size_t>(n % kLargeDistinct)]);
+      } catch (const kadrix::EPackageTooLarge&) {
+        break;  // the format's 2 GiB of data: the screens start over (see below)
+      }
     }
   }
   ~LargePackage() { std::filesystem::remove_all(folder); }
@@ -336,8 +342,13 @@ void BM_LargePicturesScreenByScreen(benchmark::State& state) {
     return;
   }
   static LargePackage p;
-  const int count = p.store.count();
+  // A package holds at most 2 GiB of pictures (some 330 of these): past
+  // that the screens start over at its first picture, each screen still
+  // made on a fresh loader, so nothing comes from a cache.
+  const int count = largeCount();
+  int stored = p.store.count();
   const auto [perScreen, gridBox] = screenOfGrid(p.store);
+  if (stored < count) stored -= stored % perScreen;  // whole screens
   kadrix::ThumbnailBox exactBox = gridBox;
   exactBox.kind = kadrix::ThumbnailKind::Exact;
   const unsigned threads = kadrix::ThumbnailLoader().threads();
@@ -356,8 +367,9 @@ void BM_LargePicturesScreenByScreen(benchmark::State& state) {
   };
   for (auto _ : state) {
     grid = exact = peer = peerScaled = Way{};
-    for (int first = 1; first <= count; first += perScreen) {
-      const int last = std::min(first + perScreen - 1, count);
+    for (int shown = 1; shown <= count; shown += perScreen) {
+      const int first = (shown - 1) % stored + 1;
+      const int last = first + std::min(perScreen, count - shown + 1) - 1;
       std::vector<std::string> files;
       for (int n = first; n <= last; ++n)
         files.push_back(p.files[static_cast<size_t>((n - 1) % kLargeDistinct)]);
@@ -373,6 +385,7 @@ void BM_LargePicturesScreenByScreen(benchmark::State& state) {
     state.SetIterationTime(grid.wall);
   }
   state.counters["pictures"] = count;
+  state.counters["stored"] = stored;
   state.counters["per_screen"] = perScreen;
   state.counters["threads"] = threads;
   state.counters["scale_denom"] = denom;
