@@ -349,6 +349,10 @@ void BM_LargePicturesScreenByScreen(benchmark::State& state) {
   int stored = p.store.count();
   const auto [perScreen, gridBox] = screenOfGrid(p.store);
   if (stored < count) stored -= stored % perScreen;  // whole screens
+  if (stored < 1) {
+    state.SkipWithError("not one screen of pictures fits a package");
+    return;
+  }
   kadrix::ThumbnailBox exactBox = gridBox;
   exactBox.kind = kadrix::ThumbnailKind::Exact;
   const unsigned threads = kadrix::ThumbnailLoader().threads();
