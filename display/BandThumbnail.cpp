@@ -3,6 +3,7 @@
 
 // Standard
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -54,7 +55,7 @@ void storedBoxes(const std::vector<int64_t>& from, const std::vector<int64_t>& t
 }
 
 BoxPlan planBoxes(int orientation, int storedWidth, int storedHeight, bool gray, int32_t targetWidth,
-                  int32_t targetHeight) {
+                  int32_t targetHeight, bool tiling) {
   BoxPlan plan;
   const int o = orientation;
   plan.transposed = swapsWidthAndHeight(o);
@@ -63,8 +64,9 @@ BoxPlan planBoxes(int orientation, int storedWidth, int storedHeight, bool gray,
   const int64_t uprightWidth = plan.transposed ? storedHeight : storedWidth;
   const int64_t uprightHeight = plan.transposed ? storedWidth : storedHeight;
   std::vector<int64_t> x0, x1, y0, y1;
-  boxes::boxEnds(targetWidth, static_cast<double>(uprightWidth) / targetWidth, uprightWidth - 1, x0, x1);
-  boxes::boxEnds(targetHeight, static_cast<double>(uprightHeight) / targetHeight, uprightHeight - 1, y0, y1);
+  const auto ends = tiling ? boxes::tilingBoxEnds : boxes::boxEnds;
+  ends(targetWidth, static_cast<double>(uprightWidth) / targetWidth, uprightWidth - 1, x0, x1);
+  ends(targetHeight, static_cast<double>(uprightHeight) / targetHeight, uprightHeight - 1, y0, y1);
   // Stored (x, y) is upright (u, v) with, by orientation (JpegImage::decodeUpright):
   //   1: u = x, v = y          2: u = W-1-x, v = y    3: u = W-1-x, v = H-1-y
   //   4: u = x, v = H-1-y      5: u = y, v = x        6: u = H-1-y, v = x
@@ -181,14 +183,11 @@ std::unique_ptr<BoxGatherer> gathererFor(BoxPlan plan, QImage& target) {
   return std::make_unique<SumsOf<uint64_t>>(std::move(plan), target);
 }
 
-}  // namespace
-
-ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) {
-  return fitJpegInBands(jpeg, ThumbBitmap, ThumbnailBox{});
-}
-
-ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
-  const int orientation = exifOrientation(jpeg);
+// The thumbnail from jpeg decoded at 1/scaleDenom. known: the fit the
+// full-size picture has (a scaled decode does not tell the full size);
+// without it the fit is the decoded picture's own.
+ThumbnailFit fitDecodedBands(std::span<const uint8_t> jpeg, int orientation, int scaleDenom,
+                             const ThumbnailFit* known, QImage& ThumbBitmap, const ThumbnailBox& box) {
   ThumbnailFit fit;
   QImage whole;  // a picture that fits a cell as it is
   QImage target;
@@ -198,7 +197,7 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, 
       jpeg,
       [&](int width, int height, bool gray) {
         const QSize upright = uprightSize(width, height, orientation);
-        fit = fitInBox(upright.width(), upright.height(), box);
+        fit = known ? *known : fitInBox(upright.width(), upright.height(), box);
         stride = static_cast<size_t>(width) * (gray ? 1 : 3);
         if (!fit.resampled) {
           whole = QImage(width, height, gray ? QImage::Format_Indexed8 : QImage::Format_BGR888);
@@ -209,8 +208,8 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, 
         const int32_t targetHeight = fit.BitmapHeight;
         target = QImage(targetWidth, targetHeight, QImage::Format_BGR888);
         if (target.isNull()) throw std::bad_alloc();
-        gatherer =
-            gathererFor(planBoxes(orientation, width, height, gray, targetWidth, targetHeight), target);
+        gatherer = gathererFor(
+            planBoxes(orientation, width, height, gray, targetWidth, targetHeight, scaleDenom > 1), target);
       },
       [&](int top, int rows, const uint8_t* samples) {
         if (gatherer) {
@@ -220,7 +219,8 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, 
         for (int i = 0; i < rows; ++i) {
           std::copy_n(samples + stride * static_cast<size_t>(i), stride, whole.scanLine(top + i));
         }
-      });
+      },
+      nullptr, scaleDenom);
   if (gatherer) {
     ThumbBitmap = std::move(target);
     ThumbBitmap.setDevicePixelRatio(box.ratio);
@@ -232,6 +232,32 @@ ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, 
     whole.setColorTable(grays);
   }
   return FormatujMiniaturki(orientUpright(whole, orientation), ThumbBitmap, box);
+}
+
+}  // namespace
+
+ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap) {
+  return fitJpegInBands(jpeg, ThumbBitmap, ThumbnailBox{});
+}
+
+ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
+  return fitDecodedBands(jpeg, exifOrientation(jpeg), 1, nullptr, ThumbBitmap, box);
+}
+
+int thumbnailScaleDenom(int64_t width, int64_t height, const ThumbnailBox& box) {
+  const ThumbnailFit fit = fitInBox(width, height, box);
+  if (!fit.resampled || width > INT32_MAX || height > INT32_MAX) return 1;
+  return JpegScaleDenomFor(static_cast<int>(width), static_cast<int>(height),
+                           QSize(fit.BitmapWidth, fit.BitmapHeight));
+}
+
+ThumbnailFit fitJpegScaled(const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
+  const int orientation = jpeg.orientation();
+  const QSize upright = uprightSize(jpeg.width(), jpeg.height(), orientation);
+  const int denom = thumbnailScaleDenom(upright.width(), upright.height(), box);
+  if (denom == 1) return fitJpegInBands(jpeg.bytes(), ThumbBitmap, box);
+  const ThumbnailFit fit = fitInBox(upright.width(), upright.height(), box);
+  return fitDecodedBands(jpeg.bytes(), orientation, denom, &fit, ThumbBitmap, box);
 }
 
 }  // namespace kadrix

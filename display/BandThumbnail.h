@@ -18,6 +18,16 @@
 // kept whole and copied. (libjpeg itself keeps a progressive JPEG's
 // coefficients for the whole picture until its last scan.)
 //
+// fitJpegScaled(jpeg, ThumbBitmap, box) makes the grid's thumbnail
+// (ThumbnailKind::Scaled): the picture decoded at libjpeg's reduced scale
+// (thumbnailScaleDenom), then averaged into the cell's bitmap a band at a
+// time, in boxes that tile the decoded pixels (ResampleBoxes'
+// tilingBoxEnds: each such pixel stands for a block of the picture, so the
+// exact boxes' shared ends would move it by half a block). Its fit and
+// bitmap size are the exact thumbnail's; its pixels differ a little. A
+// picture no reduction suits (one that fits the cell, or is only a little
+// larger) takes the exact way, pixel for pixel.
+//
 // Errors: EJpegError as JpegImage's decode raises it; std::bad_alloc.
 // Thread-safe: keeps no state; jpeg must stay unchanged during the call.
 #pragma once
@@ -34,8 +44,18 @@
 
 namespace kadrix {
 
+class JpegImage;
+
 ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap);
 // The same for a cell of box: FormatujMiniaturki with box, pixel for pixel.
 ThumbnailFit fitJpegInBands(std::span<const uint8_t> jpeg, QImage& ThumbBitmap, const ThumbnailBox& box);
+
+// The decoder's reduction (1, 2, 4 or 8) for a picture seen at width x height
+// in a cell of box: the largest whose decoded picture is still at least the
+// thumbnail's bitmap (its device pixels) in both directions; 1 when the
+// picture is not shrunk.
+int thumbnailScaleDenom(int64_t width, int64_t height, const ThumbnailBox& box);
+// The thumbnail of jpeg (loaded: its header read) at the decoder's scale.
+ThumbnailFit fitJpegScaled(const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box);
 
 }  // namespace kadrix

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ResampleBoxes: which source pixels each thumbnail pixel averages, shared by
 // the whole-bitmap resampler (Thumbnails.cpp) and the band fitting
-// (BandThumbnail.cpp), so that both take exactly the same boxes.
+// (BandThumbnail.cpp), so that both take exactly the same boxes. (The grid's
+// thumbnails from a reduced decode take tilingBoxEnds instead.)
 //
 // Along one direction, target index i covers the source indices from
 // nearest(i * step) to nearest(i * step + step), both ends included (the end
@@ -37,6 +38,20 @@ inline void boxEnds(int32_t targetLength, double step, int64_t last, std::vector
     from[i] = nearestLimited(t, last);
     t = t + step;
     to[i] = nearestLimited(t, last);
+  }
+}
+
+// The boxes without their far end: box i from nearest(i * step) up to the
+// start of box i + 1, the last one up to last, each still holding at least
+// its first index; with a step of at least 1 they tile the indices. For
+// pixels of the decoder's reduced scale, each standing for a block of the
+// picture: there the shared ends would move the picture by half a block.
+inline void tilingBoxEnds(int32_t targetLength, double step, int64_t last, std::vector<int64_t>& from,
+                          std::vector<int64_t>& to) {
+  boxEnds(targetLength, step, last, from, to);
+  for (int32_t i = 0; i < targetLength; ++i) {
+    const int64_t end = i + 1 < targetLength ? from[i + 1] - 1 : last;
+    to[i] = std::max(from[i], end);
   }
 }
 

@@ -3,11 +3,12 @@
 // only (a package may be encrypted, so nothing derived from its pictures is
 // ever written to disk).
 //
-// An entry is one picture's thumbnail as FormatujMiniaturki made it for one
-// cell (a ThumbnailBox: its size and device pixel ratio), with its fit and
-// its JPEG's progressive flag, filed under the picture's number and the box
-// and valid only for the record's Offset and Size and for the store
-// generation it was made in: setGeneration with another value empties the
+// An entry is one picture's thumbnail as it was made for one cell (a
+// ThumbnailBox: its size, device pixel ratio and kind, so the strip's exact
+// thumbnails and the grid's scaled ones never stand for each other), with
+// its fit and its JPEG's progressive flag, filed under the picture's number
+// and the box and valid only for the record's Offset and Size and for the
+// store generation it was made in: setGeneration with another value empties the
 // cache, so every change of the package drops every thumbnail. At most
 // capacity() entries of at most byteBudget() bytes of bitmaps together are
 // kept; inserting past either drops the least recently used ones (the entry

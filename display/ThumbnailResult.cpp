@@ -12,6 +12,7 @@ namespace kadrix {
 
 ThumbnailDecode bandDecode() {
   return [](const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box) {
+    if (box.kind == ThumbnailKind::Scaled) return fitJpegScaled(jpeg, ThumbBitmap, box);
     return fitJpegInBands(jpeg.bytes(), ThumbBitmap, box);
   };
 }

@@ -6,7 +6,8 @@
 // thumbnail: the JPEG header is read, then the given decode makes the
 // thumbnail -- by default a band of rows at a time (fitJpegInBands), never
 // holding the whole decoded picture, pixel for pixel what the upright
-// full-size decode fitted by FormatujMiniaturki gives. It never throws;
+// full-size decode fitted by FormatujMiniaturki gives; for a box of the
+// Scaled kind from the picture decoded at a reduced scale. It never throws;
 // whatever reading or decoding raised is the result's error, to be raised
 // again where the picture is shown. It keeps nothing and is safe on any
 // thread, as far as decode is.
@@ -45,8 +46,9 @@ struct ThumbnailResult {
 using ThumbnailDecode =
     std::function<ThumbnailFit(const JpegImage& jpeg, QImage& ThumbBitmap, const ThumbnailBox& box)>;
 
-// The thumbnail made a band of rows at a time (fitJpegInBands over the
-// JPEG's bytes).
+// The thumbnail made a band of rows at a time, of the box's kind: exact
+// (fitJpegInBands over the JPEG's bytes) or at the decoder's scale
+// (fitJpegScaled).
 ThumbnailDecode bandDecode();
 
 // Picture n's thumbnail for a cell of box made from a copy of its stored

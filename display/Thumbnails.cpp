@@ -131,7 +131,8 @@ int32_t ThumbnailBox::device(int32_t n) const {
 bool ThumbnailBox::operator<(const ThumbnailBox& other) const {
   if (width != other.width) return width < other.width;
   if (height != other.height) return height < other.height;
-  return ratio < other.ratio;
+  if (ratio != other.ratio) return ratio < other.ratio;
+  return kind < other.kind;
 }
 
 ThumbnailFit fitInCell(int64_t width, int64_t height) { return fitInBox(width, height, ThumbnailBox{}); }

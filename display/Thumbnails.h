@@ -41,14 +41,23 @@ class PackageStore;
 constexpr int32_t CellWidth = 160;
 constexpr int32_t CellHeight = 120;
 
-// The cell a thumbnail is made for: its size in the window's pixels and the
-// device pixel ratio of the screen it shows on. Its bitmap is made at the
-// device pixels of the cell (a 160 x 120 cell at ratio 2: 320 x 240 pixels);
-// at ratio 1 the device pixels are the window's pixels.
+// How a thumbnail's pixels are made. Exact: from the picture decoded at full
+// size, pixel for pixel what FormatujMiniaturki makes of it (the strip's).
+// Scaled: from the picture decoded at libjpeg's reduced scale, close to the
+// exact pixels but not the same, at a fraction of the work (the grid's).
+enum class ThumbnailKind : uint8_t { Exact, Scaled };
+
+// The cell a thumbnail is made for: its size in the window's pixels, the
+// device pixel ratio of the screen it shows on and the kind of thumbnail the
+// view takes. Its bitmap is made at the device pixels of the cell (a 160 x
+// 120 cell at ratio 2: 320 x 240 pixels); at ratio 1 the device pixels are
+// the window's pixels. Boxes of different kinds are different cells, so a
+// cache never hands one kind to a view that takes the other.
 struct ThumbnailBox {
   int32_t width = CellWidth;
   int32_t height = CellHeight;
   double ratio = 1.0;
+  ThumbnailKind kind = ThumbnailKind::Exact;
 
   // n window pixels in device pixels, rounded to the nearest.
   int32_t device(int32_t n) const;

@@ -460,6 +460,21 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
   return size;
 }
 
+QSize JpegScaledSize(int width, int height, int scaleDenom) {
+  const auto up = [scaleDenom](int n) {
+    return static_cast<int>((int64_t{n} + scaleDenom - 1) / scaleDenom);
+  };
+  return QSize(up(width), up(height));
+}
+
+int JpegScaleDenomFor(int width, int height, QSize wanted) {
+  for (const int denom : {8, 4, 2}) {
+    const QSize scaled = JpegScaledSize(width, height, denom);
+    if (scaled.width() >= wanted.width() && scaled.height() >= wanted.height()) return denom;
+  }
+  return 1;
+}
+
 bool JpegImage::decodesCleanly() const {
   RowSink sink;
   sink.begin = [](int, int, bool) { return true; };

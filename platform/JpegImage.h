@@ -174,4 +174,13 @@ QSize DecodeJpegBands(std::span<const uint8_t> bytes, const JpegImage::RowsBegin
                       const JpegImage::BandTaker& band, JpegDecodeWarnings* warnings = nullptr,
                       int scaleDenom = 1);
 
+// The size of a width x height picture decoded at 1/scaleDenom, as libjpeg
+// rounds it: up, in each direction.
+QSize JpegScaledSize(int width, int height, int scaleDenom);
+// The largest of libjpeg's reductions (8, 4 or 2; 1 for none) whose scaled
+// picture is still at least wanted in both directions, so a picture made
+// from it at the wanted size never has fewer decoded pixels than its own.
+// wanted is in the same orientation as width x height.
+int JpegScaleDenomFor(int width, int height, QSize wanted);
+
 }  // namespace kadrix

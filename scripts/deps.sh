@@ -12,7 +12,8 @@ case "$what" in
   # manual pages; the Debian package's tools and its checker.
   test) pkgs+=(libgtest-dev libgmock-dev clang-format desktop-file-utils appstream shared-mime-info man-db
     dpkg-dev file lintian) ;;
-  bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev) ;;
+  # The peers the benchmarks measure against: zlib, OpenSSL, djpeg.
+  bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev libjpeg-turbo-progs) ;;
   run) ;;
 esac
 missing=()

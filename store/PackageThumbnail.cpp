@@ -89,7 +89,8 @@ std::vector<uint8_t> firstPicture(Stream& s) {
   return bytes;
 }
 
-// The picture decoded at the smallest scale that still gives size, upright.
+// The picture decoded at the decoder's largest reduction that still gives
+// the size it is shown at, upright.
 QImage decodeForThumbnail(std::span<const uint8_t> jpeg, int size) {
   JpegHeader header;
   try {
@@ -99,16 +100,13 @@ QImage decodeForThumbnail(std::span<const uint8_t> jpeg, int size) {
   }
   if (header.width <= 0 || header.height <= 0) throw Refused{Outcome::Damaged};
   if (int64_t{header.width} * header.height > PackageThumbnail::kMaxPixels) throw Refused{Outcome::TooLarge};
-  int denom = 1;
-  for (const int d : {8, 4, 2}) {
-    if ((std::max(header.width, header.height) + d - 1) / d >= size) {
-      denom = d;
-      break;
-    }
-  }
-  const int64_t scaledWidth = (header.width + denom - 1) / denom;
-  const int64_t scaledHeight = (header.height + denom - 1) / denom;
-  if (scaledWidth * scaledHeight > PackageThumbnail::kMaxScaledPixels) throw Refused{Outcome::TooLarge};
+  // The size it is shown at, as the final scaling fits it (never enlarged).
+  QSize wanted(header.width, header.height);
+  if (wanted.width() > size || wanted.height() > size) wanted.scale(size, size, Qt::KeepAspectRatio);
+  const int denom = JpegScaleDenomFor(header.width, header.height, wanted.expandedTo(QSize(1, 1)));
+  const QSize scaled = JpegScaledSize(header.width, header.height, denom);
+  if (int64_t{scaled.width()} * scaled.height() > PackageThumbnail::kMaxScaledPixels)
+    throw Refused{Outcome::TooLarge};
 
   QImage picture;
   size_t stride = 0;

@@ -152,7 +152,7 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
 }
 
 ThumbnailBox ThumbnailGrid::cellBox() const {
-  return ThumbnailBox{size_, cellHeightFor(size_), devicePixelRatioF()};
+  return ThumbnailBox{size_, cellHeightFor(size_), devicePixelRatioF(), ThumbnailKind::Scaled};
 }
 
 void ThumbnailGrid::setThumbnailSize(int size) {

@@ -12,7 +12,9 @@
 // (onSizeChanged).
 //
 // Thumbnails: a cell shows the thumbnail made for its cell at the screen's
-// device pixel ratio (cellBox) when the model has it in memory, the blank
+// device pixel ratio (cellBox), decoded at libjpeg's reduced scale
+// (ThumbnailKind::Scaled: many large pictures at once cost a fraction of
+// their full decodes), when the model has it in memory, the blank
 // cell otherwise, the damaged cell for a damaged picture. Nothing is decoded
 // while the view moves: once it has kept still for kSettleMs (after a
 // scroll, a resize, a change of size or of the package), the pictures in
@@ -87,7 +89,7 @@ class ThumbnailGrid : public QListView, public ViewHooks {
   // kMinSize..kMaxSize.
   int thumbnailSize() const { return size_; }
   void setThumbnailSize(int size);
-  // The cell the thumbnails are made for.
+  // The cell the thumbnails are made for, of the Scaled kind.
   ThumbnailBox cellBox() const;
   // Whether the screens next to the one in sight are preloaded (on unless
   // turned off, e.g. by a count of decodes).

@@ -12,12 +12,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "display/BandThumbnail.h"
 #include "display/ThumbnailCache.h"
 #include "display/ThumbnailLoader.h"
 #include "display/Thumbnails.h"
@@ -342,6 +344,49 @@ TEST(ThumbnailLoaderTest, SavingKeepsTheCache) {
   s.withInnerPackage([](MemoryStream&) {});
   EXPECT_EQ(loadPage(loader, s, 1), referencePage(s, 1));
   EXPECT_EQ(counted.take(), 0);
+}
+
+// The strip's exact thumbnails and the grid's scaled ones of the same cell
+// are different entries: each view gets its own kind, whichever was made
+// first, and each kind is decoded once.
+TEST(ThumbnailLoaderTest, TheStripsAndTheGridsThumbnailsAreKeptApart) {
+  const ThumbnailBox strip{};
+  const ThumbnailBox grid{CellWidth, CellHeight, 1.0, ThumbnailKind::Scaled};
+  // Pictures large enough for the grid to decode them at an eighth, and
+  // each kind's thumbnails of them.
+  std::vector<std::vector<uint8_t>> large;
+  std::map<ThumbnailKind, std::vector<QImage>> made;
+  for (int i = 1; i <= 3; ++i) {
+    test::JpegSpec recipe;
+    recipe.width = 1280 + 8 * i;
+    recipe.height = 960;
+    recipe.pixel = [i](int x, int y) {
+      return test::Rgb{uint8_t((x ^ y) * i), uint8_t(y / 4), uint8_t(x / 5)};
+    };
+    large.push_back(test::makeJpeg(recipe));
+    JpegImage jpeg;
+    jpeg.loadFromBytes(large.back());
+    fitJpegInBands(large.back(), made[ThumbnailKind::Exact].emplace_back(), strip);
+    fitJpegScaled(jpeg, made[ThumbnailKind::Scaled].emplace_back(), grid);
+    ASSERT_FALSE(made[ThumbnailKind::Exact].back() == made[ThumbnailKind::Scaled].back());
+  }
+  PackageStore s;
+  fill(s, large);
+  ThumbnailLoader loader;
+  Counted counted;
+  counted.attach(loader);
+  for (const char* round : {"made", "from the cache"}) {
+    for (const ThumbnailBox& box : {strip, grid}) {
+      SCOPED_TRACE(testing::Message() << round << ", " << (box == strip ? "strip" : "grid"));
+      std::vector<QImage> page;
+      loader.loadPage(
+          s, 1, 3, [](int32_t) {}, [&](const ThumbnailResult& r) { page.push_back(r.thumbnail.ThumbBitmap); },
+          box);
+      EXPECT_EQ(counted.take(), round == std::string("made") ? 3 : 0);
+      EXPECT_EQ(page, made[box.kind]);
+      EXPECT_TRUE(loader.cached(s, 2, box)->ThumbBitmap == made[box.kind][1]);
+    }
+  }
 }
 
 TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {

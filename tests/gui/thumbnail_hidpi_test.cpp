@@ -16,12 +16,14 @@
 // Local
 #include "GuiFixture.h"
 #include "app/TFmain.h"
+#include "display/BandThumbnail.h"
 #include "display/PackageModel.h"
 #include "display/widgets/NavGlyph.h"
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/StripView.h"
 #include "display/widgets/ThumbnailGrid.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "platform/JpegImage.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -104,6 +106,12 @@ void ThumbnailHiDpiTest::thumbnailsHaveTheDevicePixels() {
   QCOMPARE(inGrid->ThumbBitmap.devicePixelRatio(), 2.0);
   if (gridFit.resampled)
     QCOMPARE(inGrid->ThumbBitmap.size(), QSize(gridFit.ThumbWidth, gridFit.ThumbHeight) * 2);
+  // Made at the decoder's scale for the device pixels, not the strip's way.
+  JpegImage jpeg;
+  store.loadStoredJpeg(*store.picture(1), jpeg);
+  QImage scaled;
+  fitJpegScaled(jpeg, scaled, box);
+  QCOMPARE(deviceImage(inGrid->ThumbBitmap), deviceImage(scaled));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
