@@ -209,7 +209,7 @@ TFmain::TFmain()
   }
   // "Cofnij" and "Ponów" only while there is something to take back or do
   // again, and they name it: "Cofnij: usunięcie obrazu".
-  QUndoStack& undo = packageCommands->undoStack;
+  QUndoStack& undo = document_.undoStack();
   struct UndoItem {
     const char* name;
     void (QUndoStack::*can)(bool);
@@ -676,7 +676,7 @@ void TFmain::runCommand(const std::function<void()>& command) {
     ~Leave() {
       if (--window.commandDepth_ > 0) return;
       // A change no undo command recorded leaves nothing to undo.
-      if (window.packageCommands) window.packageCommands->forgetUnrecordedChanges();
+      window.document_.forgetUnrecordedChanges();
       window.focusStrip();
     }
   } leave{*this};
@@ -741,7 +741,7 @@ void TFmain::AktualizujAll() {
         (protectionShown_.isEmpty() ? PackagePath : PackagePath + QStringLiteral(" — ") + protectionShown_) +
         QStringLiteral("[*]"));
   }
-  setWindowModified(packageCommands != nullptr && packageCommands->modified());
+  setWindowModified(document_.isModified());
   lblPakiet->setText(PackageFileName);
   lblPakiet->adjustSize();
   edIlosc->setText(QString::number(store_.count()));
@@ -952,7 +952,7 @@ void TFmain::mnuKoniecClick() {
 }
 
 bool TFmain::mayEndNow() {
-  if (endConfirmed_ || !packageCommands || !packageCommands->modified()) return true;
+  if (endConfirmed_ || !document_.isModified()) return true;
   if (modalWindowOpen()) {
     // The modal windows close first and the command waiting in one stops;
     // the question comes once it has.

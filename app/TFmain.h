@@ -52,7 +52,7 @@
 #include "app/PackageView.h"
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
-#include "store/PackageStore.h"
+#include "store/PackageDocument.h"
 
 class QLabel;
 class QLineEdit;
@@ -90,7 +90,8 @@ class TFmain : public QMainWindow, public PackageView {
   void setOnClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
 
   // --- Package state and selection -------------------------------------
-  PackageStore& store() override { return store_; }
+  PackageStore& store() { return store_; }
+  PackageDocument& document() override { return document_; }
   PackageModel& model() { return model_; }
   PictureSelection& selection() { return selection_; }
   int32_t FirstShown() const override;
@@ -264,8 +265,9 @@ class TFmain : public QMainWindow, public PackageView {
   QString PackageFileName;
   // The package's protection in words, shown after PackagePath in the caption.
   QString protectionShown_;
-  PackageStore store_;
-  PackageModel model_{store_};
+  PackageDocument document_;
+  PackageStore& store_ = document_.store();
+  PackageModel model_{document_};
   PictureSelection selection_{model_};
   Dialogs* dialogs_ = nullptr;
   std::function<void()> onClosed_;

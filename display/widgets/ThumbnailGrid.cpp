@@ -138,6 +138,11 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
     if (current.isValid()) scrollTo(current);
     scheduleLoad();
   });
+  // Pictures in, out or moved: the cells now in sight may lack thumbnails.
+  QObject::connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::rowsMoved, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { scheduleLoad(); });
   QObject::connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && onPreview_) onPreview_();
   });
