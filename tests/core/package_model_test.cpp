@@ -221,7 +221,8 @@ TEST(PackageModelTest, APictureThatFailsIsDamagedAndThePageGoesOn) {
   s.deletePicture(3);
   m.sync();
   EXPECT_TRUE(role(m, 3, PackageModel::DamagedRole).toBool());
-  const std::vector<uint8_t> fresh(s.pictureBytes(1).begin(), s.pictureBytes(1).end());
+  const auto first = s.pictureBytes(1);
+  const std::vector<uint8_t> fresh(first.data(), first.data() + first.size());
   s.replacePicture(3, *s.picture(1), fresh);
   m.sync();
   EXPECT_FALSE(role(m, 3, PackageModel::DamagedRole).toBool());
