@@ -380,6 +380,17 @@ TImageRecord importFile(PackageStore& store, const QString& file, const TImageRe
 
 void PackageDocument::addPictureFiles(const QStringList& files, const std::vector<std::string>& names,
                                       const FileTold& told, const StepName& step) {
+  // Every file refused by its name: no step at all (a step that changes
+  // nothing would still drop what could be redone).
+  const bool anyPicture = std::any_of(files.begin(), files.end(), [](const QString& file) {
+    return PictureKind(pictureExtension(file)) >= 0;
+  });
+  if (!anyPicture) {
+    for (int i = 0; i < files.size(); ++i) {
+      if (!told(i, -1)) break;
+    }
+    return;
+  }
   run(std::make_unique<PicturesInOut>(*this, step, true, [&](PicturesInOut& added) {
     for (int i = 0; i < files.size(); ++i) {
       MemoryStream data;

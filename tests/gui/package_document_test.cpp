@@ -439,14 +439,18 @@ void PackageDocumentTest::aFailedEditLeavesNothingToUndo() {
   d.undo();
   QCOMPARE(names(p.store()), (QStringList{"a", "b"}));
   QCOMPARE(model.rowCount(), 2);
-  // Every file refused by its name: nothing to undo.
+  // Every file refused by its name: nothing to undo, and what was undone
+  // can still be redone.
   d.undoStack().clear();
+  d.renamePicture(1, "x", QStringLiteral("rename"));
+  d.undo();
   d.addPictureFiles(
       {p.dir.filePath(QStringLiteral("obraz.png"))}, {}, [](int, int32_t n) { return n < 0; },
       QStringLiteral("add"));
-  QCOMPARE(d.undoStack().count(), 0);
+  QVERIFY(d.undoStack().canRedo());
   QCOMPARE(d.insertPictureFile(1, p.dir.filePath(QStringLiteral("obraz.gif")), QStringLiteral("insert")), -1);
-  QCOMPARE(d.undoStack().count(), 0);
+  QVERIFY(d.undoStack().canRedo());
+  QCOMPARE(d.undoStack().count(), 1);
 }
 
 }  // namespace kadrix
