@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TFmain: the main window, Fmain. Home of every command.
 //
-// It owns the package store, the model every view of it reads (PackageModel)
+// It owns the package (PackageDocument), the model every view of it reads (PackageModel)
 // and the selection (PictureSelection, which the strip shows), lays out
 // the controls at their fixed pixel places (private: tests find them by their
 // objectName), holds both menus, shows the long
@@ -190,7 +190,7 @@ class TFmain : public QMainWindow, public PackageView {
   QMenu* popupMenu() const { return PopupMenu1; }
 
   std::unique_ptr<CommandMenus> menus;
-  // The commands of "Pakiet" and "Obraz" (but the preview), with QuavS1.
+  // The commands of "Pakiet" and "Obraz" (but the preview).
   std::unique_ptr<PackageCommands> packageCommands;
 
   TFHaslo* FHaslo = nullptr;
