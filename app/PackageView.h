@@ -14,14 +14,15 @@
 namespace kadrix {
 
 class Dialogs;
-class PackageStore;
+class PackageDocument;
 
 class PackageView {
  public:
   virtual ~PackageView() = default;
 
-  // The open package, and the dialogs every question goes through.
-  virtual PackageStore& store() = 0;
+  // The open package's document, and the dialogs every question goes
+  // through.
+  virtual PackageDocument& document() = 0;
   virtual Dialogs& dialogs() const = 0;
 
   // The program's folder, with a trailing '/'.

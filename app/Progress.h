@@ -9,8 +9,12 @@
 // program is ending.
 #pragma once
 
-// Local
+// Standard
 #include <cstdint>
+
+// Local
+#include "app/ECommandCancelled.h"
+#include "container/ProgressStream.h"
 
 namespace kadrix {
 
@@ -24,5 +28,21 @@ class Progress {
   // True once the user has asked the work to stop.
   virtual bool wasCancelled() = 0;
 };
+
+// A hook that tells progress how far the core's work has come; false once
+// the user cancelled, or once the program is ending (the work then stops,
+// and the command ends without touching the package again). A total of 0 (a
+// sealed key being derived) shows a busy progress.
+inline ProgressHook toldTo(Progress& progress) {
+  return [&progress](int64_t done, int64_t total) {
+    try {
+      progress.setMaximum(total);
+      progress.setValue(done);
+      return !progress.wasCancelled();
+    } catch (const ECommandCancelled&) {
+      return false;
+    }
+  };
+}
 
 }  // namespace kadrix

@@ -101,7 +101,7 @@ TFmain::TFmain()
           [this] { return end_ && end_->requested(); }, [this] { AktualizujAll(); },
           // A change no undo command recorded leaves nothing to undo.
           [this] {
-            if (packageCommands) packageCommands->forgetUnrecordedChanges();
+            document_.forgetUnrecordedChanges();
           }});
   preview_ = std::make_unique<PreviewController>(
       store_, model_, selection_, *runner_,
@@ -109,7 +109,7 @@ TFmain::TFmain()
                                [this]() -> Dialogs& { return dialogs(); }});
   end_ = std::make_unique<ProgramEnd>(
       *this, *runner_,
-      ProgramEnd::Hooks{[this] { return packageCommands && packageCommands->modified(); },
+      ProgramEnd::Hooks{[this] { return document_.isModified(); },
                         [this] { return packageCommands->maySetPackageAside(); }});
 
   for (ViewHooks* view : {static_cast<ViewHooks*>(Panel1), static_cast<ViewHooks*>(Siatka)}) {
@@ -184,7 +184,7 @@ void TFmain::connectMenus() {
   }
   // "Cofnij" and "Ponów" only while there is something to take back or do
   // again, and they name it: "Cofnij: usunięcie obrazu".
-  QUndoStack& undo = packageCommands->undoStack;
+  QUndoStack& undo = document_.undoStack();
   struct UndoItem {
     const char* name;
     void (QUndoStack::*can)(bool);
@@ -302,7 +302,7 @@ void TFmain::AktualizujAll() {
         (protectionShown_.isEmpty() ? PackagePath : PackagePath + QStringLiteral(" — ") + protectionShown_) +
         QStringLiteral("[*]"));
   }
-  setWindowModified(packageCommands != nullptr && packageCommands->modified());
+  setWindowModified(document_.isModified());
   details_->refresh();
 }
 

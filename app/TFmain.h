@@ -2,7 +2,7 @@
 // TFmain: the main window, Fmain. Home of every command, and the one
 // PackageView the package commands see.
 //
-// It owns the package store, the model every view of it reads (PackageModel),
+// It owns the package (PackageDocument), the model every view of it reads (PackageModel),
 // the selection (PictureSelection) and the commands (PackageCommands), and
 // wires them to its parts: where the controls stand (MainWindowLayout), what
 // the detail fields say (DetailsPanel), how a command runs and what follows
@@ -46,7 +46,7 @@
 #include "app/PackageView.h"
 #include "display/PackageModel.h"
 #include "display/PictureSelection.h"
-#include "store/PackageStore.h"
+#include "store/PackageDocument.h"
 
 class QLabel;
 class QMenu;
@@ -86,7 +86,8 @@ class TFmain : public QMainWindow, public PackageView {
   void setOnClosed(std::function<void()> handler) { onClosed_ = std::move(handler); }
 
   // --- Package state and selection -------------------------------------
-  PackageStore& store() override { return store_; }
+  PackageStore& store() { return store_; }
+  PackageDocument& document() override { return document_; }
   PackageModel& model() { return model_; }
   PictureSelection& selection() { return selection_; }
   int32_t FirstShown() const override;
@@ -172,7 +173,7 @@ class TFmain : public QMainWindow, public PackageView {
   QMenu* popupMenu() const { return menus->PopupMenu1; }
 
   std::unique_ptr<CommandMenus> menus;
-  // The commands of "Pakiet" and "Obraz" (but the preview), with QuavS1.
+  // The commands of "Pakiet" and "Obraz" (but the preview).
   std::unique_ptr<PackageCommands> packageCommands;
 
   TFHaslo* FHaslo = nullptr;
@@ -208,8 +209,9 @@ class TFmain : public QMainWindow, public PackageView {
   QString PackageFileName;
   // The package's protection in words, shown after PackagePath in the caption.
   QString protectionShown_;
-  PackageStore store_;
-  PackageModel model_{store_};
+  PackageDocument document_;
+  PackageStore& store_ = document_.store();
+  PackageModel model_{document_};
   PictureSelection selection_{model_};
   // The parts, after what they show: they go first.
   std::unique_ptr<MainWindowLayout> layout_;

@@ -8,11 +8,16 @@
 #   the save after renaming one picture (package_probe save: open, rename,
 #       save to a new file)  vs  cp of the package file (time and peak
 #       memory, the package file in the page cache for both)
+#   the windows opening the package (window_probe, offscreen, warm cache):
+#       the first page's time from the start of the process, the resident
+#       memory then and after the grid was scrolled over every picture, and
+#       the same for a package of every picture twice (the memory the second
+#       half costs)
 # Times are medians of RUNS interleaved runs.
 #
 # Usage: bench/package_scale.sh [BUILD_DIR] [WORK_DIR]
-#   BUILD_DIR configured with -DKADRIX_BUILD_BENCH=ON, kadrix-pak and
-#   package_probe built; COUNT pictures (1980) of WIDTH x HEIGHT (1600 x 1200,
+#   BUILD_DIR configured with -DKADRIX_BUILD_BENCH=ON, kadrix-pak,
+#   package_probe and window_probe built; COUNT pictures (1980) of WIDTH x HEIGHT (1600 x 1200,
 #   about 1 MB each) are made in WORK_DIR unless there already.
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
@@ -23,6 +28,7 @@ WIDTH=${WIDTH:-1600}
 HEIGHT=${HEIGHT:-1200}
 PROBE="$BUILD/bench/package_probe"
 PAK="$BUILD/tools/kadrix-pak"
+WINDOW="$BUILD/bench/window_probe"
 mkdir -p "$WORK/pictures"
 cd "$WORK"
 
@@ -82,3 +88,10 @@ report "save after one rename (package_probe save vs cp)" "${ours[@]}" "${peer[@
 cmp -s <("$PAK" list --tsv saved.pak | cut -f2 | tail -n +2) <("$PAK" list --tsv album.pak | cut -f2 | tail -n +2) &&
   echo "saved package: the other names as they were" || echo "saved package: names DIFFER"
 rm -f saved.pak copy.pak
+
+[ -f album2.pak ] || "$PAK" create album2.pak pictures/*.jpg pictures/*.jpg
+for package in album.pak album2.pak; do
+  cat "$package" >/dev/null
+  echo "windows, $package ($(stat -c %s "$package") bytes):"
+  QT_QPA_PLATFORM=offscreen "$WINDOW" "$package" | sed 's/^/  /'
+done

@@ -9,7 +9,9 @@
 #include "display/Thumbnails.h"
 #include "platform/Exceptions.h"
 #include "platform/JpegImage.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
+#include "store/PictureOrder.h"
 
 namespace kadrix {
 
@@ -36,8 +38,80 @@ PackageModel::PackageModel(PackageStore& store, QObject* parent)
       store_(store),
       rows_(store.count()),
       generation_(store.generation()),
-      damageGeneration_(store.generation()),
       blankCell_(makeBlankCell()) {}
+
+PackageModel::PackageModel(PackageDocument& document, QObject* parent)
+    : PackageModel(document.store(), parent) {
+  listen(document);
+}
+
+void PackageModel::listen(PackageDocument& document) {
+  using D = PackageDocument;
+  const QModelIndex top;
+  connect(&document, &D::picturesAboutToBeInserted, this,
+          [this, top](int32_t first, int32_t count) { beginInsertRows(top, first - 1, first + count - 2); });
+  connect(&document, &D::picturesInserted, this, [this](int32_t, int32_t count) {
+    rows_ += count;
+    caughtUp();
+    endInsertRows();
+  });
+  connect(&document, &D::picturesAboutToBeRemoved, this,
+          [this, top](int32_t first, int32_t count) { beginRemoveRows(top, first - 1, first + count - 2); });
+  connect(&document, &D::picturesRemoved, this, [this](int32_t, int32_t count) {
+    rows_ -= count;
+    caughtUp();
+    endRemoveRows();
+    dropLostPictures();
+  });
+  connect(&document, &D::picturesAboutToBeMoved, this, [this, top](int32_t first, int32_t count, int32_t to) {
+    // Qt names the row the run goes before, counted before the move.
+    beginMoveRows(top, first - 1, first + count - 2, top, to < first ? to - 1 : to - 1 + count);
+  });
+  connect(&document, &D::picturesMoved, this, [this] {
+    caughtUp();
+    endMoveRows();
+  });
+  connect(&document, &D::picturesAboutToBeReordered, this,
+          [this] { emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint); });
+  connect(&document, &D::picturesReordered, this, [this](const std::vector<int32_t>& order) {
+    const std::vector<int32_t> places = placesAfter(order);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex& index : from) {
+      const int32_t n = pictureNumber(index);
+      to << (n >= 1 && size_t(n) < places.size() ? this->index(places[size_t(n)] - 1) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    caughtUp();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  });
+  connect(&document, &D::picturesChanged, this, [this](int32_t first, int32_t last) {
+    caughtUp();
+    dropLostPictures();
+    if (rowOf(first).isValid() && rowOf(last).isValid()) emit dataChanged(rowOf(first), rowOf(last));
+  });
+  connect(&document, &D::packageAboutToBeReset, this, [this] { beginResetModel(); });
+  connect(&document, &D::packageReset, this, [this] {
+    rows_ = store_.count();
+    caughtUp();
+    forgetPackage();
+    endResetModel();
+  });
+}
+
+void PackageModel::caughtUp() { generation_ = store_.generation(); }
+
+void PackageModel::dropLostPictures() {
+  std::set<uint64_t> live;
+  for (int32_t n = 1; n <= store_.count(); ++n) live.insert(store_.pictureKey(n));
+  std::erase_if(failed_, [&](uint64_t key) { return live.count(key) == 0; });
+  loader_.keepOnly(live);
+}
+
+void PackageModel::forgetPackage() {
+  failed_.clear();
+  loader_.forget();
+}
 
 PackageModel::~PackageModel() = default;
 
@@ -84,7 +158,7 @@ QVariant PackageModel::data(const QModelIndex& index, int role) const {
       return cell;
     }
     case DamagedRole: {
-      if (store_.generation() == damageGeneration_ && failed_.count(n) != 0) return true;
+      if (failed_.count(store_.pictureKey(n)) != 0) return true;
       return !store_.inDataBlock(*record);
     }
     default:
@@ -106,22 +180,19 @@ QHash<int, QByteArray> PackageModel::roleNames() const {
 
 void PackageModel::sync() {
   if (store_.generation() == generation_ && store_.count() == rows_) return;
+  // Changed past a document: nothing says what changed, so the marks and
+  // thumbnails of bytes no picture has any more go, the rest follow the
+  // keys.
   beginResetModel();
   rows_ = store_.count();
-  generation_ = store_.generation();
+  caughtUp();
+  dropLostPictures();
   endResetModel();
 }
 
-void PackageModel::forgetDamageOnChange() {
-  if (store_.generation() == damageGeneration_) return;
-  failed_.clear();
-  damageGeneration_ = store_.generation();
-}
-
 void PackageModel::markDamaged(int32_t n) {
-  forgetDamageOnChange();
   const QModelIndex at = rowOf(n);
-  if (at.isValid() && failed_.insert(n).second) emit dataChanged(at, at, {DamagedRole});
+  if (at.isValid() && failed_.insert(store_.pictureKey(n)).second) emit dataChanged(at, at, {DamagedRole});
 }
 
 bool PackageModel::damaged(int32_t n) const { return data(rowOf(n), DamagedRole).toBool(); }
@@ -130,7 +201,6 @@ void PackageModel::loadThumbnails(int32_t first, int32_t last, const PictureStep
                                   const ThumbnailReady& ready, const PictureDamaged& onDamaged,
                                   const ThumbnailBox& box) {
   sync();
-  forgetDamageOnChange();
   loader_.loadPage(
       store_, first, last, starting,
       [&](const ThumbnailResult& result) {

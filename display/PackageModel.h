@@ -22,17 +22,24 @@
 //                                       thumbnail is in memory, a null image
 //                                       otherwise; reading a role never decodes
 //   DamagedRole                bool     its bytes lie outside the data block,
-//                                       or reading or decoding them failed
-//                                       since the package last changed
+//                                       or reading or decoding these bytes
+//                                       failed
 //
-// Keeping up with the package: the store is no QObject and announces nothing,
-// so whoever runs an operation on it tells the model (sync()), and the
-// model's own entry points sync first. sync() compares the store's generation
-// and count with those it last saw and, when they differ, resets the model
-// (modelAboutToBeReset / modelReset): every change of the pictures is
-// announced as a reset, as it drops every thumbnail anyway. Until then the
-// rows are those of the last sync, their roles read live; a row the package
-// no longer has gives an empty QVariant.
+// Keeping up with the package: the model listens to the package's document
+// (store/PackageDocument.h) and passes each change on as Qt's models do:
+// pictures inserted, removed and moved as rows inserted, removed and moved,
+// another order as a layout change, pictures renamed, turned or replaced as
+// dataChanged of their rows; only a new, opened, recovered or closed package
+// resets it. A model over a store no document owns (a benchmark's), or a
+// store changed past its document, catches up in sync(), which resets the
+// model when the store's generation or count differs from what it last saw.
+// The model's own entry points sync first.
+//
+// What is derived from a picture's bytes (its thumbnails, its damage mark)
+// is kept under the picture's key (PackageStore::pictureKey), so it follows
+// the picture through moves, renames and the changes of other pictures, and
+// is dropped when its bytes are replaced or the picture goes. A reset drops
+// it all (wiped when the package was protected).
 //
 // Thumbnails: loadThumbnails(first, last, starting, ready, onDamaged, box)
 // hands over the thumbnails for a cell of box (ThumbnailBox: the strip's
@@ -69,6 +76,7 @@
 
 namespace kadrix {
 
+class PackageDocument;
 class PackageStore;
 
 class PackageModel : public QAbstractListModel {
@@ -89,6 +97,7 @@ class PackageModel : public QAbstractListModel {
   using ThumbnailReady = std::function<void(int32_t n, const CachedThumbnail& thumbnail)>;
   using PictureDamaged = std::function<void(int32_t n, const std::exception_ptr& error)>;
 
+  explicit PackageModel(PackageDocument& document, QObject* parent = nullptr);
   explicit PackageModel(PackageStore& store, QObject* parent = nullptr);
   ~PackageModel() override;
 
@@ -111,7 +120,7 @@ class PackageModel : public QAbstractListModel {
   // See above. first..last must be pictures of the package.
   void loadThumbnails(int32_t first, int32_t last, const PictureStep& starting, const ThumbnailReady& ready,
                       const PictureDamaged& onDamaged, const ThumbnailBox& box = {});
-  // Marks picture n damaged until the package changes (see above).
+  // Marks picture n damaged while its bytes stay (see above).
   void markDamaged(int32_t n);
   // Whether picture n is damaged (its DamagedRole); false for no picture.
   bool damaged(int32_t n) const;
@@ -125,15 +134,19 @@ class PackageModel : public QAbstractListModel {
   ThumbnailLoader& thumbnails() { return loader_; }
 
  private:
-  // The damaged marks belong to one state of the package.
-  void forgetDamageOnChange();
+  void listen(PackageDocument& document);
+  // The store's state as this model has now told it.
+  void caughtUp();
+  // Drops what was derived from bytes no picture has any more.
+  void dropLostPictures();
+  // Another package: nothing derived from the last one is kept.
+  void forgetPackage();
 
   PackageStore& store_;
   ThumbnailLoader loader_;
   int32_t rows_ = 0;
   uint64_t generation_ = 0;
-  uint64_t damageGeneration_ = 0;
-  std::set<int32_t> failed_;  // pictures whose reading or decoding failed
+  std::set<uint64_t> failed_;  // keys of pictures whose reading or decoding failed
   QImage blankCell_;
 };
 

@@ -25,6 +25,21 @@ PictureSelection::PictureSelection(PackageModel& model, QObject* parent)
   });
   // QItemSelectionModel forgets everything on a reset; the number stays.
   QObject::connect(&model_, &QAbstractItemModel::modelReset, this, [this] { mirror(); });
+  // Rows in, out or moved: the item selection follows its pictures, and the
+  // number follows its row; a row gone leaves the number where it was.
+  const auto follow = [this] {
+    const QModelIndex index = items_.currentIndex();
+    if (!index.isValid()) return mirror();
+    const int32_t number = PackageModel::pictureNumber(index);
+    anchor_ = number;
+    if (number == current_) return;
+    current_ = number;
+    emit currentChanged(current_);
+  };
+  QObject::connect(&model_, &QAbstractItemModel::rowsInserted, this, follow);
+  QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, this, follow);
+  QObject::connect(&model_, &QAbstractItemModel::rowsMoved, this, follow);
+  QObject::connect(&model_, &QAbstractItemModel::layoutChanged, this, follow);
 }
 
 void PictureSelection::setCurrent(int32_t number) {

@@ -13,7 +13,8 @@
 // setCurrent() changes both. A view that moves the item selection's current
 // index to a row (with the keyboard, say) changes current() with it and makes
 // it the anchor. A reset of the model keeps the number and selects its row
-// again when it is still a picture.
+// again when it is still a picture; rows inserted, removed or moved keep the
+// item selection on its pictures, and the number follows the current row.
 //
 // currentChanged(number) is emitted whenever current() changes, from
 // setCurrent or from a view. The window decides itself when it refreshes its

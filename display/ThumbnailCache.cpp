@@ -17,28 +17,30 @@ ThumbnailCache::~ThumbnailCache() {
   if (sensitive_) wipe();
 }
 
-void ThumbnailCache::setGeneration(uint64_t generation, bool sensitive) {
-  if (generation != generation_) {
-    // The thumbnails held are wiped when they were a protected package's,
-    // whatever the new generation is.
-    if (sensitive_) {
-      wipe();
-    } else {
-      clear();
-    }
-    generation_ = generation;
-    sensitive_ = sensitive;
+void ThumbnailCache::forget() {
+  // Wiped when they were a protected package's, whatever comes next.
+  if (sensitive_) {
+    wipe();
   } else {
-    sensitive_ = sensitive_ || sensitive;
+    clear();
+  }
+  sensitive_ = false;
+}
+
+void ThumbnailCache::keepOnly(const std::function<bool(uint64_t key)>& live) {
+  for (auto entry = entries_.begin(); entry != entries_.end();) {
+    const auto next = std::next(entry);
+    if (!live(entry->key.first)) {
+      if (sensitive_) wipeImage(entry->thumbnail.ThumbBitmap);
+      erase(entry);
+    }
+    entry = next;
   }
 }
 
-const CachedThumbnail* ThumbnailCache::find(int32_t index, const TImageRecord& record,
-                                            const ThumbnailBox& box) {
-  const auto it = byKey_.find(Key{index, box});
+const CachedThumbnail* ThumbnailCache::find(uint64_t key, const ThumbnailBox& box) {
+  const auto it = byKey_.find(Key{key, box});
   if (it == byKey_.end()) return nullptr;
-  const Entry& entry = *it->second;
-  if (entry.offset != record.Offset || entry.size != record.Size) return nullptr;
   entries_.splice(entries_.begin(), entries_, it->second);
   return &entries_.front().thumbnail;
 }
@@ -49,16 +51,15 @@ void ThumbnailCache::erase(std::list<Entry>::iterator entry) {
   entries_.erase(entry);
 }
 
-void ThumbnailCache::insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail,
-                            const ThumbnailBox& box) {
+void ThumbnailCache::insert(uint64_t picture, CachedThumbnail thumbnail, const ThumbnailBox& box) {
   if (capacity_ == 0) return;
-  const Key key{index, box};
+  const Key key{picture, box};
   if (const auto it = byKey_.find(key); it != byKey_.end()) erase(it->second);
   const auto added = static_cast<size_t>(thumbnail.ThumbBitmap.sizeInBytes());
   while (!entries_.empty() && (entries_.size() >= capacity_ || bytes_ + added > byteBudget_)) {
     erase(std::prev(entries_.end()));
   }
-  entries_.push_front(Entry{key, record.Offset, record.Size, std::move(thumbnail)});
+  entries_.push_front(Entry{key, std::move(thumbnail)});
   byKey_[key] = entries_.begin();
   bytes_ += added;
 }

@@ -6,10 +6,11 @@
 // An entry is one picture's thumbnail as it was made for one cell (a
 // ThumbnailBox: its size, device pixel ratio and kind, so the strip's exact
 // thumbnails and the grid's scaled ones never stand for each other), with
-// its fit and its JPEG's progressive flag, filed under the picture's number
-// and the box and valid only for the record's Offset and Size and for the
-// store generation it was made in: setGeneration with another value empties the
-// cache, so every change of the package drops every thumbnail. At most
+// its fit and its JPEG's progressive flag, filed under the picture's key
+// (PackageStore::pictureKey: the same while its bytes stay, wherever the
+// picture moves) and the box. Whoever knows the package drops what no
+// picture has any more (keepOnly) and everything when the package goes
+// (forget). At most
 // capacity() entries of at most byteBudget() bytes of bitmaps together are
 // kept; inserting past either drops the least recently used ones (the entry
 // inserted stays, however large). Not thread-safe: one thread uses it.
@@ -21,13 +22,13 @@
 // Standard
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <utility>
 
 // Local
 #include "display/Thumbnails.h"
-#include "store/TImageRecord.h"
 
 namespace kadrix {
 
@@ -51,21 +52,23 @@ class ThumbnailCache {
   ThumbnailCache(const ThumbnailCache&) = delete;
   ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
-  // Empties the cache when generation differs from the one it holds.
-  // sensitive: the thumbnails of this generation are a protected package's;
-  // a sensitive cache is wiped (see wipe) rather than emptied when the
-  // generation changes and when the cache goes.
-  void setGeneration(uint64_t generation, bool sensitive = false);
-  uint64_t generation() const { return generation_; }
+  // The thumbnails held are a protected package's: from now until forget(),
+  // whatever the cache drops is wiped (see wipe) rather than let go, and so
+  // is everything when the cache goes.
+  void setSensitive(bool sensitive) { sensitive_ = sensitive_ || sensitive; }
+  bool sensitive() const { return sensitive_; }
 
-  // The thumbnail of picture index as record describes it, or nullptr; a hit
-  // becomes the most recently used entry. The pointer is valid until the next
-  // change of the cache.
-  const CachedThumbnail* find(int32_t index, const TImageRecord& record, const ThumbnailBox& box = {});
-  // Files thumbnail under index, box and record, replacing any entry of
-  // index and box.
-  void insert(int32_t index, const TImageRecord& record, CachedThumbnail thumbnail,
-              const ThumbnailBox& box = {});
+  // The thumbnail of the picture of key, or nullptr; a hit becomes the most
+  // recently used entry. The pointer is valid until the next change of the
+  // cache.
+  const CachedThumbnail* find(uint64_t key, const ThumbnailBox& box = {});
+  // Files thumbnail under key and box, replacing any entry of both.
+  void insert(uint64_t key, CachedThumbnail thumbnail, const ThumbnailBox& box = {});
+  // Drops the entries whose key live refuses (pictures gone or replaced).
+  void keepOnly(const std::function<bool(uint64_t key)>& live);
+  // Another package: empties the cache (wiped when it was sensitive) and it
+  // is no longer sensitive.
+  void forget();
   void clear();
   // Empties the cache, overwriting every bitmap no view holds any more
   // (wipeImage): for a protected package closed or replaced.
@@ -78,11 +81,9 @@ class ThumbnailCache {
   size_t bytes() const { return bytes_; }
 
  private:
-  using Key = std::pair<int32_t, ThumbnailBox>;
+  using Key = std::pair<uint64_t, ThumbnailBox>;
   struct Entry {
     Key key;
-    int32_t offset;
-    int32_t size;
     CachedThumbnail thumbnail;
   };
 
@@ -91,7 +92,6 @@ class ThumbnailCache {
   size_t capacity_;
   size_t byteBudget_;
   size_t bytes_ = 0;
-  uint64_t generation_ = 0;
   bool sensitive_ = false;
   std::list<Entry> entries_;  // most recently used first
   std::map<Key, std::list<Entry>::iterator> byKey_;

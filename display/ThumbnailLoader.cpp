@@ -86,6 +86,7 @@ class Workers {
 // What a page does for one picture, decided when the page starts.
 struct Planned {
   TImageRecord record;
+  uint64_t key;
   std::optional<ThumbnailResult> known;  // a cached thumbnail, or the range error
   size_t job = 0;                        // otherwise: its job
 };
@@ -98,22 +99,34 @@ ThumbnailLoader::~ThumbnailLoader() = default;
 
 void ThumbnailLoader::takePreloaded() {
   if (!preload_) return;
-  for (ThumbnailPreload::Result& r : preload_->collect(cache_.generation())) {
-    cache_.insert(r.n, r.record, std::move(r.thumbnail), r.box);
+  for (ThumbnailPreload::Result& r : preload_->collect(package_)) {
+    cache_.insert(r.key, std::move(r.thumbnail), r.box);
   }
+}
+
+void ThumbnailLoader::keepOnly(const std::set<uint64_t>& live) {
+  takePreloaded();
+  cache_.keepOnly([&](uint64_t key) { return live.count(key) != 0; });
+}
+
+void ThumbnailLoader::forget() {
+  cancelPreload();
+  ++package_;
+  takePreloaded();  // what finished for the last package is dropped
+  cache_.forget();
 }
 
 const CachedThumbnail* ThumbnailLoader::cached(const PackageStore& store, int32_t n,
                                                const ThumbnailBox& box) {
-  cache_.setGeneration(store.generation(), store.sensitive());
+  cache_.setSensitive(store.sensitive());
   takePreloaded();
-  const TImageRecord* r = store.picture(n);
-  return r != nullptr ? cache_.find(n, *r, box) : nullptr;
+  const uint64_t key = store.pictureKey(n);
+  return key != 0 ? cache_.find(key, box) : nullptr;
 }
 
 void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, int32_t last,
                                     const ThumbnailBox& box) {
-  cache_.setGeneration(store.generation(), store.sensitive());
+  cache_.setSensitive(store.sensitive());
   if (!preload_) {
     preload_ = std::make_unique<ThumbnailPreload>(
         threads(), [this](int32_t n, std::vector<uint8_t> bytes, const ThumbnailBox& cell) {
@@ -127,9 +140,10 @@ void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, in
   const auto queue = [&](int32_t from, int32_t to) {
     for (int32_t n = std::max(from, 1); n <= std::min(to, store.count()); ++n) {
       const TImageRecord& r = *store.picture(n);
-      if (cache_.find(n, r, box) != nullptr) continue;
+      const uint64_t key = store.pictureKey(n);
+      if (cache_.find(key, box) != nullptr) continue;
       try {
-        jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r), box});
+        jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r), box, key});
       } catch (const EReadError&) {
         // Left to the page that shows it, which reports the error.
       }
@@ -137,7 +151,7 @@ void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, in
   };
   queue(last + 1, last + size);
   queue(first - size, first - 1);
-  preload_->start(cache_.generation(), std::move(jobs));
+  preload_->start(package_, std::move(jobs));
 }
 
 void ThumbnailLoader::cancelPreload() {
@@ -157,7 +171,7 @@ unsigned ThumbnailLoader::threads() const {
 void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t last,
                                const CellStep& starting, const CellReady& ready, const ThumbnailBox& box) {
   if (last < first) return;
-  cache_.setGeneration(store.generation(), store.sensitive());
+  cache_.setSensitive(store.sensitive());
   if (preload_) {
     preload_->settle(first, last);
     takePreloaded();
@@ -171,12 +185,12 @@ void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t
   for (int32_t n = first; n <= last; ++n) {
     const TImageRecord* record = store.picture(n);
     if (record == nullptr) throw std::out_of_range("picture number");
-    Planned p{*record, std::nullopt, 0};
-    if (const CachedThumbnail* hit = cache_.find(n, p.record, box)) {
+    Planned p{*record, store.pictureKey(n), std::nullopt, 0};
+    if (const CachedThumbnail* hit = cache_.find(p.key, box)) {
       p.known = ThumbnailResult{n, *hit, nullptr, hit->progressive};
     } else {
       try {
-        jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record), box});
+        jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record), box, p.key});
         p.job = jobs.size() - 1;
       } catch (const EReadError&) {
         p.known = ThumbnailResult{n, {}, std::current_exception(), std::nullopt};
@@ -198,7 +212,7 @@ void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t
     }
     ThumbnailResult made =
         workers ? workers->take(p.job) : makeThumbnail(n, std::move(jobs[p.job].bytes), decode_, box);
-    if (made.ok()) cache_.insert(n, p.record, made.thumbnail, box);
+    if (made.ok()) cache_.insert(p.key, made.thumbnail, box);
     ready(made);
   }
 }

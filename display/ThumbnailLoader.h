@@ -16,9 +16,11 @@
 // progressive flag whenever its JPEG header could be read. The loader raises
 // nothing of its own (but std::bad_alloc) and sets nothing in the store: the
 // caller carries the flag and decides what an error stops. An exception
-// thrown by ready ends the page there. The cache is emptied first whenever
-// the store's generation changed since the last page; a picture that failed
-// is not cached, so the next page that shows it meets its error again.
+// thrown by ready ends the page there. Thumbnails are cached under the
+// pictures' keys, so they outlive edits that leave a picture's bytes alone;
+// the owner drops the rest (keepOnly) and everything for another package
+// (forget). A picture that failed is not cached, so the next page that shows
+// it meets its error again.
 //
 // Each picture of a page is decoded once. The cache's thumbnails are taken
 // when the page starts; the stored bytes of the pictures it lacks are copied
@@ -47,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 // Local
 #include "display/ThumbnailCache.h"
@@ -74,6 +77,11 @@ class ThumbnailLoader {
                 const CellReady& ready, const ThumbnailBox& box = {});
 
   ThumbnailCache& cache() { return cache_; }
+  // Drops the thumbnails of pictures whose keys are not in live.
+  void keepOnly(const std::set<uint64_t>& live);
+  // Another package: the cache emptied (wiped when it was a protected
+  // package's) and the preloads under way dropped.
+  void forget();
 
   // Picture n's thumbnail if the cache (or a finished preload) has it, for
   // the package as store holds it now; nullptr otherwise. Decodes nothing.
@@ -97,6 +105,7 @@ class ThumbnailLoader {
 
   ThumbnailCache cache_;
   unsigned threads_ = 0;
+  uint64_t package_ = 0;  // counts forget(): preloads of another package are dropped
   Decode decode_;
   std::unique_ptr<ThumbnailPreload> preload_;  // made with the first preload
 };

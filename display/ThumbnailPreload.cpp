@@ -47,7 +47,7 @@ void ThumbnailPreload::start(uint64_t generation, std::vector<Job> jobs) {
     queueGeneration_ = generation;
     for (Job& job : jobs) {
       const auto sameJob = [&](const Running& r) {
-        return r.n == job.n && r.box == job.box && r.generation == generation;
+        return r.key == job.key && r.box == job.box && r.generation == generation;
       };
       if (std::none_of(running_.begin(), running_.end(), sameJob)) queue_.push_back(std::move(job));
     }
@@ -108,7 +108,7 @@ void ThumbnailPreload::run() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     const uint64_t generation = queueGeneration_;
-    running_.push_back(Running{job.n, job.box, generation, pthread_self()});
+    running_.push_back(Running{job.n, job.key, job.box, generation, pthread_self()});
     setIdle(pthread_self(), !urgent_);
     lock.unlock();
 
@@ -121,7 +121,7 @@ void ThumbnailPreload::run() {
                                 [](const Running& r) { return pthread_equal(r.thread, pthread_self()); }));
     if (made.ok())
       finished_.push_back(
-          Finished{generation, Result{job.n, job.record, std::move(made.thumbnail), job.box}});
+          Finished{generation, Result{job.n, job.record, std::move(made.thumbnail), job.box, job.key}});
     done_.notify_all();
   }
 }

@@ -13,9 +13,9 @@
 // are raised to the normal priority meanwhile, so a busy machine cannot starve
 // the page through them. finish() waits for every queued job at the normal
 // priority (for tests and benchmarks that need the preload done). collect()
-// hands over every finished thumbnail made for generation and drops the
-// others. A picture that cannot be decoded gives no result: the page that
-// needs it decodes it and reports its error.
+// hands over every finished thumbnail made for generation (what the caller
+// counts its packages by) and drops the others. A picture that cannot be decoded gives no result: the page
+// that needs it decodes it and reports its error.
 //
 // All members are called from one thread (the window's); the workers are
 // stopped and joined by the destructor.
@@ -47,17 +47,21 @@ class ThumbnailPreload {
   // several threads at once.
   using Make = std::function<ThumbnailResult(int32_t n, std::vector<uint8_t> bytes, const ThumbnailBox& box)>;
 
+  // key: the picture's key (PackageStore::pictureKey), which its thumbnail
+  // is filed under.
   struct Job {
     int32_t n = 0;
     TImageRecord record;
     std::vector<uint8_t> bytes;
     ThumbnailBox box;
+    uint64_t key = 0;
   };
   struct Result {
     int32_t n = 0;
     TImageRecord record;
     CachedThumbnail thumbnail;
     ThumbnailBox box;
+    uint64_t key = 0;
   };
 
   ThumbnailPreload(unsigned threads, Make make);
@@ -91,6 +95,7 @@ class ThumbnailPreload {
   uint64_t queueGeneration_ = 0;
   struct Running {
     int32_t n;
+    uint64_t key;
     ThumbnailBox box;
     uint64_t generation;
     pthread_t thread;

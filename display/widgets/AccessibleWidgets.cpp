@@ -195,10 +195,16 @@ StripAnnouncer::StripAnnouncer(ThumbnailStrip& strip) : QObject(&strip), strip_(
   strip.installEventFilter(this);
   const PackageModel& model = strip.model();
   connect(&strip.selection(), &PictureSelection::currentChanged, this, [this] { changed(); });
-  connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+  // Pictures in, out or moved change the cells as a new package does.
+  const auto reset = [this] {
     reset_ = true;
     changed();
-  });
+  };
+  connect(&model, &QAbstractItemModel::modelReset, this, reset);
+  connect(&model, &QAbstractItemModel::rowsInserted, this, reset);
+  connect(&model, &QAbstractItemModel::rowsRemoved, this, reset);
+  connect(&model, &QAbstractItemModel::rowsMoved, this, reset);
+  connect(&model, &QAbstractItemModel::layoutChanged, this, reset);
   connect(&model, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
             // A thumbnail that arrived changes nothing an item says.

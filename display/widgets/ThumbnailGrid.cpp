@@ -145,6 +145,11 @@ ThumbnailGrid::ThumbnailGrid(PackageModel& model, PictureSelection& selection, Q
   QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
   QObject::connect(&model_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
   QObject::connect(&model_, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+  // Pictures in, out or moved: the cells now in sight may lack thumbnails.
+  QObject::connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::rowsMoved, this, [this] { scheduleLoad(); });
+  QObject::connect(&model_, &QAbstractItemModel::layoutChanged, this, [this] { scheduleLoad(); });
   QObject::connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && onPreview_) onPreview_();
   });

@@ -95,8 +95,13 @@ ThumbnailStrip::ThumbnailStrip(PackageModel& model, PictureSelection& selection,
   }
   announcer_ = new StripAnnouncer(*this);
   QObject::connect(&selection_, &PictureSelection::selectionChanged, this, [this] { showMarks(); });
-  // Pictures gone (a package closed, pictures deleted) are no longer marked.
+  // Pictures gone (a package closed, pictures deleted) or moved are marked
+  // where they are now.
   QObject::connect(&model_, &PackageModel::modelReset, this, [this] { showMarks(); });
+  QObject::connect(&model_, &PackageModel::rowsInserted, this, [this] { showMarks(); });
+  QObject::connect(&model_, &PackageModel::rowsRemoved, this, [this] { showMarks(); });
+  QObject::connect(&model_, &PackageModel::rowsMoved, this, [this] { showMarks(); });
+  QObject::connect(&model_, &PackageModel::layoutChanged, this, [this] { showMarks(); });
 }
 
 void ThumbnailStrip::CreateSharedObjects() {

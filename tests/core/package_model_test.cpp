@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The package model and the selection every view shares: a row per picture
-// with its roles read from the store, a reset exactly when the package
-// changed, thumbnails handed over with the carried flag set and damage
-// marked, and CurrentIndex kept in the item selection, past the last picture
+// with its roles read from the store, a reset exactly when a store changed
+// past a document, thumbnails handed over with the carried flag set and
+// damage marked, and CurrentIndex kept in the item selection, past the last picture
 // included.
 #include <gtest/gtest.h>
 
@@ -217,8 +217,14 @@ TEST(PackageModelTest, APictureThatFailsIsDamagedAndThePageGoesOn) {
   EXPECT_EQ(changed.back(), 4);
   EXPECT_FALSE(m.damaged(9));
 
-  // Another package state forgets the marks.
+  // The marks follow their pictures' bytes: the picture deleted takes its
+  // mark along, picture 4 (now 3) keeps its own, and new bytes have none.
   s.deletePicture(3);
+  m.sync();
+  EXPECT_TRUE(role(m, 3, PackageModel::DamagedRole).toBool());
+  const auto first = s.pictureBytes(1);
+  const std::vector<uint8_t> fresh(first.data(), first.data() + first.size());
+  s.replacePicture(3, *s.picture(1), fresh);
   m.sync();
   EXPECT_FALSE(role(m, 3, PackageModel::DamagedRole).toBool());
 }

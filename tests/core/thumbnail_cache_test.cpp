@@ -57,8 +57,9 @@ void fill(PackageStore& s, const std::vector<std::vector<uint8_t>>& pictures) {
   for (const auto& bytes : pictures) s.appendPicture(r, bytes);
 }
 
-// A change to the package that leaves every picture as it was.
-void touch(PackageStore& s) { s.ReorganizujPakiet(); }
+// The same pictures read again as another package: the same bytes, under
+// new keys.
+void renew(PackageStore& s, const std::vector<std::vector<uint8_t>>& pictures) { fill(s, pictures); }
 
 std::vector<std::vector<uint8_t>> pictures(int count, int variant = 0) {
   std::vector<std::vector<uint8_t>> result;
@@ -263,7 +264,10 @@ TEST(ThumbnailLoaderTest, UndecodablePictureGivesLoadImageBitmapsErrorAsAValue) 
   }
 }
 
-TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
+// Thumbnails are kept under the pictures' keys: a change decodes again only
+// the pictures whose bytes are new to the package, and what is kept is
+// still each picture's own thumbnail where it now stands.
+TEST(ThumbnailLoaderTest, AChangeDecodesOnlyThePicturesWhoseBytesAreNew) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto file = [&](int i, int variant) {
@@ -287,29 +291,35 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
   struct Change {
     const char* name;
     std::function<void(PackageStore&)> apply;
+    int decoded;  // of the first page, after the change
   };
   const Change changes[] = {
-      {"add", [&](PackageStore& s) { s.Ajouter(file(9, 1)); }},
-      {"insert", [&](PackageStore& s) { s.Wstawiaj(1, file(2, 1)); }},
-      {"delete", [&](PackageStore& s) { s.deletePicture(2); }},
+      {"add", [&](PackageStore& s) { s.Ajouter(file(9, 1)); }, 0},
+      {"insert", [&](PackageStore& s) { s.Wstawiaj(1, file(2, 1)); }, 1},
+      {"delete", [&](PackageStore& s) { s.deletePicture(2); }, 1},
       // Paste inserts the copied picture's file like insert, here its own
       // bytes again: same picture, same size, another place.
-      {"paste", [&](PackageStore& s) { s.Wstawiaj(1, file(1, 0)); }},
+      {"paste", [&](PackageStore& s) { s.Wstawiaj(1, file(1, 0)); }, 1},
+      {"move", [&](PackageStore& s) { s.movePictures(1, 2, 4); }, 0},
+      {"rename", [&](PackageStore& s) { s.renamePicture(3, "inna"); }, 0},
       // New, then the same number of pictures of the same sizes: records
       // equal to the old ones, pixels not.
       {"new",
        [&](PackageStore& s) {
          s.newPackage(QStringLiteral("nowy"));
          addFiles(s, 7, 2);
-       }},
+       },
+       5},
       {"open",
        [&](PackageStore& s) {
          PackageStore other;
          other.newPackage(QStringLiteral("inny"));
          addFiles(other, 7, 3);
          s.ChargerUnPaquet(other.WritePackage(), QStringLiteral("inny.pak"));
-       }},
-      {"compaction", [&](PackageStore& s) { s.ReorganizujPakiet(); }},
+       },
+       5},
+      // The bytes move within the data block; they are the same bytes.
+      {"compaction", [&](PackageStore& s) { s.ReorganizujPakiet(); }, 0},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
@@ -327,7 +337,7 @@ TEST(ThumbnailLoaderTest, EveryChangeOfThePackageDropsTheCache) {
     change.apply(s);
     EXPECT_NE(s.generation(), generation);
     const std::vector<Cell> cells = loadPage(loader, s, 1);
-    EXPECT_EQ(counted.take(), static_cast<int>(cells.size()));
+    EXPECT_EQ(counted.take(), change.decoded);
     EXPECT_EQ(cells, referencePage(s, 1));
   }
 }
@@ -391,28 +401,25 @@ TEST(ThumbnailLoaderTest, TheStripsAndTheGridsThumbnailsAreKeptApart) {
 
 TEST(ThumbnailCacheTest, KeepsTheMostRecentlyUsedWithinItsCapacity) {
   ThumbnailCache cache(3);
-  TImageRecord r = TImageRecord::templateRecord();
-  const auto at = [&](int32_t offset) {
-    r.Offset = offset;
-    r.Size = 10;
-    return r;
-  };
-  for (int32_t n = 1; n <= 3; ++n)
-    cache.insert(n, at(n * 10), CachedThumbnail{QImage(n, 1, QImage::Format_BGR888), {}});
-  ASSERT_NE(cache.find(1, at(10)), nullptr);  // 1 becomes the most recent
-  cache.insert(4, at(40), {});
+  for (uint64_t key = 1; key <= 3; ++key)
+    cache.insert(key, CachedThumbnail{QImage(int(key), 1, QImage::Format_BGR888), {}});
+  ASSERT_NE(cache.find(1), nullptr);  // 1 becomes the most recent
+  cache.insert(4, {});
   EXPECT_EQ(cache.size(), 3u);
-  EXPECT_EQ(cache.find(2, at(20)), nullptr);  // the least recent went
-  EXPECT_NE(cache.find(1, at(10)), nullptr);
-  EXPECT_EQ(cache.find(1, at(10))->ThumbBitmap.width(), 1);
-  // Another Offset or Size is another picture under the same number.
-  EXPECT_EQ(cache.find(3, at(31)), nullptr);
-  cache.setGeneration(cache.generation() + 1);
+  EXPECT_EQ(cache.find(2), nullptr);  // the least recent went
+  EXPECT_NE(cache.find(1), nullptr);
+  EXPECT_EQ(cache.find(1)->ThumbBitmap.width(), 1);
+  // Pictures gone: their thumbnails go, the others stay.
+  cache.keepOnly([](uint64_t key) { return key != 3; });
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.find(3), nullptr);
+  EXPECT_NE(cache.find(4), nullptr);
+  cache.forget();
   EXPECT_EQ(cache.size(), 0u);
 }
 
-// A protected package's thumbnails are overwritten when its generation goes
-// (and by wipe): every bitmap the cache alone holds, never one a view still
+// A protected package's thumbnails are overwritten when it goes (forget),
+// when its pictures go (keepOnly) and by wipe: every bitmap the cache alone holds, never one a view still
 // holds (it stays on screen), and nothing of a plain package. The bitmaps
 // are made over buffers of the test's own, so that what happened to their
 // pixels can be read after the cache let them go.
@@ -420,28 +427,33 @@ TEST(ThumbnailCacheTest, AProtectedPackagesThumbnailsAreWipedWhenItGoes) {
   struct Case {
     const char* name;
     bool sensitive;
-    bool byWipe;  // wipe() rather than a change of generation
+    enum class How { Forget, PicturesGone, Wipe } how;
   };
-  for (const Case c : {Case{"plain, new generation", false, false},
-                       Case{"protected, new generation", true, false}, Case{"protected, wipe", true, true}}) {
+  for (const Case c : {Case{"plain, another package", false, Case::How::Forget},
+                       Case{"plain, pictures gone", false, Case::How::PicturesGone},
+                       Case{"protected, another package", true, Case::How::Forget},
+                       Case{"protected, pictures gone", true, Case::How::PicturesGone},
+                       Case{"protected, wipe", true, Case::How::Wipe}}) {
     SCOPED_TRACE(c.name);
     constexpr int kSide = 8;
     std::vector<std::vector<uchar>> pixels(3, std::vector<uchar>(kSide * kSide * 4, 0xAB));
     ThumbnailCache cache;
-    cache.setGeneration(7, c.sensitive);
-    TImageRecord r = TImageRecord::templateRecord();
-    for (int32_t n = 1; n <= 3; ++n) {
-      r.Offset = n;
-      r.Size = 1;
-      QImage over(pixels[size_t(n - 1)].data(), kSide, kSide, QImage::Format_RGB32);
-      cache.insert(n, r, CachedThumbnail{over, {}});
+    cache.setSensitive(c.sensitive);
+    for (uint64_t key = 1; key <= 3; ++key) {
+      QImage over(pixels[size_t(key - 1)].data(), kSide, kSide, QImage::Format_RGB32);
+      cache.insert(key, CachedThumbnail{over, {}});
     }
-    r.Offset = 2;
-    const QImage onScreen = cache.find(2, r)->ThumbBitmap;  // a view holds picture 2
-    if (c.byWipe) {
-      cache.wipe();
-    } else {
-      cache.setGeneration(8);
+    const QImage onScreen = cache.find(2)->ThumbBitmap;  // a view holds picture 2
+    switch (c.how) {
+      case Case::How::Forget:
+        cache.forget();
+        break;
+      case Case::How::PicturesGone:
+        cache.keepOnly([](uint64_t) { return false; });
+        break;
+      case Case::How::Wipe:
+        cache.wipe();
+        break;
     }
     EXPECT_EQ(cache.size(), 0u);
     const std::vector<uchar> untouched(kSide * kSide * 4, 0xAB);
@@ -490,10 +502,11 @@ TEST(ThumbnailPreloadTest, NeighbouringPagesComeFromMemory) {
     EXPECT_EQ(loadPage(loader, s, 11), loadPage(plain, s, 11));
     EXPECT_EQ(loadPage(loader, s, 1), loadPage(plain, s, 1));
     EXPECT_EQ(counted.take(), 0);
-    // A preload made for the package before a change is never shown.
+    // A preload made for the pictures before they were replaced is never
+    // shown.
     loader.cache().clear();
     loader.preloadAround(s, 1, 5);  // 6..10
-    touch(s);
+    renew(s, taken);
     loader.finishPreload();
     counted.take();
     EXPECT_EQ(loadPage(loader, s, 6), referencePage(s, 6));
@@ -560,8 +573,8 @@ TEST(ThumbnailPreloadTest, AChangeQueuesThePictureBeingPreloadedAgain) {
   gate.attach(loader, counted);
   loader.preloadAround(s, 1, 5);  // 6..10 queued
   gate.waitEntered();             // picture 6 is being decoded
-  touch(s);
-  loader.preloadAround(s, 1, 5);  // 6..10 again, for the changed package
+  renew(s, pictures(10));
+  loader.preloadAround(s, 1, 5);  // 6..10 again, for the new pictures
   gate.release();
   loader.finishPreload();
   EXPECT_EQ(counted.take(), 6);

@@ -74,8 +74,8 @@ void GuiFixture::openPackage(int count, bool withBmp) {
     if (store.Ajouter(writePicture(n, withBmp && n == 2)) != n) throw std::runtime_error("picture not added");
   }
   // As if just opened: nothing unsaved, no password.
-  fmain().packageCommands->setProtection({});
-  fmain().packageCommands->markSaved(QString());
+  fmain().document().setProtection({});
+  fmain().packageCommands->file().markSaved(QString());
   fmain().showOpenedPackage();
 }
 

@@ -25,6 +25,7 @@
 #include "app/TFmain.h"
 #include "platform/Messages.h"
 #include "platform/ProcessGuard.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -88,9 +89,8 @@ void ClipboardTest::copyStaysInMemoryAndPastesAgain() {
     PackageStore& s = w.store();
     appDir = w.appDir();
     f.openPackage(3, true);
-    using Mode = PackageCommands::PackageProtection::Mode;
-    if (protectedPackage)
-      w.packageCommands->setProtection({Mode::Compatible, SecretBytes(std::string("lato"))});
+    using Mode = PackageDocument::Protection::Mode;
+    if (protectedPackage) w.document().setProtection({Mode::Compatible, SecretBytes(std::string("lato"))});
     QCOMPARE(processDumpable(), !protectedPackage);
 
     trigger(f, "mnuWklej");  // nothing copied yet

@@ -25,6 +25,7 @@
 #include "display/widgets/AccessibleWidgets.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Messages.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 #include "support/TestBytes.h"
 
@@ -82,13 +83,13 @@ void openNoisyPackage(GuiFixture& f, int count) {
     QVERIFY(noise.save(file, "JPEG", 90));
     QCOMPARE(s.Ajouter(file), n);
   }
-  f.fmain().packageCommands->markSaved(QString());
+  f.fmain().packageCommands->file().markSaved(QString());
   f.fmain().showOpenedPackage();
 }
 
 struct Fixture : GuiFixture {
-  Fixture() { fmain().packageCommands->QuavS1.SetSealingCost(SealCost::Lowest()); }
-  TQuavStreams& container() { return fmain().packageCommands->QuavS1; }
+  Fixture() { fmain().document().setSealingCost(SealCost::Lowest()); }
+  PackageDocument& document() { return fmain().document(); }
 };
 
 }  // namespace
@@ -266,7 +267,7 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
 
   const QString path = f.dir.filePath(QStringLiteral("stary.pak"));
   scriptPasswords(f, {QStringLiteral("tajne"), QStringLiteral("tajne")});
-  if (mode == QLatin1String("compressed")) f.container().SetCompressed(true);
+  if (mode == QLatin1String("compressed")) f.document().setCompressed(true);
   const char* item = mode == QLatin1String("compatible") ? "mnuZapisTajny"
                      : mode == QLatin1String("sealed")   ? "mnuZapisSilny"
                                                          : "mnuZapisJawny";
@@ -286,7 +287,7 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
   const QByteArray damaged = readAll(path);
 
   f.openPackage(3);  // the package on screen before
-  f.container().SetCompressed(false);
+  f.document().setCompressed(false);
   f.dialogs->messages.clear();
   scriptPasswords(f, {typed});
   f.dialogs->recoveryAnswers.enqueue(recover);
@@ -319,12 +320,12 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
     QVERIFY2(sources.contains(bytesOf(s, n)), qPrintable(QString::number(n)));
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QString::number(recovered));
   QCOMPARE(cellNumbers(w), expectedNumbers(1, recovered));
-  QVERIFY(w.packageCommands->modified());
-  using Mode = PackageCommands::PackageProtection::Mode;
+  QVERIFY(w.document().isModified());
+  using Mode = PackageDocument::Protection::Mode;
   const Mode kept = mode == QLatin1String("sealed")       ? Mode::Sealed
                     : mode == QLatin1String("compatible") ? Mode::Compatible
                                                           : Mode::Plain;
-  QCOMPARE(w.packageCommands->protection().mode, kept);
+  QCOMPARE(w.document().protection().mode, kept);
   // The caption names the package, and its protection.
   const QString words = kept == Mode::Sealed       ? text(Messages::kModeSealed)
                         : kept == Mode::Compatible ? text(Messages::kModeCompatible)

@@ -36,6 +36,7 @@
 #include "display/widgets/PicturePreview.h"
 #include "display/widgets/PictureView.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 #include "support/ExifSegment.h"
 
@@ -160,11 +161,11 @@ void DesktopTest::fileDialogFilters() {
   for (const char* name : {"a.pak", "B.PAK", "bez_kropki", "c.txt", "d.jpg", "E.JPEG"}) {
     writeBytes(f.dir.filePath(QString::fromLatin1(name)), "x");
   }
-  const PackageCommands& c = *w.packageCommands;
-  FileDialogSpec request = dialog == "ODlg"    ? c.ODlg
-                           : dialog == "SDlg"  ? c.SDlg
-                           : dialog == "OPDlg" ? c.OPDlg
-                                               : c.SPDlg;
+  PackageCommands& c = *w.packageCommands;
+  FileDialogSpec request = dialog == "ODlg"    ? c.file().ODlg
+                           : dialog == "SDlg"  ? c.file().SDlg
+                           : dialog == "OPDlg" ? c.pictures().OPDlg
+                                               : c.exports().SPDlg;
   request.filterIndex = filterIndex;
   request.initialDir = f.dir.path();
   QFileDialog fileDialog;
@@ -188,8 +189,8 @@ void DesktopTest::pictureDialogPreview() {
   writeBytes(f.dir.filePath(QStringLiteral("obrot.jpg")), photo(QSize(64, 48), 6));
   writeBytes(f.dir.filePath(QStringLiteral("zwykly.jpg")), photo(QSize(320, 100), 0));
   writeBytes(f.dir.filePath(QStringLiteral("zly.jpg")), QByteArray("\xFF\xD8 to nie jest obraz"));
-  QVERIFY(w.packageCommands->OPDlg.picturePreview);
-  FileDialogSpec request = w.packageCommands->OPDlg;
+  QVERIFY(w.packageCommands->pictures().OPDlg.picturePreview);
+  FileDialogSpec request = w.packageCommands->pictures().OPDlg;
   request.initialDir = f.dir.path();
   QFileDialog dialog;
   QtDialogs::prepareFileDialog(dialog, request);
@@ -300,7 +301,7 @@ void DesktopTest::packageNamedOnTheCommandLine() {
   QDir::setCurrent(cwd);
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
   QCOMPARE(w.packagePath(), path);
-  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
+  QCOMPARE(w.document().protection().mode, PackageDocument::Protection::Mode::Compatible);
   QCOMPARE(f.dialogs->errors.size(), 1);
 }
 

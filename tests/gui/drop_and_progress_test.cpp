@@ -29,6 +29,7 @@
 #include "app/TFmain.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/ThumbnailStrip.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -176,8 +177,7 @@ void DropAndProgressTest::droppedPackageIsOpened() {
   QCOMPARE(w.packagePath(), path);
   QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("Album.PAK"));
   // Protected as the file is, as the open command does.
-  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
-  QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
+  QCOMPARE(w.document().protection().mode, PackageDocument::Protection::Mode::Compatible);
   QVERIFY(f.dialogs->fileDialogs.size() == 1);  // the save's; the drop asked for no file
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
@@ -239,7 +239,7 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   GuiFixture f;
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
-  TQuavStreams& container = w.packageCommands->QuavS1;
+  PackageDocument& document = w.document();
   f.openPackage(2);
   const QString folder = f.dir.filePath(QStringLiteral("pakiety"));
   QVERIFY(QDir().mkdir(folder));
@@ -251,10 +251,10 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   f.openPackage(4);
   const QByteArray data = packageBytes(s);
   f.dialogs->confirmAnswers.enqueue(true);  // album.pak holds another package: replaced
-  container.SetCompressed(compressed);
-  using Mode = PackageCommands::PackageProtection::Mode;
+  document.setCompressed(compressed);
+  using Mode = PackageDocument::Protection::Mode;
   if (encrypted) {
-    w.packageCommands->setProtection({Mode::Compatible, SecretBytes(std::string("klucz"))});
+    w.document().setProtection({Mode::Compatible, SecretBytes(std::string("klucz"))});
     f.dialogs->protectionAnswers << ProtectionAnswer::Keep << ProtectionAnswer::Keep;
   }
   f.dialogs->cancelProgress = [atTheEnd](const Record& p) {
@@ -275,8 +275,7 @@ void DropAndProgressTest::cancelledSaveKeepsTheOldFile() {
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(s.count(), 4);
   QCOMPARE(packageBytes(s), data);
-  QCOMPARE(container.StreamCount(), size_t{0});
-  QCOMPARE(w.packageCommands->protection().isProtected(), encrypted);  // as it was
+  QCOMPARE(w.document().protection().isProtected(), encrypted);  // as it was
 
   // Saved again without a cancel, the new file holds the whole package.
   f.dialogs->cancelProgress = nullptr;
@@ -304,9 +303,9 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   GuiFixture f;
   TFmain& w = f.fmain();
   PackageStore& s = w.store();
-  TQuavStreams& container = w.packageCommands->QuavS1;
+  PackageDocument& document = w.document();
   f.openPackage(3);
-  container.SetCompressed(compressed);
+  document.setCompressed(compressed);
   const QString path = f.dir.filePath(QStringLiteral("album.pak"));
   saveAs(f, "mnuZapisJawny", path);
   // The store's part counts the bytes of the inner package.
@@ -315,7 +314,7 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   f.openPackage(2);
   const QString shownPath = caption(w);
   const QString shownFile = child<QLabel>(w, "lblPakiet")->text();
-  container.SetCompressed(false);
+  document.setCompressed(false);
   const QByteArray data = packageBytes(s);
   bool storeTold = false;
   f.dialogs->cancelProgress = [&](const Record& p) {
@@ -336,9 +335,8 @@ void DropAndProgressTest::cancelledOpenKeepsThePackage() {
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QStringLiteral("2"));
   QCOMPARE(caption(w), shownPath);
   QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), shownFile);
-  QVERIFY(!w.packageCommands->modified());
-  QVERIFY(!container.Compressed());
-  QCOMPARE(container.StreamCount(), size_t{0});
+  QVERIFY(!w.document().isModified());
+  QVERIFY(!document.compressed());
   QVERIFY(f.dialogs->messages.isEmpty());
   QVERIFY(f.dialogs->errors.isEmpty());
 

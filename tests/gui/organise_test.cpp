@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUndoStack>
@@ -407,6 +408,8 @@ void OrganiseTest::everyChangeUndoneAndRedone() {
   PackageStore& s = w.store();
   f.openPackage(5, true);
   strip(f)->setFocus();
+  // The views hear of each change row by row, never as another package.
+  QSignalSpy resets(&w.model(), &QAbstractItemModel::modelReset);
   QAction* undo = w.menus->action(QStringLiteral("mnuCofnij"));
   QAction* redo = w.menus->action(QStringLiteral("mnuPonow"));
   QVERIFY(!undo->isEnabled());
@@ -468,6 +471,7 @@ void OrganiseTest::everyChangeUndoneAndRedone() {
   }
   QVERIFY(w.isWindowModified());
   QVERIFY(!w.menus->action(QStringLiteral("mnuPonow"))->isEnabled());
+  QCOMPARE(resets.size(), 0);
   QCOMPARE(strip(f)->frameCell(), w.CurrentIndex() - w.FirstShown());
   QCOMPARE(child<QLineEdit>(w, "edIlosc")->text(), QString::number(done.size()));
   // What was redone is what the file gets.

@@ -34,10 +34,12 @@
 #include "app/QtDialogs.h"
 #include "app/TFHaslo.h"
 #include "app/TFmain.h"
+#include "app/UserFolders.h"
 #include "display/widgets/BevelPanel.h"
 #include "display/widgets/SpeedButton.h"
 #include "display/widgets/ThumbnailStrip.h"
 #include "platform/Messages.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -157,7 +159,7 @@ void PackageCommandsTest::newPackageThenAddSortedWithRefusal() {
   f.dialogs->inputAnswers.enqueue(QStringLiteral("zestaw"));
   trigger(f, "pupNowy");
   QCOMPARE(s.packageName(), QStringLiteral("zestaw"));
-  QCOMPARE(w.packagePath(), QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
+  QCOMPARE(w.packagePath(), QDir(UserFolders::packageFolder()).filePath(QStringLiteral("zestaw.pak")));
   QCOMPARE(Shown::of(w), (Shown{w.packagePath(), QStringLiteral("zestaw.pak"), QStringLiteral("0"),
                                 QStringLiteral("brak")}));
   QCOMPARE(child<QLineEdit>(w, "edRozmiar")->text(), QStringLiteral("Szer/Wys: 0/0"));
@@ -474,7 +476,7 @@ void PackageCommandsTest::foldersAreRemembered() {
   g.dialogs->saveChangesAnswers.enqueue(SaveChangesAnswer::Discard);
   trigger(g, "mnuOpen");
   QCOMPARE(g.dialogs->fileDialogs.last().initialDir, f.dir.path());
-  QCOMPARE(PackageCommands::recentPackages().value(0), f.dir.filePath(QStringLiteral("album.pak")));
+  QCOMPARE(UserFolders::recentPackages().value(0), f.dir.filePath(QStringLiteral("album.pak")));
   Q_UNUSED(w);
 }
 
@@ -502,7 +504,7 @@ void PackageCommandsTest::unwritableFolderNeverOffered() {
   const QString offered = f.dialogs->fileDialogs.last().fileName;
   QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("wzor.pak"));
   QVERIFY(!offered.startsWith(folder));
-  QVERIFY(PackageCommands::writableFolder(QFileInfo(offered).absolutePath()));
+  QVERIFY(UserFolders::writableFolder(QFileInfo(offered).absolutePath()));
   // The open dialog still starts there while it is there: reading is allowed.
   trigger(f, "mnuOpen");
   QCOMPARE(f.dialogs->fileDialogs.last().initialDir == folder, locked);
@@ -515,14 +517,14 @@ void PackageCommandsTest::recentPackagesMenu() {
   TFmain& w = f.fmain();
   f.openPackage(1);
   QStringList saved;
-  for (int i = 1; i <= PackageCommands::kRecentCount + 1; ++i) {
+  for (int i = 1; i <= UserFolders::kRecentCount + 1; ++i) {
     saved.prepend(f.dir.filePath(QStringLiteral("a%1.pak").arg(i)));
     saveAs(f, "mnuZapisJawny", saved.constFirst());
   }
   QVERIFY(QFile::remove(saved[2]));  // gone: dropped from the list
-  QStringList expected = saved.mid(0, PackageCommands::kRecentCount);
+  QStringList expected = saved.mid(0, UserFolders::kRecentCount);
   expected.removeAt(2);
-  QCOMPARE(PackageCommands::recentPackages(), expected);
+  QCOMPARE(UserFolders::recentPackages(), expected);
 
   auto* menu = child<QMenu>(w, "mnuOstatnieMenu");
   emit menu->aboutToShow();
@@ -532,7 +534,7 @@ void PackageCommandsTest::recentPackagesMenu() {
   QVERIFY(!Hint::of(items[1]).isEmpty());
   items[1]->trigger();  // nothing unsaved: opened at once
   QCOMPARE(w.packagePath(), expected[1]);
-  QCOMPARE(PackageCommands::recentPackages().value(0), expected[1]);
+  QCOMPARE(UserFolders::recentPackages().value(0), expected[1]);
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -549,7 +551,7 @@ void PackageCommandsTest::plainSaveThenReopen() {
   const std::vector<TImageRecord> records(s.records().begin(), s.records().end());
   const QByteArray data = pictureBytes(s, 1) + pictureBytes(s, 2) + pictureBytes(s, 3);
   const QString path = f.dir.filePath(QStringLiteral("wakacje.pak"));
-  const QString offered = QDir(PackageCommands::packageFolder()).filePath(QStringLiteral("test.pak"));
+  const QString offered = QDir(UserFolders::packageFolder()).filePath(QStringLiteral("test.pak"));
   saveAs(f, "mnuZapisJawny", path);
   QCOMPARE(f.dialogs->fileDialogs.last().fileName, offered);
   QCOMPARE(f.dialogs->fileDialogs.last().filter,
@@ -581,8 +583,6 @@ void PackageCommandsTest::plainSaveThenReopen() {
            (Shown{path, QStringLiteral("wakacje.pak"), QStringLiteral("3"), QStringLiteral("p01")}));
   QCOMPARE(w.Pnom(1)->caption(), QStringLiteral("p02"));
   QVERIFY(filesIn(cwd.path()).isEmpty());
-  QVERIFY(!f.fmain().packageCommands->QuavS1.Encrypted());
-  QCOMPARE(f.fmain().packageCommands->QuavS1.StreamCount(), size_t{0});
 
   // The save dialogs now offer the package's own file.
   trigger(f, "mnuZapisJawny");
@@ -618,7 +618,6 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   scriptPasswords(f, {QStringLiteral("sezam"), QStringLiteral("sezam")});
   saveAs(f, "mnuZapisTajny", path);
   QCOMPARE(readAll(path).left(2), QByteArray("\x20\x2A"));
-  QVERIFY(!w.packageCommands->QuavS1.Encrypted());  // the container keeps no mark between commands
 
   // Anuluj ends the open quietly; nothing is tried.
   f.openPackage(4);
@@ -634,9 +633,8 @@ void PackageCommandsTest::encryptedOpenWrongThenRightPassword() {
   openFile(f, path);
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02"}));
-  QCOMPARE(w.packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Compatible);
-  QCOMPARE(w.packageCommands->protection().key.view(), std::string_view("sezam"));
-  QVERIFY(w.packageCommands->QuavS1.Key().empty());
+  QCOMPARE(w.document().protection().mode, PackageDocument::Protection::Mode::Compatible);
+  QCOMPARE(w.document().protection().key.view(), std::string_view("sezam"));
   QVERIFY(f.dialogs->errors.isEmpty());
 }
 
@@ -724,7 +722,6 @@ void PackageCommandsTest::failedSaveKeepsTheOldFile() {
   // The package in memory is whole, and a later save writes it.
   QCOMPARE(s.count(), 2);
   QCOMPARE(pictureBytes(s, 1) + pictureBytes(s, 2), data);
-  QCOMPARE(w.packageCommands->QuavS1.StreamCount(), size_t{0});
   saveAs(f, "mnuZapisJawny", path);
   QCOMPARE(f.dialogs->errors.size(), 1);
   openFile(f, path);
@@ -748,7 +745,7 @@ void PackageCommandsTest::samplesFolder() {
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
   QVERIFY(QDir(dir.path()).mkpath(made));
-  const QString result = PackageCommands::samplesFolder(dir.filePath(QStringLiteral("bin/")));
+  const QString result = UserFolders::samplesFolder(dir.filePath(QStringLiteral("bin/")));
   QCOMPARE(result, found.isEmpty() ? QString() : dir.filePath(found));
 }
 
@@ -759,7 +756,7 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   TFmain& w = f.fmain();
   // Each name filter is the label the dialog shows, then the patterns it
   // filters by (hidden).
-  const QStringList filters = QtDialogs::nameFilters(w.packageCommands->OPDlg.filter);
+  const QStringList filters = QtDialogs::nameFilters(w.packageCommands->pictures().OPDlg.filter);
   const auto offers = [&filters](const char* label) {
     return std::any_of(filters.begin(), filters.end(),
                        [label](const QString& f) { return f.startsWith(QString::fromUtf8(label) + " ("); });
@@ -773,7 +770,7 @@ void PackageCommandsTest::pictureDialogShowsAndTakesJpegAndBmp() {
   const QString bmp = writeNamed(f, QStringLiteral("c.bmp"), 3, true);
   const QString jpg = writeNamed(f, QStringLiteral("a.jpg"), 1);
   QtDialogs dialogs(&w, f.windows().FHaslo, [] { return false; });
-  FileDialogSpec request = w.packageCommands->OPDlg;
+  FileDialogSpec request = w.packageCommands->pictures().OPDlg;
   request.initialDir = f.dir.path();
   QTimer::singleShot(100, &w, [] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

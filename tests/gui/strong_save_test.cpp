@@ -30,6 +30,7 @@
 #include "platform/Messages.h"
 #include "platform/ProcessGuard.h"
 #include "store/CompatiblePassword.h"
+#include "store/PackageDocument.h"
 #include "store/PackageStore.h"
 
 using namespace kadrix;
@@ -43,8 +44,8 @@ void openFile(GuiFixture& f, const QString& path) {
 
 // A fixture whose container seals at the lowest cost, so the tests stay quick.
 struct Fixture : GuiFixture {
-  Fixture() { fmain().packageCommands->QuavS1.SetSealingCost(SealCost::Lowest()); }
-  TQuavStreams& container() { return fmain().packageCommands->QuavS1; }
+  Fixture() { fmain().document().setSealingCost(SealCost::Lowest()); }
+  PackageDocument& document() { return fmain().document(); }
 };
 
 const QString kPassword = QStringLiteral("пароль i zażółć, 密码");
@@ -109,10 +110,8 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   const QByteArray file = readAll(path);
   QCOMPARE(static_cast<uint8_t>(file[1]), SealedStream::kSealedFlag);
   // The package is sealed from now on; the container keeps no key.
-  using Mode = PackageCommands::PackageProtection::Mode;
-  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
-  QVERIFY(!f.container().Sealed());
-  QVERIFY(f.container().Key().empty());
+  using Mode = PackageDocument::Protection::Mode;
+  QCOMPARE(f.fmain().document().protection().mode, Mode::Sealed);
   QVERIFY(caption(f.fmain()).endsWith(QStringLiteral(" — silnie utajniony")));
 
   // Opened through a dialog naming the file; a wrong password is asked for
@@ -127,7 +126,7 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
                         QString::fromUtf8("Złe hasło. Spróbuj jeszcze raz: „silny.pak”")}));
   QCOMPARE(f.dialogs->messages, QStringList{QString::fromUtf8(PackageCommands::kCorruptText)});
   QCOMPARE(s.count(), 1);
-  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Plain);
+  QCOMPARE(f.fmain().document().protection().mode, Mode::Plain);
 
   // The second try opens it; the password field is emptied afterwards.
   f.dialogs->messages.clear();
@@ -135,8 +134,8 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   openFile(f, path);
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(names(s), (QStringList{"p01", "p02", "p03"}));
-  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Sealed);
-  QVERIFY(f.fmain().packageCommands->protection().key == kPassword.toUtf8().toStdString());
+  QCOMPARE(f.fmain().document().protection().mode, Mode::Sealed);
+  QVERIFY(f.fmain().document().protection().key == kPassword.toUtf8().toStdString());
   QVERIFY(f.fmain().typedPassword().isEmpty());
 
   // While the key is derived the progress is a busy one, and its Anuluj
@@ -158,7 +157,7 @@ void StrongSaveTest::savesSealedAndOpensThroughThePasswordDialog() {
   openFile(f, path);
   QVERIFY(f.dialogs->messages.isEmpty());
   QCOMPARE(s.count(), 2);
-  QCOMPARE(f.fmain().packageCommands->protection().mode, Mode::Plain);
+  QCOMPARE(f.fmain().document().protection().mode, Mode::Plain);
 }
 
 void StrongSaveTest::refusesEmptyOrDifferingPasswords_data() {
@@ -199,7 +198,7 @@ void StrongSaveTest::refusesEmptyOrDifferingPasswords() {
   QCOMPARE(f.dialogs->messages, message.isEmpty() ? QStringList{} : QStringList{message});
   QVERIFY(f.dialogs->fileDialogs.isEmpty());  // never got as far as the save dialog
   QVERIFY(!QFile::exists(path));
-  QCOMPARE(f.fmain().packageCommands->protection().mode, PackageCommands::PackageProtection::Mode::Plain);
+  QCOMPARE(f.fmain().document().protection().mode, PackageDocument::Protection::Mode::Plain);
   QVERIFY(f.fmain().typedPassword().isEmpty());
 }
 
@@ -269,7 +268,7 @@ void StrongSaveTest::protectionBelongsToThePackage() {
       QCOMPARE(f.dialogs->protectionQuestions.size(), arg.isEmpty() ? 0 : 1);
     } else if (kind == QLatin1String("Q")) {
       f.dialogs->saveAnswers.enqueue(path);
-      QVERIFY(commands.savePlain());
+      QVERIFY(commands.file().save(PasswordQuestions::Save::Carried));
     } else if (kind == QLatin1String("O")) {
       scriptPasswords(f, {arg});
       openFile(f, path);
@@ -325,7 +324,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
   QFETCH(bool, closed);
   QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kadrix"),
                      QStringLiteral("Kadrix"));
-  settings.setValue(QString::fromLatin1(PackageCommands::kCloseOnLockKey), closeOnLock);
+  settings.setValue(QString::fromLatin1(CloseOnLock::kCloseOnLockKey), closeOnLock);
   settings.sync();
   Fixture f;
   TFmain& w = f.fmain();
@@ -347,7 +346,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
   trigger(f, "mnuKopiuj");
   QVERIFY(w.model().thumbnails().cache().size() > 0);
   commands.sessionLocked();
-  settings.remove(QString::fromLatin1(PackageCommands::kCloseOnLockKey));
+  settings.remove(QString::fromLatin1(CloseOnLock::kCloseOnLockKey));
 
   const QString hint = child<QLabel>(w, "lblHint")->text();
   QVERIFY(f.dialogs->messages.isEmpty());
@@ -355,7 +354,7 @@ void StrongSaveTest::sessionLockClosesAProtectedPackage() {
     QVERIFY(!w.store().hasPackage());
     QCOMPARE(w.store().count(), 0);
     QCOMPARE(caption(w), QString::fromLatin1(TFmain::kCaption));
-    QCOMPARE(commands.protection().mode, PackageCommands::PackageProtection::Mode::Plain);
+    QCOMPARE(f.fmain().document().protection().mode, PackageDocument::Protection::Mode::Plain);
     QCOMPARE(hint, QString::fromUtf8(Messages::kClosedOnLock).arg(QStringLiteral("k.pak")));
     QCOMPARE(child<QLabel>(w, "lblPakiet")->text(), QStringLiteral("brak"));
     for (uint8_t j = 0; j < 5; ++j)

@@ -349,7 +349,7 @@ void UnsavedWorkTest::failedOrCancelledSaveKeepsTheCaption() {
   QCOMPARE(Shown::of(w), before);
   QCOMPARE(w.packagePath(), good);
   // Still unsaved: the next open asks.
-  QVERIFY(w.packageCommands->modified());
+  QVERIFY(w.document().isModified());
 }
 
 QTEST_MAIN(UnsavedWorkTest)
