@@ -6,13 +6,15 @@
 #       (time and peak memory; cold: both files dropped from the page cache
 #       before each run, as after a reboot)
 #   the save after renaming one picture (package_probe save: open, rename,
-#       save to a new file)  vs  cp of the package file (time and peak
-#       memory, the package file in the page cache for both)
+#       save to a new file, flushed to disk)  vs  cp of the package file, and
+#       cp then sync of the copy (time and peak memory, the package file in
+#       the page cache for all)
 #   the windows opening the package (window_probe, offscreen, warm cache):
 #       the first page's time from the start of the process, the resident
 #       memory then and after the grid was scrolled over every picture, and
-#       the same for a package of every picture twice (the memory the second
-#       half costs)
+#       the same for a package of the first half of the pictures (what the
+#       second half costs; a package of them twice would pass the 2 GiB the
+#       format can state)
 # Times are medians of RUNS interleaved runs.
 #
 # Usage: bench/package_scale.sh [BUILD_DIR] [WORK_DIR]
@@ -85,12 +87,25 @@ for _ in $(seq "$RUNS"); do
   peer+=("$(measure cp album.pak copy.pak)")
 done
 report "save after one rename (package_probe save vs cp)" "${ours[@]}" "${peer[@]}"
-cmp -s <("$PAK" list --tsv saved.pak | cut -f2 | tail -n +2) <("$PAK" list --tsv album.pak | cut -f2 | tail -n +2) &&
-  echo "saved package: the other names as they were" || echo "saved package: names DIFFER"
+# The save flushes the new file to disk before it takes the name; cp does not.
+flushed=()
+for _ in $(seq "$RUNS"); do
+  rm -f copy.pak
+  flushed+=("$(measure sh -c 'cp album.pak copy.pak && sync copy.pak')")
+done
+report "save after one rename (package_probe save vs cp, then sync of the copy)" "${ours[@]}" "${flushed[@]}"
+"$PROBE" save album.pak saved.pak
+if cmp -s <("$PAK" list --tsv saved.pak | cut -f2 | tail -n +2) <("$PAK" list --tsv album.pak | cut -f2 | tail -n +2); then
+  echo "saved package: the other names as they were"
+else
+  echo "saved package: names DIFFER"
+fi
 rm -f saved.pak copy.pak
 
-[ -f album2.pak ] || "$PAK" create album2.pak pictures/*.jpg pictures/*.jpg
-for package in album.pak album2.pak; do
+half=$(find pictures -name '*.jpg' | sort | head -n $((COUNT / 2)))
+# shellcheck disable=SC2086
+[ -f half.pak ] || "$PAK" create half.pak $half
+for package in half.pak album.pak; do
   cat "$package" >/dev/null
   echo "windows, $package ($(stat -c %s "$package") bytes):"
   QT_QPA_PLATFORM=offscreen "$WINDOW" "$package" | sed 's/^/  /'

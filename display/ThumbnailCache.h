@@ -40,12 +40,14 @@ struct CachedThumbnail {
 
 class ThumbnailCache {
  public:
-  // The strip's 160 x 120 thumbnails take at most 57,600 bytes each: a
-  // thousand of them fit the budget of 96 MiB; a grid of small thumbnails on
-  // a large screen shows a few hundred at once, with the screens before and
-  // after it preloaded.
+  // The strip's 160 x 120 thumbnails take at most 57,600 bytes each: some
+  // 1,150 of them fit the budget of 64 MiB; a grid of small thumbnails on a
+  // large screen shows a few hundred at once, with the screens before and
+  // after it preloaded. The budget, not the package, bounds the memory the
+  // thumbnails take: a package of twice the pictures costs no more once
+  // they have been scrolled through.
   static constexpr size_t kDefaultCapacity = 2000;
-  static constexpr size_t kDefaultByteBudget = size_t{96} << 20;
+  static constexpr size_t kDefaultByteBudget = size_t{64} << 20;
 
   explicit ThumbnailCache(size_t capacity = kDefaultCapacity, size_t byteBudget = kDefaultByteBudget);
   ~ThumbnailCache();
