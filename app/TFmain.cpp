@@ -100,9 +100,7 @@ TFmain::TFmain()
           [this]() -> QWidget* { return gridView() ? static_cast<QWidget*>(Siatka) : Panel1; },
           [this] { return end_ && end_->requested(); }, [this] { AktualizujAll(); },
           // A change no undo command recorded leaves nothing to undo.
-          [this] {
-            document_.forgetUnrecordedChanges();
-          }});
+          [this] { document_.forgetUnrecordedChanges(); }});
   preview_ = std::make_unique<PreviewController>(
       store_, model_, selection_, *runner_,
       PreviewController::Hooks{[this](int32_t n) { Panel1->selectPicture(n); }, [this] { AktualizujAll(); },

@@ -279,7 +279,8 @@ inline constexpr const char* kPakListHeader =
 inline constexpr const char* kPakPictureNotWritten = "obraz %1 (%2): %3";
 inline constexpr const char* kPakPictureFault = "Obraz %1 (%2): %3";
 inline constexpr const char* kPakNotWrittenCount = "Nie zapisano uszkodzonych obrazów: %1.";
-inline constexpr const char* kPakUnlikeRecordCount = "Zapisano obrazy o innych wymiarach, niż podają ich rekordy: %1.";
+inline constexpr const char* kPakUnlikeRecordCount =
+    "Zapisano obrazy o innych wymiarach, niż podają ich rekordy: %1.";
 inline constexpr const char* kPakJpegWarning = "uszkodzone dane JPEG (JPEG warning #%1)";
 inline constexpr const char* kPakSizeMismatch = "wymiary %1x%2 nie zgadzają się z zapisanymi %3x%4";
 inline constexpr const char* kPakDamagedOf = "Uszkodzone obrazy: %1 z %2.";
