@@ -50,6 +50,16 @@ void CommandRunner::run(const std::function<void()>& command) {
 void CommandRunner::noteDamaged(int32_t n, const std::exception_ptr& error) {
   const TImageRecord* record = store_.picture(n);
   if (record == nullptr) return;
+  // A package file another program changed spoils every picture read from
+  // it: that is told once, not once for each picture that met it.
+  try {
+    std::rethrow_exception(error);
+  } catch (const EFileChanged& e) {
+    if (!fileChangeTold_) damageToTell_ << ErrorReport::text(QString::fromStdString(Messages::describe(e)));
+    fileChangeTold_ = true;
+    return;
+  } catch (...) {
+  }
   // Told once per picture: known by its bytes, or by where they should be
   // when they lie outside the data block.
   std::pair<int64_t, size_t> identity{-1 - int64_t{record->Offset}, size_t(record->Size)};
@@ -59,6 +69,7 @@ void CommandRunner::noteDamaged(int32_t n, const std::exception_ptr& error) {
                 qHash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<qsizetype>(bytes.size())))};
   } catch (const EReadError&) {
+  } catch (const EFileChanged&) {
   }
   if (!damageTold_.insert(identity).second) return;
   QString why;

@@ -61,7 +61,10 @@ class CommandRunner {
   // The view met picture n damaged, with error.
   void noteDamaged(int32_t n, const std::exception_ptr& error);
   // Another package: its damaged pictures are told afresh.
-  void forgetToldDamage() { damageTold_.clear(); }
+  void forgetToldDamage() {
+    damageTold_.clear();
+    fileChangeTold_ = false;
+  }
 
   // Gives the keys back to the view in front, unless a modal window keeps
   // them; activates the window when no visible window is active.
@@ -81,6 +84,7 @@ class CommandRunner {
   Dialogs* dialogs_ = nullptr;
   int depth_ = 0;
   std::set<std::pair<int64_t, size_t>> damageTold_;
+  bool fileChangeTold_ = false;  // the package file was changed under it
   QStringList damageToTell_;
 };
 

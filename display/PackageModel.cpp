@@ -26,6 +26,8 @@ bool damagedBy(const std::exception_ptr& error) {
     return true;
   } catch (const EReadError&) {
     return true;
+  } catch (const EFileChanged&) {
+    return true;  // its bytes cannot be read any more
   } catch (...) {
     return false;
   }

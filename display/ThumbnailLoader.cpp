@@ -146,6 +146,7 @@ void ThumbnailLoader::preloadAround(const PackageStore& store, int32_t first, in
         jobs.push_back(ThumbnailPreload::Job{n, r, copyOfBytes(store, r), box, key});
       } catch (const EReadError&) {
         // Left to the page that shows it, which reports the error.
+      } catch (const EFileChanged&) {
       }
     }
   };
@@ -193,6 +194,10 @@ void ThumbnailLoader::loadPage(const PackageStore& store, int32_t first, int32_t
         jobs.push_back(ThumbnailPreload::Job{n, p.record, copyOfBytes(store, p.record), box, p.key});
         p.job = jobs.size() - 1;
       } catch (const EReadError&) {
+        p.known = ThumbnailResult{n, {}, std::current_exception(), std::nullopt};
+      } catch (const EFileChanged&) {
+        // Its file changed under the package: it cannot be read, as a
+        // picture outside the data block cannot.
         p.known = ThumbnailResult{n, {}, std::current_exception(), std::nullopt};
       }
     }

@@ -120,6 +120,9 @@ QSize uprightPictureSize(const PackageStore& store, const TImageRecord& record) 
     orientation = exifOrientation(store.storedHead(record).span());
   } catch (const EReadError&) {
     // Outside the data block: no orientation.
+  } catch (const EFileChanged&) {
+    // Its file changed under the package: the size as recorded (a model's
+    // role is read where no error may go).
   }
   return uprightSize(record.Width, record.Height, orientation);
 }

@@ -102,6 +102,7 @@ class DamagedPackageTest : public QObject {
   void damagedPictureIsNeitherShownNorExported();
   void damagedFileOffersRecovery_data();
   void damagedFileOffersRecovery();
+  void fileChangedUnderThePackageIsToldOnce();
 };
 
 void DamagedPackageTest::damagedPictureNeverBlocksItsPackage() {
@@ -341,4 +342,37 @@ void DamagedPackageTest::damagedFileOffersRecovery() {
 }
 
 QTEST_MAIN(DamagedPackageTest)
+// A plain package's pictures are read from its file: another program
+// changing that file in place spoils every picture not yet in memory. The
+// window says so once, naming the file, whatever number of pictures meet
+// it, and keeps what it holds in memory.
+void DamagedPackageTest::fileChangedUnderThePackageIsToldOnce() {
+  Fixture f;
+  TFmain& w = f.fmain();
+  f.openPackage(12);
+  const QString path = f.dir.filePath(QStringLiteral("album.pak"));
+  saveAs(f, "mnuZapisJawny", path);
+  openFile(f, path);
+  QCOMPARE(w.store().count(), 12);
+  QVERIFY(w.store().heldFile() != nullptr);
+  f.dialogs->messages.clear();
+
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write("x", 1) == 1);  // another size: noticed whatever the clock
+  }
+  const QString changed = text("został zmieniony przez inny program");
+  // Every page after the first holds pictures not read yet.
+  for (int page = 0; page < 3; ++page) key(w, Qt::Key_PageDown);
+  key(w, Qt::Key_End);
+  QTRY_COMPARE(told(f, changed), qsizetype{1});
+  key(w, Qt::Key_Home);
+  key(w, Qt::Key_End);
+  QTest::qWait(200);
+  QCOMPARE(told(f, changed), qsizetype{1});
+  QVERIFY(f.dialogs->messages.constLast().contains(path));
+  QCOMPARE(w.store().count(), 12);  // nothing of the package is lost
+}
+
 #include "damaged_package_test.moc"
