@@ -365,13 +365,14 @@ int32_t PackageStore::Wstawiaj(int32_t currentIndex, const QString& pickedFile,
 int32_t PackageStore::insertPicture(int32_t index, const TImageRecord& record,
                                     std::span<const uint8_t> bytes) {
   if (index < 1 || index > ImageCount + 1) throw std::out_of_range("insertPicture: no such place");
+  // Copied before the table grows: record may be one of the table's own.
+  TImageRecord placed = record;
   const int64_t offset = PackageData.size();
   const auto size = static_cast<int64_t>(bytes.size());
   if (offset + size > INT32_MAX) throw EPackageTooLarge();
   ImageTable.reserve(static_cast<size_t>(ImageCount) + 2);
   keys_.reserve(static_cast<size_t>(ImageCount) + 2);
   PackageData.append(bytes);
-  TImageRecord placed = record;
   placed.Offset = static_cast<int32_t>(offset);
   placed.Size = static_cast<int32_t>(size);
   placeRecord(index, placed);
