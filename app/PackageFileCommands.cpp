@@ -45,30 +45,9 @@ constexpr int kPasswordTries = 3;
 
 // The words for an open that gave no package, from the one table.
 QString failureWords(const QString& shown, const PackageDocument::OpenOutcome& outcome) {
-  using Kind = PackageDocument::OpenOutcome::Kind;
-  using Outcome = PackageFile::OpenResult::Outcome;
   PackageFile::OpenResult result;
+  result.outcome = outcome.kind;
   result.detail = outcome.detail;
-  switch (outcome.kind) {
-    case Kind::Opened:
-      result.outcome = Outcome::Opened;
-      break;
-    case Kind::Refused:
-      result.outcome = Outcome::Refused;
-      break;
-    case Kind::Damaged:
-      result.outcome = Outcome::Damaged;
-      break;
-    case Kind::CutShort:
-      result.outcome = Outcome::CutShort;
-      break;
-    case Kind::NoPackage:
-      result.outcome = Outcome::NoPackage;
-      break;
-    case Kind::Cancelled:
-      result.outcome = Outcome::Cancelled;
-      break;
-  }
   return QString::fromStdString(PackageFile::openFailure(shown, result));
 }
 

@@ -89,7 +89,6 @@ void PackageDocument::close() {
 PackageDocument::OpenOutcome PackageDocument::open(const QString& path, const KeyQuestion& key,
                                                    const ProgressHook& progress) {
   using Kind = OpenOutcome::Kind;
-  using Outcome = PackageFile::OpenResult::Outcome;
   OpenOutcome outcome;
   // A container for this file alone: its marks and key go with it.
   TQuavStreams container;
@@ -100,25 +99,8 @@ PackageDocument::OpenOutcome PackageDocument::open(const QString& path, const Ke
   container.SetOnProgress(progress);
   const PackageFile::OpenResult result = PackageFile::tryOpen(container, path, store_);
   outcome.detail = result.detail;
-  switch (result.outcome) {
-    case Outcome::Opened:
-      break;
-    case Outcome::Refused:
-      outcome.kind = Kind::Refused;
-      return outcome;
-    case Outcome::Damaged:
-      outcome.kind = Kind::Damaged;
-      return outcome;
-    case Outcome::CutShort:
-      outcome.kind = Kind::CutShort;
-      return outcome;
-    case Outcome::NoPackage:
-      outcome.kind = Kind::NoPackage;
-      return outcome;
-    case Outcome::Cancelled:
-      outcome.kind = Kind::Cancelled;
-      return outcome;
-  }
+  outcome.kind = result.outcome;
+  if (outcome.kind != Kind::Opened) return outcome;
   // The store replaces its package only once the file proved whole, so the
   // listeners hear of the new package once it is there.
   resetting([&] {

@@ -40,6 +40,7 @@
 #include "container/ProgressStream.h"
 #include "container/QuavStreamCol.h"
 #include "container/SecretBytes.h"
+#include "store/PackageFile.h"
 #include "store/PackageStore.h"
 
 namespace kadrix {
@@ -65,14 +66,9 @@ class PackageDocument : public QObject {
   using KeyQuestion = std::function<SecretBytes(TQuavStreams::KeyMode mode)>;
 
   struct OpenOutcome {
-    enum class Kind {
-      Opened,     // the document holds the file's package
-      Refused,    // the container refused the file: a wrong key and damage look alike
-      Damaged,    // read whole, but its package is damaged
-      CutShort,   // the file, or the package in it, ends early
-      NoPackage,  // the file holds no package entry
-      Cancelled,  // the key question or the progress stopped it
-    };
+    // The package file's own outcome (PackageFile::OpenResult); Cancelled
+    // also when the key question stopped it.
+    using Kind = PackageFile::OpenResult::Outcome;
     Kind kind = Kind::Opened;
     std::string detail;                               // Refused, Damaged: the damage's own words
     bool keyAsked = false;                            // whether the key question was asked

@@ -265,6 +265,7 @@ void copyRange(const HeldFile& from, int64_t offset, int64_t n, FileStream& out,
                const std::function<void(int64_t)>& copied) {
   from.checkUnchanged();
   bool bySystem = true;
+  std::vector<uint8_t> buffer;  // only when the system cannot copy
   while (n > 0) {
     const auto piece = static_cast<size_t>(std::min<int64_t>(n, int64_t{1} << 24));
     ssize_t done = -1;
@@ -280,7 +281,7 @@ void copyRange(const HeldFile& from, int64_t offset, int64_t n, FileStream& out,
       if (done < 0) throw EWriteError(out.path(), errno);
       if (done == 0) throw EReadError(from.path());  // the file is shorter than it was
     } else {
-      std::vector<uint8_t> buffer(std::min<size_t>(piece, size_t{1} << 20));
+      buffer.resize(std::min<size_t>(piece, size_t{1} << 20));
       from.read(offset, static_cast<int64_t>(buffer.size()), buffer.data());
       out.seek(outOffset);
       out.write(buffer.data(), static_cast<int64_t>(buffer.size()));
